@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package Kelo VA needs to build, run and test. Safe to run again: it only
+# calls apt-get when something is missing, and says nothing when all is present.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config
+    libsdl2-dev libpng-dev
+    # RtMidi and the JACK2 headers in one command: on its own librtmidi-dev pulls JACK1's headers.
+    librtmidi-dev libjack-jackd2-dev jackd2
+    libgtest-dev libbenchmark-dev
+    xvfb xdotool
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing packages: ${missing[*]}; run this script as root to install them." >&2
+    exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
