@@ -107,9 +107,13 @@ public:
                           const VaEnvelopeParameters& envelope);
     float renderLfo(Voice& voice, int index);
     float filterSample(Voice& voice, float input, float cutoffHz, float resonance);
+    // The drive step of the render loop: saturates one mixed sample by the drive setting.
+    float driveSample(float mix);
 
-    // Stereo delay.
+    // Stereo delay: one frame of dry input in, the two wet taps out (the render loop's last step).
     void resetDelay();
+    void renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds, float& wetLeft,
+                          float& wetRight);
     std::size_t delayLineLength() const { return delayLeft.size(); }
 
     // Step sequencer and parameter locks.
@@ -180,9 +184,6 @@ private:
     void releaseVoice(Voice& voice, float ampSamples, float filterSamples);
     EnvelopeCurve& envelopeCurveFor(const VaEnvelopeParameters& envelope);
     void forgetSampleRateCurves();
-    float driveSample(float mix);
-    void renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds, float& wetLeft,
-                          float& wetRight);
     void releaseSequencerNote();
     double stepSamples() const;
 

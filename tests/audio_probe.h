@@ -91,4 +91,17 @@ inline double toneAmplitude(const std::vector<float>& signal, double hz, double 
     return 2.0 * std::hypot(re, im) / windowSum;
 }
 
+// Amplitude of the component at hz without a window: exact when the signal holds whole cycles of
+// every component, as with integer frequencies over one second.
+inline double binAmplitude(const std::vector<float>& signal, double hz, double rate) {
+    double re = 0.0;
+    double im = 0.0;
+    for (std::size_t i = 0; i < signal.size(); ++i) {
+        const double phase = 2.0 * kPi * hz * double(i) / rate;
+        re += signal[i] * std::cos(phase);
+        im -= signal[i] * std::sin(phase);
+    }
+    return 2.0 * std::hypot(re, im) / double(signal.size());
+}
+
 }  // namespace probe
