@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "audio/dsp_math.h"
-#include "audio/virtual_analog_synth.h"
+#include "audio/voice_dsp.h"
 
 namespace audio {
 
@@ -22,6 +22,7 @@ constexpr float kLfoPanDepth = 0.48f;
 constexpr float kLfoDelaySeconds = 0.05f;
 
 constexpr float kFilterEnvelopeOctaves = 4.2f;
+constexpr float kDriveThreshold = 0.0001f;
 constexpr float kCrossModCycles = 0.2f;
 constexpr float kPressureBoost = 0.22f;
 
@@ -57,48 +58,120 @@ float softClip(float x) {
 void VirtualAnalogSynth::render(float* out, std::uint64_t frames) {
     if (out == nullptr) return;
     FrameSums sums[kRenderBlockFrames];
+    VoiceBlock block;
     std::uint64_t done = 0;
     while (done < frames) {
         // Voices are independent of each other within a frame, so each voice renders a block of
         // frames at a time. The sequencer may change notes and parameters before any frame, so
         // while it runs a block is one frame.
-        const int block = running ? 1
+        const int count = running ? 1
                                   : static_cast<int>(std::min<std::uint64_t>(
                                         frames - done, kRenderBlockFrames));
         if (running) advanceSequencer();
-        for (int frame = 0; frame < block; ++frame) sums[frame] = FrameSums{};
+        prepareVoiceBlock(block);
+        for (int frame = 0; frame < count; ++frame) sums[frame] = FrameSums{};
         for (Voice& voice : voices) {
-            if (voice.active) renderVoice(voice, sums, block);
+            if (voice.active) renderVoice(voice, block, sums, count);
         }
-        for (int frame = 0; frame < block; ++frame) {
+        for (int frame = 0; frame < count; ++frame) {
             mixFrame(sums[frame], out + 2 * (done + static_cast<std::uint64_t>(frame)));
         }
-        done += static_cast<std::uint64_t>(block);
+        done += static_cast<std::uint64_t>(count);
     }
 }
 
-void VirtualAnalogSynth::renderVoice(Voice& voice, FrameSums* sums, int frames) {
+double VirtualAnalogSynth::tuneRatio(int index) {
+    Memo<double>& ratio = tuneRatios[index];
+    if (ratio.input != oscillators[index].tune) {
+        ratio.input = oscillators[index].tune;
+        ratio.output =
+            std::exp2(static_cast<double>(tuningSemitones(oscillators[index].tune)) / 12.0);
+    }
+    return ratio.output;
+}
+
+const dsp::PanGains& VirtualAnalogSynth::panGains(float pan) {
+    if (panGainCurve.input != pan) {
+        panGainCurve.input = pan;
+        panGainCurve.output = {std::sqrt(1.0f - pan), std::sqrt(pan)};
+    }
+    return panGainCurve.output;
+}
+
+void VirtualAnalogSynth::prepareVoiceBlock(VoiceBlock& block) {
+    block.amp = envelopeRates(ampEnvelope);
+    block.filter = envelopeRates(filterEnvelope);
+    for (int index = 0; index < 2; ++index) {
+        block.lfoIncrement[index] = lfoIncrement(index);
+        block.lfoAmount[index] = clamp(lfos[index].amount, -1.0f, 1.0f);
+        block.lfoShape[index] = lfos[index].shape;
+        block.lfoDestination[index] = lfos[index].destination;
+        block.tuneRatio[index] = tuneRatio(index);
+        block.oscillatorShape[index] = oscillators[index].shape;
+    }
+    block.pulseWidth = pulseWidth;
+    block.sync = clamp(syncAmount, 0.0f, 1.0f);
+    block.crossMod = crossModAmount;
+    for (int index = 0; index < 3; ++index) block.mixer[index] = mixerLevels[index];
+    block.noiseType = noiseType;
+    const float driveAmount = clamp(drive, 0.0f, 1.0f);
+    block.drive = driveAmount > kDriveThreshold;
+    if (block.drive) block.driveCurve = driveCurve(driveAmount);
+    block.resonance = resonanceCurve(resonance);
+    if (cutoffBaseHz.input != cutoff) {
+        cutoffBaseHz.input = cutoff;
+        cutoffBaseHz.output = cutoffFrequency(cutoff);
+    }
+    block.cutoffBaseHz = cutoffBaseHz.output;
+    block.envelopeAmount = filterEnvelopeAmount;
+    block.keyTracking = keyTracking;
+    block.pressureGain = 1.0f + kPressureBoost * pressure;
+}
+
+void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, FrameSums* sums,
+                                     int frames) {
+    const double rate = static_cast<double>(sampleRate);
+    // Two passes over the block: first everything up to the filter input, whose frames do not
+    // depend on each other's results (so the processor overlaps them), then the filter's
+    // recursion and the amplifier. Each voice's state still changes in the same order.
+    struct FilterInput {
+        float mix;
+        float cutoffHz;
+        float ampOut;
+        float ampModulation;
+        float pan;
+        std::uint32_t noiseState;
+    };
+    FilterInput inputs[kRenderBlockFrames];
+    int sounding = 0;
     for (int frame = 0; frame < frames; ++frame) {
         FrameSums& sum = sums[frame];
         const float ampOut =
-            advanceEnvelope(voice.ampLevel, voice.ampStage, voice.ampReleaseStep, ampEnvelope);
-        const float filterOut = advanceEnvelope(voice.filterLevel, voice.filterStage,
-                                                voice.filterReleaseStep, filterEnvelope);
+            dsp::stepEnvelope(voice.ampLevel, voice.ampStage, voice.ampReleaseStep, block.amp);
+        const float filterOut = dsp::stepEnvelope(voice.filterLevel, voice.filterStage,
+                                                  voice.filterReleaseStep, block.filter);
         if (voice.ampStage == EnvelopeStage::Idle) {
             voice.active = false;
             voice.note = -1;
-            return;
+            break;
         }
         ++sum.voices;
 
         Modulation mod;
         for (int index = 0; index < 2; ++index) {
-            const float amount = clamp(lfos[index].amount, -1.0f, 1.0f);
+            const bool drew = dsp::advanceLfo(voice.lfoPhase[index], voice.lfoRandom[index],
+                                              voice.lfoHeld[index], block.lfoIncrement[index],
+                                              block.lfoShape[index]);
             // At amount 0 the LFO's value cannot matter, but its phase still runs.
-            const float x =
-                amount != 0.0f ? renderLfo(voice, index) : (advanceLfoPhase(voice, index), 0.0f);
-            const float m = amount * x;
-            switch (lfos[index].destination) {
+            float x = 0.0f;
+            if (drew) {
+                x = voice.lfoHeld[index];
+            } else if (block.lfoAmount[index] != 0.0f) {
+                x = dsp::lfoValue(block.lfoShape[index], voice.lfoPhase[index],
+                                  voice.lfoHeld[index]);
+            }
+            const float m = block.lfoAmount[index] * x;
+            switch (block.lfoDestination[index]) {
                 case VaLfoDestination::Pitch: mod.pitch += kLfoPitchSemitones * m; break;
                 case VaLfoDestination::Shape: mod.shape += kLfoShapeDepth * m; break;
                 case VaLfoDestination::PulseWidth: mod.pulseWidth += kLfoPulseWidthDepth * m; break;
@@ -112,54 +185,64 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, FrameSums* sums, int frames) 
             }
         }
 
+        // Oscillator increments, recomputed only when the pitch or a tuning moves.
         const float semitones = static_cast<float>(voice.note - 69) + pitchBend + mod.pitch;
-        if (voice.pitchHz.input != semitones) {
-            voice.pitchHz.input = semitones;
-            voice.pitchHz.output = 440.0 * std::exp2(static_cast<double>(semitones) / 12.0);
-        }
-        const double baseHz = voice.pitchHz.output;
-        const float width = clamp(pulseWidth + mod.pulseWidth, 0.05f, 0.95f);
-
-        for (int index = 0; index < 2; ++index) {
-            Memo<double>& ratio = tuneRatio[index];
-            if (ratio.input != oscillators[index].tune) {
-                ratio.input = oscillators[index].tune;
-                ratio.output =
-                    std::exp2(static_cast<double>(tuningSemitones(oscillators[index].tune)) / 12.0);
+        dsp::PitchIncrements& pitch = voice.pitch;
+        if (pitch.semitones != semitones || pitch.ratio[0] != block.tuneRatio[0] ||
+            pitch.ratio[1] != block.tuneRatio[1]) {
+            const double baseHz = 440.0 * std::exp2(static_cast<double>(semitones) / 12.0);
+            pitch.semitones = semitones;
+            for (int index = 0; index < 2; ++index) {
+                pitch.ratio[index] = block.tuneRatio[index];
+                const double hz = baseHz * block.tuneRatio[index];
+                // Oscillators run between 1 Hz and 0.44 of the rate.
+                pitch.increment[index] = std::min(0.44 * rate, std::max(1.0, hz)) / rate;
             }
         }
+        const float width = clamp(block.pulseWidth + mod.pulseWidth, 0.05f, 0.95f);
 
         bool osc1Wrapped = false;
-        const float s1 = renderOscillator(voice, 0, baseHz * tuneRatio[0].output,
-                                          oscillators[0].shape + mod.shape, width, 0.0f, 0.0f,
-                                          osc1Wrapped);
-        const float crossMod = crossModAmount * s1 * kCrossModCycles;
-        const float sync = clamp(syncAmount, 0.0f, 1.0f);
-        const float syncReset = (osc1Wrapped && sync > 0.0f) ? sync : 0.0f;
-        bool osc2Wrapped = false;
-        const float s2 = renderOscillator(voice, 1, baseHz * tuneRatio[1].output,
-                                          oscillators[1].shape + mod.shape, width, syncReset,
-                                          crossMod, osc2Wrapped);
-        const float noise = renderNoise(voice);
-
-        float mix = s1 * mixerLevels[0] + s2 * mixerLevels[1] + noise * mixerLevels[2];
-        mix = driveSample(mix);
-
-        if (cutoffBaseHz.input != cutoff) {
-            cutoffBaseHz.input = cutoff;
-            cutoffBaseHz.output = cutoffFrequency(cutoff);
+        const float s1 = dsp::oscillatorSample(
+            voice.osc1Phase, pitch.increment[0],
+            shapeMorph(0, block.oscillatorShape[0] + mod.shape), width, 0.0, osc1Wrapped);
+        const float crossMod = block.crossMod * s1 * kCrossModCycles;
+        if (osc1Wrapped && block.sync > 0.0f) {
+            for (double& phase : voice.osc2Phase) phase *= 1.0 - block.sync;
         }
-        const float octaves = filterOut * filterEnvelopeAmount * kFilterEnvelopeOctaves +
-                              mod.cutoff +
-                              static_cast<float>(voice.note - 60) * keyTracking / 12.0f;
-        const float cutoffHz = cutoffBaseHz.output * std::exp2(octaves);
-        const float filtered = filterSample(voice, mix, cutoffHz, resonance);
+        bool osc2Wrapped = false;
+        const float s2 = dsp::oscillatorSample(
+            voice.osc2Phase, pitch.increment[1],
+            shapeMorph(1, block.oscillatorShape[1] + mod.shape), width,
+            static_cast<double>(crossMod), osc2Wrapped);
+        const float noise = dsp::noiseSample(voice.noiseState, voice.pinkState, block.noiseType);
 
-        const float level = filtered * (static_cast<float>(voice.velocity) / 127.0f) * ampOut *
-                            (1.0f + kPressureBoost * pressure) * std::max(0.0f, 1.0f + mod.amp);
-        const float pan = clamp(0.5f + mod.pan, 0.0f, 1.0f);
-        sum.left += std::sqrt(1.0f - pan) * level;
-        sum.right += std::sqrt(pan) * level;
+        float mix = s1 * block.mixer[0] + s2 * block.mixer[1] + noise * block.mixer[2];
+        if (block.drive) mix = dsp::saturate(mix, block.driveCurve);
+
+        const float octaves = filterOut * block.envelopeAmount * kFilterEnvelopeOctaves +
+                              mod.cutoff +
+                              static_cast<float>(voice.note - 60) * block.keyTracking / 12.0f;
+        if (voice.cutoffOctaves.input != octaves) {
+            voice.cutoffOctaves.input = octaves;
+            voice.cutoffOctaves.output = std::exp2(octaves);
+        }
+        inputs[frame] = {mix,     block.cutoffBaseHz * voice.cutoffOctaves.output,
+                         ampOut,  mod.amp,
+                         mod.pan, voice.noiseState};
+        ++sounding;
+    }
+
+    const float velocityGain = static_cast<float>(voice.velocity) / 127.0f;
+    for (int frame = 0; frame < sounding; ++frame) {
+        const FilterInput& in = inputs[frame];
+        const float fc = filterCutoffLimit(in.cutoffHz);
+        const float filtered = dsp::filterStep(voice.filterBand, voice.filterLow, in.noiseState,
+                                               in.mix, filterTuning(voice, fc), block.resonance);
+        const float level = filtered * velocityGain * in.ampOut * block.pressureGain *
+                            std::max(0.0f, 1.0f + in.ampModulation);
+        const dsp::PanGains& pan = panGains(clamp(0.5f + in.pan, 0.0f, 1.0f));
+        sums[frame].left += pan.left * level;
+        sums[frame].right += pan.right * level;
     }
 }
 

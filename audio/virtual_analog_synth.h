@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "audio/dsp_math.h"
 #include "audio/va_parameter.h"
 
 namespace audio {
@@ -21,21 +22,8 @@ public:
 
     enum class EnvelopeStage : std::int32_t { Attack, Decay, Sustain, Release, Idle };
 
-    // A value derived from one input, kept until the input changes. The input starts as NaN, which
-    // equals nothing, so the first use always computes.
-    template <typename T>
-    struct Memo {
-        float input = std::numeric_limits<float>::quiet_NaN();
-        T output{};
-    };
-
-    // What the filter derives from its cutoff: the integrator gain tan(π fc / R), the input fade
-    // near 20 Hz and the weight of the low-cutoff amplitude boost.
-    struct FilterTuning {
-        float gain = 0.0f;
-        float inputFade = 0.0f;
-        float lowness = 0.0f;
-    };
+    template <typename T, typename Input = float>
+    using Memo = dsp::Memo<T, Input>;
 
     struct Voice {
         bool active = false;
@@ -58,10 +46,11 @@ public:
         float pinkState = 0.0f;
         std::uint32_t noiseState = 0;
 
-        // Memoised by exact input, so they never change a sample: the base frequency for a pitch
-        // in semitones, and the filter's tuning for a cutoff.
-        Memo<double> pitchHz;
-        Memo<FilterTuning> filterTuning;
+        // Memoised by exact input, so they never change a sample: the oscillator increments for
+        // a pitch, 2^octaves of the cutoff modulation, and the filter's tuning for a cutoff.
+        dsp::PitchIncrements pitch;
+        Memo<float> cutoffOctaves;
+        Memo<dsp::FilterTuning> filterTuning;
     };
 
     explicit VirtualAnalogSynth(int sampleRate);
@@ -150,21 +139,33 @@ public:
 
 private:
     struct EnvelopeCurve {
-        Memo<float> attackStep;    // 1 / max(attack samples, 1)
-        Memo<float> decayDivisor;  // max(0.18 × max(decay samples, 1), 1)
+        Memo<float> attackStep;
+        Memo<float> decayDivisor;
     };
-    struct ShapeMorph {
-        int waveform = 0;     // the waveform at or below the shape position
-        float weight = 0.0f;  // how much of the next waveform is mixed in
-    };
-    struct ResonanceCurve {
-        float damping = 2.0f;          // 2 (1 − r)²
-        float selfOscillation = 0.0f;  // 0 below 94 % resonance, 1 at full resonance
-    };
-    struct DriveCurve {
-        float gain = 0.0f;        // k = 1 + 18 d²
-        float normaliser = 1.0f;  // max(tanh(k), 0.0001)
-        float blend = 0.0f;       // √d
+
+    // The settings as the voices use them, derived once for a block of frames: nothing can change
+    // a setting inside a block.
+    struct VoiceBlock {
+        dsp::EnvelopeRates amp;
+        dsp::EnvelopeRates filter;
+        float lfoIncrement[2] = {};
+        float lfoAmount[2] = {};
+        VaLfoShape lfoShape[2] = {};
+        VaLfoDestination lfoDestination[2] = {};
+        double tuneRatio[2] = {};
+        float oscillatorShape[2] = {};
+        float pulseWidth = 0.5f;
+        float sync = 0.0f;
+        float crossMod = 0.0f;
+        float mixer[3] = {};
+        VaNoiseType noiseType = VaNoiseType::Pink;
+        bool drive = false;
+        dsp::DriveCurve driveCurve;
+        dsp::ResonanceCurve resonance;
+        float cutoffBaseHz = 0.0f;
+        float envelopeAmount = 0.0f;
+        float keyTracking = 0.0f;
+        float pressureGain = 1.0f;
     };
 
     // What the voices leave in one output frame.
@@ -177,12 +178,20 @@ private:
     };
     static constexpr int kRenderBlockFrames = 64;
 
-    void renderVoice(Voice& voice, FrameSums* sums, int frames);
+    void prepareVoiceBlock(VoiceBlock& block);
+    void renderVoice(Voice& voice, const VoiceBlock& block, FrameSums* sums, int frames);
     void mixFrame(const FrameSums& sum, float* out);
     void resetVoiceToIdle(Voice& voice);
-    bool advanceLfoPhase(Voice& voice, int index);
     void releaseVoice(Voice& voice, float ampSamples, float filterSamples);
-    EnvelopeCurve& envelopeCurveFor(const VaEnvelopeParameters& envelope);
+    dsp::EnvelopeRates envelopeRates(const VaEnvelopeParameters& envelope);
+    float lfoIncrement(int index);
+    double tuneRatio(int index);
+    const dsp::ShapeMorph& shapeMorph(int index, float shape);
+    const dsp::ResonanceCurve& resonanceCurve(float resonance);
+    const dsp::DriveCurve& driveCurve(float amount);
+    const dsp::FilterTuning& filterTuning(Voice& voice, float fc);
+    const dsp::PanGains& panGains(float pan);
+    float filterCutoffLimit(float cutoffHz) const;
     void forgetSampleRateCurves();
     void releaseSequencerNote();
     double stepSamples() const;
@@ -259,12 +268,13 @@ private:
     EnvelopeCurve ampCurve;
     EnvelopeCurve filterCurve;
     EnvelopeCurve otherEnvelopeCurve;
-    Memo<float> lfoIncrement[2];
-    Memo<double> tuneRatio[2];
-    Memo<ShapeMorph> shapeMorph[2];
+    Memo<float> lfoIncrements[2];
+    Memo<double> tuneRatios[2];
+    Memo<dsp::ShapeMorph> shapeMorphs[2];
     Memo<float> cutoffBaseHz;
-    Memo<DriveCurve> driveCurve;
-    Memo<ResonanceCurve> filterResonanceCurve;
+    Memo<dsp::DriveCurve> driveCurves;
+    Memo<dsp::ResonanceCurve> resonanceCurves;
+    Memo<dsp::PanGains> panGainCurve;
     Memo<float> delayBaseSeconds;
 };
 

@@ -38,8 +38,11 @@ void VirtualAnalogSynth::forgetSampleRateCurves() {
     ampCurve = {};
     filterCurve = {};
     otherEnvelopeCurve = {};
-    for (auto& memo : lfoIncrement) memo = {};
-    for (Voice& voice : voices) voice.filterTuning = {};
+    for (auto& memo : lfoIncrements) memo = {};
+    for (Voice& voice : voices) {
+        voice.filterTuning = {};
+        voice.pitch = {};
+    }
 }
 
 void VirtualAnalogSynth::resetVoiceToIdle(Voice& voice) {
