@@ -162,16 +162,17 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, Fram
             const bool drew = dsp::advanceLfo(voice.lfoPhase[index], voice.lfoRandom[index],
                                               voice.lfoHeld[index], block.lfoIncrement[index],
                                               block.lfoShape[index]);
-            // At amount 0 the LFO's value cannot matter, but its phase still runs.
-            float x = 0.0f;
-            if (drew) {
-                x = voice.lfoHeld[index];
-            } else if (block.lfoAmount[index] != 0.0f) {
-                x = dsp::lfoValue(block.lfoShape[index], voice.lfoPhase[index],
-                                  voice.lfoHeld[index]);
+            // At amount 0 the LFO moves nothing (it still counts towards the delay's average),
+            // but its phase runs on.
+            const float amount = block.lfoAmount[index];
+            const VaLfoDestination destination = block.lfoDestination[index];
+            if (amount == 0.0f && destination != VaLfoDestination::Delay) continue;
+            float x = voice.lfoHeld[index];
+            if (!drew && amount != 0.0f) {
+                x = dsp::lfoValue(block.lfoShape[index], voice.lfoPhase[index], x);
             }
-            const float m = block.lfoAmount[index] * x;
-            switch (block.lfoDestination[index]) {
+            const float m = amount * x;
+            switch (destination) {
                 case VaLfoDestination::Pitch: mod.pitch += kLfoPitchSemitones * m; break;
                 case VaLfoDestination::Shape: mod.shape += kLfoShapeDepth * m; break;
                 case VaLfoDestination::PulseWidth: mod.pulseWidth += kLfoPulseWidthDepth * m; break;

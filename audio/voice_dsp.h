@@ -145,30 +145,43 @@ inline float waveformValue(int waveform, double t, double d, float pulseWidth) {
     return 0.0f;
 }
 
-// The five unison saws, each band-limited for its own increment, averaged.
+// The five unison saws, each band-limited for its own increment, averaged. The phases lie in
+// [0, 1), so without an offset they are read as they are.
 inline float superSample(const double* phases, double offset, double d) {
     double sum = 0.0;
-    for (int k = 0; k < kUnisonCount; ++k) {
-        sum += sawSample(unitFraction(phases[k] + offset), kUnisonRatios[k] * d);
+    if (offset == 0.0) {
+        for (int k = 0; k < kUnisonCount; ++k) sum += sawSample(phases[k], kUnisonRatios[k] * d);
+    } else {
+        for (int k = 0; k < kUnisonCount; ++k) {
+            sum += sawSample(unitFraction(phases[k] + offset), kUnisonRatios[k] * d);
+        }
     }
     return static_cast<float>(sum / kUnisonCount);
 }
 
-// One oscillator sample read at the phases plus offset, then the five phases advance by d.
+// One oscillator sample read at the phases plus offset, then the five phases advance by d. The
+// phases must lie in [0, 1) and d below one cycle, as they always do in a voice.
 inline float oscillatorSample(double* phases, double d, const ShapeMorph& morph, float pulseWidth,
                               double offset, bool& wrapped) {
-    auto candidate = [&](int waveform) {
-        if (waveform == static_cast<int>(VaWaveform::Super)) return superSample(phases, offset, d);
-        return waveformValue(waveform, unitFraction(phases[kMainPhase] + offset), d, pulseWidth);
-    };
-    const float first = candidate(morph.waveform);
+    const double mainPhase =
+        offset == 0.0 ? phases[kMainPhase] : unitFraction(phases[kMainPhase] + offset);
+    constexpr int kSuper = static_cast<int>(VaWaveform::Super);
+    const float first = morph.waveform == kSuper
+                            ? superSample(phases, offset, d)
+                            : waveformValue(morph.waveform, mainPhase, d, pulseWidth);
+    float result = first;
     // Exactly on a step the weight is 0 and the next waveform cannot change the result.
-    const float result =
-        morph.weight > 0.0f
-            ? first + morph.weight * (candidate(std::min(morph.waveform + 1, 5)) - first)
-            : first;
+    if (morph.weight > 0.0f) {
+        const int next = std::min(morph.waveform + 1, 5);
+        const float second = next == kSuper ? superSample(phases, offset, d)
+                                            : waveformValue(next, mainPhase, d, pulseWidth);
+        result = first + morph.weight * (second - first);
+    }
     const double oldMain = phases[kMainPhase];
-    for (int k = 0; k < kUnisonCount; ++k) phases[k] = advancePhase(phases[k], kUnisonRatios[k] * d);
+    for (int k = 0; k < kUnisonCount; ++k) {
+        const double next = phases[k] + kUnisonRatios[k] * d;
+        phases[k] = next >= 1.0 ? next - 1.0 : next;
+    }
     wrapped = phases[kMainPhase] < oldMain;
     return result;
 }
