@@ -100,11 +100,12 @@ struct PanGains {
     float right = 0.0f;  // √p
 };
 
-// A voice's oscillator increments (cycles per sample) for its pitch and the two tunings.
+// A voice's phase increments (cycles per sample) for its pitch and the two tunings: for each
+// oscillator, those of its five unison phases (element 2 is the main phase).
 struct PitchIncrements {
     float semitones = std::numeric_limits<float>::quiet_NaN();
     double ratio[2] = {};
-    double increment[2] = {};
+    double increment[2][5] = {};
 };
 
 }  // namespace audio::dsp

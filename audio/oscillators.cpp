@@ -77,8 +77,9 @@ float VirtualAnalogSynth::renderOscillator(Voice& voice, int index, double frequ
         for (int k = 0; k < dsp::kUnisonCount; ++k) phases[k] *= 1.0 - reset;
     }
     const double rate = static_cast<double>(sampleRate);
-    const double d = std::min(0.44 * rate, std::max(1.0, frequency)) / rate;
-    return dsp::oscillatorSample(phases, d, shapeMorph(index, shape), pulseWidth,
+    double increments[dsp::kUnisonCount];
+    dsp::unisonIncrements(std::min(0.44 * rate, std::max(1.0, frequency)) / rate, increments);
+    return dsp::oscillatorSample(phases, increments, shapeMorph(index, shape), pulseWidth,
                                  static_cast<double>(phaseOffset), wrapped);
 }
 

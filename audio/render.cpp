@@ -108,6 +108,16 @@ void VirtualAnalogSynth::prepareVoiceBlock(VoiceBlock& block) {
         block.lfoDestination[index] = lfos[index].destination;
         block.tuneRatio[index] = tuneRatio(index);
         block.oscillatorShape[index] = oscillators[index].shape;
+        block.morph[index] = shapeMorph(index, oscillators[index].shape);
+    }
+    for (bool& moves : block.modulates) moves = false;
+    for (int index = 0; index < 2; ++index) {
+        if (block.lfoAmount[index] != 0.0f) {
+            const int destination = static_cast<int>(block.lfoDestination[index]);
+            if (destination >= 0 && destination < kLfoDestinationCount) {
+                block.modulates[destination] = true;
+            }
+        }
     }
     block.pulseWidth = pulseWidth;
     block.sync = clamp(syncAmount, 0.0f, 1.0f);
@@ -128,9 +138,29 @@ void VirtualAnalogSynth::prepareVoiceBlock(VoiceBlock& block) {
     block.pressureGain = 1.0f + kPressureBoost * pressure;
 }
 
+// Oscillator increments, recomputed only when the pitch or a tuning moves.
+void VirtualAnalogSynth::updatePitch(Voice& voice, const VoiceBlock& block,
+                                     float pitchModulation) {
+    const float semitones = static_cast<float>(voice.note - 69) + pitchBend + pitchModulation;
+    dsp::PitchIncrements& pitch = voice.pitch;
+    if (pitch.semitones == semitones && pitch.ratio[0] == block.tuneRatio[0] &&
+        pitch.ratio[1] == block.tuneRatio[1]) {
+        return;
+    }
+    const double rate = static_cast<double>(sampleRate);
+    const double baseHz = 440.0 * std::exp2(static_cast<double>(semitones) / 12.0);
+    pitch.semitones = semitones;
+    for (int index = 0; index < 2; ++index) {
+        pitch.ratio[index] = block.tuneRatio[index];
+        const double hz = baseHz * block.tuneRatio[index];
+        // Oscillators run between 1 Hz and 0.44 of the rate.
+        dsp::unisonIncrements(std::min(0.44 * rate, std::max(1.0, hz)) / rate,
+                              pitch.increment[index]);
+    }
+}
+
 void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, FrameSums* sums,
                                      int frames) {
-    const double rate = static_cast<double>(sampleRate);
     // Two passes over the block: first everything up to the filter input, whose frames do not
     // depend on each other's results (so the processor overlaps them), then the filter's
     // recursion and the amplifier. Each voice's state still changes in the same order.
@@ -144,6 +174,8 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, Fram
     };
     FilterInput inputs[kRenderBlockFrames];
     int sounding = 0;
+    // Without pitch modulation the pitch stands still for the whole block.
+    if (!block.modulates[int(VaLfoDestination::Pitch)]) updatePitch(voice, block, 0.0f);
     for (int frame = 0; frame < frames; ++frame) {
         FrameSums& sum = sums[frame];
         const float ampOut =
@@ -186,35 +218,24 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, Fram
             }
         }
 
-        // Oscillator increments, recomputed only when the pitch or a tuning moves.
-        const float semitones = static_cast<float>(voice.note - 69) + pitchBend + mod.pitch;
-        dsp::PitchIncrements& pitch = voice.pitch;
-        if (pitch.semitones != semitones || pitch.ratio[0] != block.tuneRatio[0] ||
-            pitch.ratio[1] != block.tuneRatio[1]) {
-            const double baseHz = 440.0 * std::exp2(static_cast<double>(semitones) / 12.0);
-            pitch.semitones = semitones;
-            for (int index = 0; index < 2; ++index) {
-                pitch.ratio[index] = block.tuneRatio[index];
-                const double hz = baseHz * block.tuneRatio[index];
-                // Oscillators run between 1 Hz and 0.44 of the rate.
-                pitch.increment[index] = std::min(0.44 * rate, std::max(1.0, hz)) / rate;
-            }
-        }
+        if (block.modulates[int(VaLfoDestination::Pitch)]) updatePitch(voice, block, mod.pitch);
         const float width = clamp(block.pulseWidth + mod.pulseWidth, 0.05f, 0.95f);
 
+        const bool shapeMoves = block.modulates[int(VaLfoDestination::Shape)];
         bool osc1Wrapped = false;
         const float s1 = dsp::oscillatorSample(
-            voice.osc1Phase, pitch.increment[0],
-            shapeMorph(0, block.oscillatorShape[0] + mod.shape), width, 0.0, osc1Wrapped);
+            voice.osc1Phase, voice.pitch.increment[0],
+            shapeMoves ? shapeMorph(0, block.oscillatorShape[0] + mod.shape) : block.morph[0],
+            width, 0.0, osc1Wrapped);
         const float crossMod = block.crossMod * s1 * kCrossModCycles;
         if (osc1Wrapped && block.sync > 0.0f) {
             for (double& phase : voice.osc2Phase) phase *= 1.0 - block.sync;
         }
         bool osc2Wrapped = false;
         const float s2 = dsp::oscillatorSample(
-            voice.osc2Phase, pitch.increment[1],
-            shapeMorph(1, block.oscillatorShape[1] + mod.shape), width,
-            static_cast<double>(crossMod), osc2Wrapped);
+            voice.osc2Phase, voice.pitch.increment[1],
+            shapeMoves ? shapeMorph(1, block.oscillatorShape[1] + mod.shape) : block.morph[1],
+            width, static_cast<double>(crossMod), osc2Wrapped);
         const float noise = dsp::noiseSample(voice.noiseState, voice.pinkState, block.noiseType);
 
         float mix = s1 * block.mixer[0] + s2 * block.mixer[1] + noise * block.mixer[2];

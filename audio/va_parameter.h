@@ -69,6 +69,7 @@ inline constexpr float kParameterDefaults[kParameterCount] = {
 enum class VaWaveform : std::int32_t { Saw, Pulse, Triangle, Sine, Super, Metal };
 enum class VaLfoShape : std::int32_t { Sine, Triangle, Saw, Square, SampleAndHold };
 enum class VaLfoDestination : std::int32_t { Pitch, Shape, PulseWidth, Cutoff, Amp, Pan, Delay };
+inline constexpr int kLfoDestinationCount = 7;
 enum class VaNoiseType : std::int32_t { White, Pink, Digital };
 
 struct VaOscillatorSettings {

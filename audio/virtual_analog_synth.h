@@ -154,6 +154,8 @@ private:
         VaLfoDestination lfoDestination[2] = {};
         double tuneRatio[2] = {};
         float oscillatorShape[2] = {};
+        dsp::ShapeMorph morph[2];                      // for the unmodulated shapes
+        bool modulates[kLfoDestinationCount] = {};     // an LFO with an amount is routed there
         float pulseWidth = 0.5f;
         float sync = 0.0f;
         float crossMod = 0.0f;
@@ -179,6 +181,7 @@ private:
     static constexpr int kRenderBlockFrames = 64;
 
     void prepareVoiceBlock(VoiceBlock& block);
+    void updatePitch(Voice& voice, const VoiceBlock& block, float pitchModulation);
     void renderVoice(Voice& voice, const VoiceBlock& block, FrameSums* sums, int frames);
     void mixFrame(const FrameSums& sum, float* out);
     void resetVoiceToIdle(Voice& voice);

@@ -145,41 +145,48 @@ inline float waveformValue(int waveform, double t, double d, float pulseWidth) {
     return 0.0f;
 }
 
+// The increments of the five unison phases for a main increment d.
+inline void unisonIncrements(double d, double* increments) {
+    for (int k = 0; k < kUnisonCount; ++k) increments[k] = kUnisonRatios[k] * d;
+}
+
 // The five unison saws, each band-limited for its own increment, averaged. The phases lie in
 // [0, 1), so without an offset they are read as they are.
-inline float superSample(const double* phases, double offset, double d) {
+inline float superSample(const double* phases, double offset, const double* increments) {
     double sum = 0.0;
     if (offset == 0.0) {
-        for (int k = 0; k < kUnisonCount; ++k) sum += sawSample(phases[k], kUnisonRatios[k] * d);
+        for (int k = 0; k < kUnisonCount; ++k) sum += sawSample(phases[k], increments[k]);
     } else {
         for (int k = 0; k < kUnisonCount; ++k) {
-            sum += sawSample(unitFraction(phases[k] + offset), kUnisonRatios[k] * d);
+            sum += sawSample(unitFraction(phases[k] + offset), increments[k]);
         }
     }
     return static_cast<float>(sum / kUnisonCount);
 }
 
-// One oscillator sample read at the phases plus offset, then the five phases advance by d. The
-// phases must lie in [0, 1) and d below one cycle, as they always do in a voice.
-inline float oscillatorSample(double* phases, double d, const ShapeMorph& morph, float pulseWidth,
-                              double offset, bool& wrapped) {
+// One oscillator sample read at the phases plus offset, then the five phases advance by their
+// increments. The phases must lie in [0, 1) and the increments below one cycle, as they always
+// do in a voice.
+inline float oscillatorSample(double* phases, const double* increments, const ShapeMorph& morph,
+                              float pulseWidth, double offset, bool& wrapped) {
+    const double d = increments[kMainPhase];
     const double mainPhase =
         offset == 0.0 ? phases[kMainPhase] : unitFraction(phases[kMainPhase] + offset);
     constexpr int kSuper = static_cast<int>(VaWaveform::Super);
     const float first = morph.waveform == kSuper
-                            ? superSample(phases, offset, d)
+                            ? superSample(phases, offset, increments)
                             : waveformValue(morph.waveform, mainPhase, d, pulseWidth);
     float result = first;
     // Exactly on a step the weight is 0 and the next waveform cannot change the result.
     if (morph.weight > 0.0f) {
         const int next = std::min(morph.waveform + 1, 5);
-        const float second = next == kSuper ? superSample(phases, offset, d)
+        const float second = next == kSuper ? superSample(phases, offset, increments)
                                             : waveformValue(next, mainPhase, d, pulseWidth);
         result = first + morph.weight * (second - first);
     }
     const double oldMain = phases[kMainPhase];
     for (int k = 0; k < kUnisonCount; ++k) {
-        const double next = phases[k] + kUnisonRatios[k] * d;
+        const double next = phases[k] + increments[k];
         phases[k] = next >= 1.0 ? next - 1.0 : next;
     }
     wrapped = phases[kMainPhase] < oldMain;
