@@ -111,7 +111,12 @@ void VirtualAnalogSynth::prepareVoiceBlock(VoiceBlock& block) {
         block.morph[index] = shapeMorph(index, oscillators[index].shape);
     }
     for (bool& moves : block.modulates) moves = false;
+    block.routedLfoCount = 0;
     for (int index = 0; index < 2; ++index) {
+        if (block.lfoAmount[index] != 0.0f ||
+            block.lfoDestination[index] == VaLfoDestination::Delay) {
+            block.routedLfos[block.routedLfoCount++] = index;
+        }
         if (block.lfoAmount[index] != 0.0f) {
             const int destination = static_cast<int>(block.lfoDestination[index]);
             if (destination >= 0 && destination < kLfoDestinationCount) {
@@ -190,21 +195,22 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, Fram
         ++sum.voices;
 
         Modulation mod;
+        bool drew[2];
         for (int index = 0; index < 2; ++index) {
-            const bool drew = dsp::advanceLfo(voice.lfoPhase[index], voice.lfoRandom[index],
-                                              voice.lfoHeld[index], block.lfoIncrement[index],
-                                              block.lfoShape[index]);
-            // At amount 0 the LFO moves nothing (it still counts towards the delay's average),
-            // but its phase runs on.
-            const float amount = block.lfoAmount[index];
-            const VaLfoDestination destination = block.lfoDestination[index];
-            if (amount == 0.0f && destination != VaLfoDestination::Delay) continue;
-            float x = voice.lfoHeld[index];
-            if (!drew && amount != 0.0f) {
-                x = dsp::lfoValue(block.lfoShape[index], voice.lfoPhase[index], x);
+            drew[index] = dsp::advanceLfo(voice.lfoPhase[index], voice.lfoRandom[index],
+                                          voice.lfoHeld[index], block.lfoIncrement[index],
+                                          block.lfoShape[index]);
+        }
+        // At amount 0 an LFO moves nothing (it still counts towards the delay's average).
+        for (int index = 0; index < block.routedLfoCount; ++index) {
+            const int lfo = block.routedLfos[index];
+            const float amount = block.lfoAmount[lfo];
+            float x = voice.lfoHeld[lfo];
+            if (!drew[lfo] && amount != 0.0f) {
+                x = dsp::lfoValue(block.lfoShape[lfo], voice.lfoPhase[lfo], x);
             }
             const float m = amount * x;
-            switch (destination) {
+            switch (block.lfoDestination[lfo]) {
                 case VaLfoDestination::Pitch: mod.pitch += kLfoPitchSemitones * m; break;
                 case VaLfoDestination::Shape: mod.shape += kLfoShapeDepth * m; break;
                 case VaLfoDestination::PulseWidth: mod.pulseWidth += kLfoPulseWidthDepth * m; break;

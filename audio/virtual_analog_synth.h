@@ -156,6 +156,8 @@ private:
         float oscillatorShape[2] = {};
         dsp::ShapeMorph morph[2];                      // for the unmodulated shapes
         bool modulates[kLfoDestinationCount] = {};     // an LFO with an amount is routed there
+        int routedLfos[2] = {};  // the LFOs whose value reaches a destination, in order
+        int routedLfoCount = 0;
         float pulseWidth = 0.5f;
         float sync = 0.0f;
         float crossMod = 0.0f;

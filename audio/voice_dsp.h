@@ -23,6 +23,11 @@ inline constexpr float kMinimumReleaseStep = 0.0000001f;
 
 inline float stepEnvelope(float& level, EnvelopeStage& stage, float releaseStep,
                           const EnvelopeRates& rates) {
+    // A held note spends nearly all its samples in Sustain: test for it before the others.
+    if (stage == EnvelopeStage::Sustain) {
+        level = rates.sustain;
+        return level;
+    }
     switch (stage) {
         case EnvelopeStage::Attack:
             level += rates.attackStep;
