@@ -10,11 +10,13 @@
 int main() {
     constexpr int kSampleRate = 48000;
     audio::VirtualAnalogSynth synth(kSampleRate);
-    for (int note : {48, 55, 60, 64, 67}) synth.noteOn(note, 100);
+    for (int note : {48, 55, 60, 64, 67})
+        synth.noteOn(note, 100);
     std::vector<float> buffer(2 * kSampleRate);
     synth.render(buffer.data(), kSampleRate);
     float peak = 0.0f;
-    for (float sample : buffer) peak = std::max(peak, std::fabs(sample));
+    for (float sample : buffer)
+        peak = std::max(peak, std::fabs(sample));
     std::printf("Kelo VA 0.4.1: engine rendered 1 s of a five-note chord, peak %.3f\n", peak);
     return 0;
 }

@@ -18,7 +18,9 @@ constexpr T clamp(T value, T lo, T hi) {
     return atLeastLo < hi ? atLeastLo : hi;
 }
 
-inline double wrapUnit(double phase) { return phase - std::floor(phase); }
+inline double wrapUnit(double phase) {
+    return phase - std::floor(phase);
+}
 
 // The same as wrapUnit, without floor() for the phases oscillators keep: [0, 1) or one cycle on.
 inline double unitFraction(double phase) {
@@ -27,7 +29,9 @@ inline double unitFraction(double phase) {
     return wrapUnit(phase);
 }
 
-inline double advancePhase(double phase, double increment) { return unitFraction(phase + increment); }
+inline double advancePhase(double phase, double increment) {
+    return unitFraction(phase + increment);
+}
 
 // Hyperbolic tangent for single-precision signals through one expf(), several times faster than
 // tanhf; it differs from tanhf by less than 1e-7 (rounding only). Tiny arguments return
@@ -41,7 +45,9 @@ inline float tanh(float x) {
 }
 
 // The S-shaped curve (3 − 2x)x² used for crossfades and fades.
-inline float smoothStep(float x) { return (3.0f - 2.0f * x) * x * x; }
+inline float smoothStep(float x) {
+    return (3.0f - 2.0f * x) * x * x;
+}
 
 inline std::uint32_t xorshift32(std::uint32_t x) {
     x ^= x << 13;

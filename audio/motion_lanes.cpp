@@ -57,7 +57,8 @@ void VirtualAnalogSynth::clearParameterMotion(VaParameter parameter) {
 }
 
 void VirtualAnalogSynth::clearAllMotion() {
-    for (int p = 0; p < kParameterCount; ++p) clearParameterMotion(static_cast<VaParameter>(p));
+    for (int p = 0; p < kParameterCount; ++p)
+        clearParameterMotion(static_cast<VaParameter>(p));
 }
 
 void VirtualAnalogSynth::beginParameterTouch(VaParameter parameter) {
@@ -78,7 +79,8 @@ void VirtualAnalogSynth::recordParameterMotion(VaParameter parameter, float valu
         return;
     }
     touchActive[p] = true;
-    const int point = std::min(static_cast<int>(clamp(stepProgress, 0.0f, 1.0f) * kPoints), kPoints - 1);
+    const int point =
+        std::min(static_cast<int>(clamp(stepProgress, 0.0f, 1.0f) * kPoints), kPoints - 1);
     const int index = currentStep * kPoints + point;
     const float v = clamp(value, 0.0f, 1.0f);
 

@@ -71,10 +71,12 @@ float VirtualAnalogSynth::renderOscillator(Voice& voice, int index, double frequ
                                            float pulseWidth, float syncReset, float phaseOffset,
                                            bool& wrapped) {
     double* phases = index == 0 ? voice.osc1Phase : voice.osc2Phase;
-    for (int k = 0; k < dsp::kUnisonCount; ++k) phases[k] = dsp::unitFraction(phases[k]);
+    for (int k = 0; k < dsp::kUnisonCount; ++k)
+        phases[k] = dsp::unitFraction(phases[k]);
     const float reset = clamp(syncReset, 0.0f, 1.0f);
     if (reset > 0.0f) {
-        for (int k = 0; k < dsp::kUnisonCount; ++k) phases[k] *= 1.0 - reset;
+        for (int k = 0; k < dsp::kUnisonCount; ++k)
+            phases[k] *= 1.0 - reset;
     }
     const double rate = static_cast<double>(sampleRate);
     double increments[dsp::kUnisonCount];

@@ -19,8 +19,12 @@ int selectorIndex(float value, float scale, int last) {
     return static_cast<int>(clamp(std::lround(scale * value), 0L, static_cast<long>(last)));
 }
 
-float bipolarFromUnit(float value) { return 2.0f * value - 1.0f; }
-float unitFromBipolar(float amount) { return (1.0f + amount) / 2.0f; }
+float bipolarFromUnit(float value) {
+    return 2.0f * value - 1.0f;
+}
+float unitFromBipolar(float amount) {
+    return (1.0f + amount) / 2.0f;
+}
 
 // Whole semitones 2..12 of a knob position in the coarse zone.
 float coarseSemitones(float magnitude) {
@@ -32,94 +36,206 @@ float coarseSemitones(float magnitude) {
 
 float VirtualAnalogSynth::parameterValue(VaParameter parameter) const {
     switch (parameter) {
-        case VaParameter::Lfo1Amount: return unitFromBipolar(lfos[0].amount);
-        case VaParameter::Lfo1Shape: return static_cast<float>(lfos[0].shape) * 0.25f;
-        case VaParameter::Lfo1Rate: return lfos[0].rate;
-        case VaParameter::Lfo1Destination: return static_cast<float>(lfos[0].destination) / 6.0f;
-        case VaParameter::Lfo2Amount: return unitFromBipolar(lfos[1].amount);
-        case VaParameter::Lfo2Shape: return static_cast<float>(lfos[1].shape) * 0.25f;
-        case VaParameter::Lfo2Rate: return lfos[1].rate;
-        case VaParameter::Lfo2Destination: return static_cast<float>(lfos[1].destination) / 6.0f;
-        case VaParameter::Osc1Tune: return oscillators[0].tune;
-        case VaParameter::Osc1Shape: return oscillators[0].shape;
-        case VaParameter::Osc2Tune: return oscillators[1].tune;
-        case VaParameter::Osc2Shape: return oscillators[1].shape;
-        case VaParameter::NoiseType: return static_cast<float>(noiseType) * 0.5f;
-        case VaParameter::PulseWidth: return (pulseWidth - 0.05f) / 0.9f;
-        case VaParameter::SyncAmount: return syncAmount;
-        case VaParameter::CrossMod: return crossModAmount;
-        case VaParameter::Osc1Level: return mixerLevels[0];
-        case VaParameter::Osc2Level: return mixerLevels[1];
-        case VaParameter::NoiseLevel: return mixerLevels[2];
-        case VaParameter::MasterLevel: return masterLevel;
-        case VaParameter::FilterCutoff: return cutoff;
-        case VaParameter::FilterResonance: return resonance;
-        case VaParameter::FilterKeyTrack: return keyTracking;
-        case VaParameter::FilterDrive: return drive;
-        case VaParameter::AmpAttack: return ampEnvelope.attack;
-        case VaParameter::AmpDecay: return ampEnvelope.decay;
-        case VaParameter::AmpSustain: return ampEnvelope.sustain;
-        case VaParameter::AmpRelease: return ampEnvelope.release;
-        case VaParameter::FilterAttack: return filterEnvelope.attack;
-        case VaParameter::FilterDecay: return filterEnvelope.decay;
-        case VaParameter::FilterSustain: return filterEnvelope.sustain;
-        case VaParameter::FilterRelease: return filterEnvelope.release;
-        case VaParameter::DelayFeedback: return delayFeedback;
-        case VaParameter::DelayTime: return delayTime;
-        case VaParameter::DelayMix: return delayMix;
-        case VaParameter::DelayModulation: return delayModulation;
-        case VaParameter::DelayStereo: return delayStereo;
-        case VaParameter::FilterEnvAmount: return unitFromBipolar(filterEnvelopeAmount);
-        default: return 0.0f;
+        case VaParameter::Lfo1Amount:
+            return unitFromBipolar(lfos[0].amount);
+        case VaParameter::Lfo1Shape:
+            return static_cast<float>(lfos[0].shape) * 0.25f;
+        case VaParameter::Lfo1Rate:
+            return lfos[0].rate;
+        case VaParameter::Lfo1Destination:
+            return static_cast<float>(lfos[0].destination) / 6.0f;
+        case VaParameter::Lfo2Amount:
+            return unitFromBipolar(lfos[1].amount);
+        case VaParameter::Lfo2Shape:
+            return static_cast<float>(lfos[1].shape) * 0.25f;
+        case VaParameter::Lfo2Rate:
+            return lfos[1].rate;
+        case VaParameter::Lfo2Destination:
+            return static_cast<float>(lfos[1].destination) / 6.0f;
+        case VaParameter::Osc1Tune:
+            return oscillators[0].tune;
+        case VaParameter::Osc1Shape:
+            return oscillators[0].shape;
+        case VaParameter::Osc2Tune:
+            return oscillators[1].tune;
+        case VaParameter::Osc2Shape:
+            return oscillators[1].shape;
+        case VaParameter::NoiseType:
+            return static_cast<float>(noiseType) * 0.5f;
+        case VaParameter::PulseWidth:
+            return (pulseWidth - 0.05f) / 0.9f;
+        case VaParameter::SyncAmount:
+            return syncAmount;
+        case VaParameter::CrossMod:
+            return crossModAmount;
+        case VaParameter::Osc1Level:
+            return mixerLevels[0];
+        case VaParameter::Osc2Level:
+            return mixerLevels[1];
+        case VaParameter::NoiseLevel:
+            return mixerLevels[2];
+        case VaParameter::MasterLevel:
+            return masterLevel;
+        case VaParameter::FilterCutoff:
+            return cutoff;
+        case VaParameter::FilterResonance:
+            return resonance;
+        case VaParameter::FilterKeyTrack:
+            return keyTracking;
+        case VaParameter::FilterDrive:
+            return drive;
+        case VaParameter::AmpAttack:
+            return ampEnvelope.attack;
+        case VaParameter::AmpDecay:
+            return ampEnvelope.decay;
+        case VaParameter::AmpSustain:
+            return ampEnvelope.sustain;
+        case VaParameter::AmpRelease:
+            return ampEnvelope.release;
+        case VaParameter::FilterAttack:
+            return filterEnvelope.attack;
+        case VaParameter::FilterDecay:
+            return filterEnvelope.decay;
+        case VaParameter::FilterSustain:
+            return filterEnvelope.sustain;
+        case VaParameter::FilterRelease:
+            return filterEnvelope.release;
+        case VaParameter::DelayFeedback:
+            return delayFeedback;
+        case VaParameter::DelayTime:
+            return delayTime;
+        case VaParameter::DelayMix:
+            return delayMix;
+        case VaParameter::DelayModulation:
+            return delayModulation;
+        case VaParameter::DelayStereo:
+            return delayStereo;
+        case VaParameter::FilterEnvAmount:
+            return unitFromBipolar(filterEnvelopeAmount);
+        default:
+            return 0.0f;
     }
 }
 
 void VirtualAnalogSynth::setParameterValue(VaParameter parameter, float value) {
     const float v = clamp(value, 0.0f, 1.0f);
     switch (parameter) {
-        case VaParameter::Lfo1Amount: lfos[0].amount = bipolarFromUnit(v); break;
-        case VaParameter::Lfo1Shape: lfos[0].shape = VaLfoShape(selectorIndex(v, 4.0f, 4)); break;
-        case VaParameter::Lfo1Rate: lfos[0].rate = v; break;
+        case VaParameter::Lfo1Amount:
+            lfos[0].amount = bipolarFromUnit(v);
+            break;
+        case VaParameter::Lfo1Shape:
+            lfos[0].shape = VaLfoShape(selectorIndex(v, 4.0f, 4));
+            break;
+        case VaParameter::Lfo1Rate:
+            lfos[0].rate = v;
+            break;
         case VaParameter::Lfo1Destination:
             lfos[0].destination = VaLfoDestination(selectorIndex(v, 6.0f, 6));
             break;
-        case VaParameter::Lfo2Amount: lfos[1].amount = bipolarFromUnit(v); break;
-        case VaParameter::Lfo2Shape: lfos[1].shape = VaLfoShape(selectorIndex(v, 4.0f, 4)); break;
-        case VaParameter::Lfo2Rate: lfos[1].rate = v; break;
+        case VaParameter::Lfo2Amount:
+            lfos[1].amount = bipolarFromUnit(v);
+            break;
+        case VaParameter::Lfo2Shape:
+            lfos[1].shape = VaLfoShape(selectorIndex(v, 4.0f, 4));
+            break;
+        case VaParameter::Lfo2Rate:
+            lfos[1].rate = v;
+            break;
         case VaParameter::Lfo2Destination:
             lfos[1].destination = VaLfoDestination(selectorIndex(v, 6.0f, 6));
             break;
-        case VaParameter::Osc1Tune: oscillators[0].tune = quantizeTuningControl(v); break;
-        case VaParameter::Osc1Shape: oscillators[0].shape = std::round(5.0f * v) / 5.0f; break;
-        case VaParameter::Osc2Tune: oscillators[1].tune = quantizeTuningControl(v); break;
-        case VaParameter::Osc2Shape: oscillators[1].shape = std::round(5.0f * v) / 5.0f; break;
-        case VaParameter::NoiseType: noiseType = VaNoiseType(selectorIndex(v, 2.0f, 2)); break;
-        case VaParameter::PulseWidth: pulseWidth = 0.05f + 0.9f * v; break;
-        case VaParameter::SyncAmount: syncAmount = v; break;
-        case VaParameter::CrossMod: crossModAmount = v; break;
-        case VaParameter::Osc1Level: mixerLevels[0] = v; break;
-        case VaParameter::Osc2Level: mixerLevels[1] = v; break;
-        case VaParameter::NoiseLevel: mixerLevels[2] = v; break;
-        case VaParameter::MasterLevel: masterLevel = v; break;
-        case VaParameter::FilterCutoff: cutoff = v; break;
-        case VaParameter::FilterResonance: resonance = v; break;
-        case VaParameter::FilterKeyTrack: keyTracking = v; break;
-        case VaParameter::FilterDrive: drive = v; break;
-        case VaParameter::AmpAttack: ampEnvelope.attack = v; break;
-        case VaParameter::AmpDecay: ampEnvelope.decay = v; break;
-        case VaParameter::AmpSustain: ampEnvelope.sustain = v; break;
-        case VaParameter::AmpRelease: ampEnvelope.release = v; break;
-        case VaParameter::FilterAttack: filterEnvelope.attack = v; break;
-        case VaParameter::FilterDecay: filterEnvelope.decay = v; break;
-        case VaParameter::FilterSustain: filterEnvelope.sustain = v; break;
-        case VaParameter::FilterRelease: filterEnvelope.release = v; break;
-        case VaParameter::DelayFeedback: delayFeedback = v; break;
-        case VaParameter::DelayTime: delayTime = v; break;
-        case VaParameter::DelayMix: delayMix = v; break;
-        case VaParameter::DelayModulation: delayModulation = v; break;
-        case VaParameter::DelayStereo: delayStereo = v; break;
-        case VaParameter::FilterEnvAmount: filterEnvelopeAmount = bipolarFromUnit(v); break;
-        default: break;
+        case VaParameter::Osc1Tune:
+            oscillators[0].tune = quantizeTuningControl(v);
+            break;
+        case VaParameter::Osc1Shape:
+            oscillators[0].shape = std::round(5.0f * v) / 5.0f;
+            break;
+        case VaParameter::Osc2Tune:
+            oscillators[1].tune = quantizeTuningControl(v);
+            break;
+        case VaParameter::Osc2Shape:
+            oscillators[1].shape = std::round(5.0f * v) / 5.0f;
+            break;
+        case VaParameter::NoiseType:
+            noiseType = VaNoiseType(selectorIndex(v, 2.0f, 2));
+            break;
+        case VaParameter::PulseWidth:
+            pulseWidth = 0.05f + 0.9f * v;
+            break;
+        case VaParameter::SyncAmount:
+            syncAmount = v;
+            break;
+        case VaParameter::CrossMod:
+            crossModAmount = v;
+            break;
+        case VaParameter::Osc1Level:
+            mixerLevels[0] = v;
+            break;
+        case VaParameter::Osc2Level:
+            mixerLevels[1] = v;
+            break;
+        case VaParameter::NoiseLevel:
+            mixerLevels[2] = v;
+            break;
+        case VaParameter::MasterLevel:
+            masterLevel = v;
+            break;
+        case VaParameter::FilterCutoff:
+            cutoff = v;
+            break;
+        case VaParameter::FilterResonance:
+            resonance = v;
+            break;
+        case VaParameter::FilterKeyTrack:
+            keyTracking = v;
+            break;
+        case VaParameter::FilterDrive:
+            drive = v;
+            break;
+        case VaParameter::AmpAttack:
+            ampEnvelope.attack = v;
+            break;
+        case VaParameter::AmpDecay:
+            ampEnvelope.decay = v;
+            break;
+        case VaParameter::AmpSustain:
+            ampEnvelope.sustain = v;
+            break;
+        case VaParameter::AmpRelease:
+            ampEnvelope.release = v;
+            break;
+        case VaParameter::FilterAttack:
+            filterEnvelope.attack = v;
+            break;
+        case VaParameter::FilterDecay:
+            filterEnvelope.decay = v;
+            break;
+        case VaParameter::FilterSustain:
+            filterEnvelope.sustain = v;
+            break;
+        case VaParameter::FilterRelease:
+            filterEnvelope.release = v;
+            break;
+        case VaParameter::DelayFeedback:
+            delayFeedback = v;
+            break;
+        case VaParameter::DelayTime:
+            delayTime = v;
+            break;
+        case VaParameter::DelayMix:
+            delayMix = v;
+            break;
+        case VaParameter::DelayModulation:
+            delayModulation = v;
+            break;
+        case VaParameter::DelayStereo:
+            delayStereo = v;
+            break;
+        case VaParameter::FilterEnvAmount:
+            filterEnvelopeAmount = bipolarFromUnit(v);
+            break;
+        default:
+            break;
     }
 }
 
@@ -131,25 +247,37 @@ const VaOscillatorSettings& VirtualAnalogSynth::oscillator(int index) const {
     return oscillators[clamp(index, 0, 1)];
 }
 
-VaLfoSettings& VirtualAnalogSynth::lfo(int index) { return lfos[clamp(index, 0, 1)]; }
+VaLfoSettings& VirtualAnalogSynth::lfo(int index) {
+    return lfos[clamp(index, 0, 1)];
+}
 
-const VaLfoSettings& VirtualAnalogSynth::lfo(int index) const { return lfos[clamp(index, 0, 1)]; }
+const VaLfoSettings& VirtualAnalogSynth::lfo(int index) const {
+    return lfos[clamp(index, 0, 1)];
+}
 
 void VirtualAnalogSynth::setMixerLevel(int index, float level) {
     mixerLevels[clamp(index, 0, 2)] = clamp(level, 0.0f, 1.0f);
 }
 
-float VirtualAnalogSynth::mixerLevel(int index) const { return mixerLevels[clamp(index, 0, 2)]; }
+float VirtualAnalogSynth::mixerLevel(int index) const {
+    return mixerLevels[clamp(index, 0, 2)];
+}
 
-void VirtualAnalogSynth::setPulseWidth(float width) { pulseWidth = clamp(width, 0.05f, 0.95f); }
+void VirtualAnalogSynth::setPulseWidth(float width) {
+    pulseWidth = clamp(width, 0.05f, 0.95f);
+}
 
-void VirtualAnalogSynth::setSyncAmount(float amount) { syncAmount = clamp(amount, 0.0f, 1.0f); }
+void VirtualAnalogSynth::setSyncAmount(float amount) {
+    syncAmount = clamp(amount, 0.0f, 1.0f);
+}
 
 void VirtualAnalogSynth::setCrossModAmount(float amount) {
     crossModAmount = clamp(amount, 0.0f, 1.0f);
 }
 
-void VirtualAnalogSynth::setMasterLevel(float level) { masterLevel = clamp(level, 0.0f, 1.0f); }
+void VirtualAnalogSynth::setMasterLevel(float level) {
+    masterLevel = clamp(level, 0.0f, 1.0f);
+}
 
 float VirtualAnalogSynth::tuningSemitones(float control) {
     const float offset = 2.0f * (clamp(control, 0.0f, 1.0f) - 0.5f);
@@ -189,8 +317,10 @@ bool VirtualAnalogSynth::supportsMotionAutomation(VaParameter parameter) {
         case VaParameter::Lfo1Destination:
         case VaParameter::Lfo2Shape:
         case VaParameter::Lfo2Destination:
-        case VaParameter::NoiseType: return false;
-        default: return parameterIndex(parameter) >= 0;
+        case VaParameter::NoiseType:
+            return false;
+        default:
+            return parameterIndex(parameter) >= 0;
     }
 }
 

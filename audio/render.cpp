@@ -64,12 +64,13 @@ void VirtualAnalogSynth::render(float* out, std::uint64_t frames) {
         // Voices are independent of each other within a frame, so each voice renders a block of
         // frames at a time. The sequencer may change notes and parameters before any frame, so
         // while it runs a block is one frame.
-        const int count = running ? 1
-                                  : static_cast<int>(std::min<std::uint64_t>(
-                                        frames - done, kRenderBlockFrames));
+        const int count =
+            running ? 1
+                    : static_cast<int>(std::min<std::uint64_t>(frames - done, kRenderBlockFrames));
         if (running) advanceSequencer();
         prepareVoiceBlock(block);
-        for (int frame = 0; frame < count; ++frame) sums[frame] = FrameSums{};
+        for (int frame = 0; frame < count; ++frame)
+            sums[frame] = FrameSums{};
         for (Voice& voice : voices) {
             if (voice.active) renderVoice(voice, block, sums, count);
         }
@@ -110,7 +111,8 @@ void VirtualAnalogSynth::prepareVoiceBlock(VoiceBlock& block) {
         block.oscillatorShape[index] = oscillators[index].shape;
         block.morph[index] = shapeMorph(index, oscillators[index].shape);
     }
-    for (bool& moves : block.modulates) moves = false;
+    for (bool& moves : block.modulates)
+        moves = false;
     block.routedLfoCount = 0;
     for (int index = 0; index < 2; ++index) {
         if (block.lfoAmount[index] != 0.0f ||
@@ -127,7 +129,8 @@ void VirtualAnalogSynth::prepareVoiceBlock(VoiceBlock& block) {
     block.pulseWidth = pulseWidth;
     block.sync = clamp(syncAmount, 0.0f, 1.0f);
     block.crossMod = crossModAmount;
-    for (int index = 0; index < 3; ++index) block.mixer[index] = mixerLevels[index];
+    for (int index = 0; index < 3; ++index)
+        block.mixer[index] = mixerLevels[index];
     block.noiseType = noiseType;
     const float driveAmount = clamp(drive, 0.0f, 1.0f);
     block.drive = driveAmount > kDriveThreshold;
@@ -144,8 +147,7 @@ void VirtualAnalogSynth::prepareVoiceBlock(VoiceBlock& block) {
 }
 
 // Oscillator increments, recomputed only when the pitch or a tuning moves.
-void VirtualAnalogSynth::updatePitch(Voice& voice, const VoiceBlock& block,
-                                     float pitchModulation) {
+void VirtualAnalogSynth::updatePitch(Voice& voice, const VoiceBlock& block, float pitchModulation) {
     const float semitones = static_cast<float>(voice.note - 69) + pitchBend + pitchModulation;
     dsp::PitchIncrements& pitch = voice.pitch;
     if (pitch.semitones == semitones && pitch.ratio[0] == block.tuneRatio[0] &&
@@ -197,9 +199,9 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, Fram
         Modulation mod;
         bool drew[2];
         for (int index = 0; index < 2; ++index) {
-            drew[index] = dsp::advanceLfo(voice.lfoPhase[index], voice.lfoRandom[index],
-                                          voice.lfoHeld[index], block.lfoIncrement[index],
-                                          block.lfoShape[index]);
+            drew[index] =
+                dsp::advanceLfo(voice.lfoPhase[index], voice.lfoRandom[index], voice.lfoHeld[index],
+                                block.lfoIncrement[index], block.lfoShape[index]);
         }
         // At amount 0 an LFO moves nothing (it still counts towards the delay's average).
         for (int index = 0; index < block.routedLfoCount; ++index) {
@@ -211,12 +213,24 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, Fram
             }
             const float m = amount * x;
             switch (block.lfoDestination[lfo]) {
-                case VaLfoDestination::Pitch: mod.pitch += kLfoPitchSemitones * m; break;
-                case VaLfoDestination::Shape: mod.shape += kLfoShapeDepth * m; break;
-                case VaLfoDestination::PulseWidth: mod.pulseWidth += kLfoPulseWidthDepth * m; break;
-                case VaLfoDestination::Cutoff: mod.cutoff += kLfoCutoffOctaves * m; break;
-                case VaLfoDestination::Amp: mod.amp += kLfoAmpDepth * m; break;
-                case VaLfoDestination::Pan: mod.pan += kLfoPanDepth * m; break;
+                case VaLfoDestination::Pitch:
+                    mod.pitch += kLfoPitchSemitones * m;
+                    break;
+                case VaLfoDestination::Shape:
+                    mod.shape += kLfoShapeDepth * m;
+                    break;
+                case VaLfoDestination::PulseWidth:
+                    mod.pulseWidth += kLfoPulseWidthDepth * m;
+                    break;
+                case VaLfoDestination::Cutoff:
+                    mod.cutoff += kLfoCutoffOctaves * m;
+                    break;
+                case VaLfoDestination::Amp:
+                    mod.amp += kLfoAmpDepth * m;
+                    break;
+                case VaLfoDestination::Pan:
+                    mod.pan += kLfoPanDepth * m;
+                    break;
                 case VaLfoDestination::Delay:
                     sum.delayModulation += m;
                     ++sum.delayModulationCount;
@@ -235,7 +249,8 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, Fram
             width, 0.0, osc1Wrapped);
         const float crossMod = block.crossMod * s1 * kCrossModCycles;
         if (osc1Wrapped && block.sync > 0.0f) {
-            for (double& phase : voice.osc2Phase) phase *= 1.0 - block.sync;
+            for (double& phase : voice.osc2Phase)
+                phase *= 1.0 - block.sync;
         }
         bool osc2Wrapped = false;
         const float s2 = dsp::oscillatorSample(
@@ -276,12 +291,12 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, Fram
 
 void VirtualAnalogSynth::mixFrame(const FrameSums& sum, float* out) {
     const float delayModulationSeconds =
-        sum.delayModulationCount > 0 ? sum.delayModulation /
-                                           static_cast<float>(sum.delayModulationCount) *
-                                           kLfoDelaySeconds
-                                     : 0.0f;
-    const float gain = masterLevel * kOutputGain /
-                       std::max(1.0f, std::sqrt(kVoiceCountWeight * static_cast<float>(sum.voices)));
+        sum.delayModulationCount > 0
+            ? sum.delayModulation / static_cast<float>(sum.delayModulationCount) * kLfoDelaySeconds
+            : 0.0f;
+    const float gain =
+        masterLevel * kOutputGain /
+        std::max(1.0f, std::sqrt(kVoiceCountWeight * static_cast<float>(sum.voices)));
     const float dryLeft = gain * sum.left;
     const float dryRight = gain * sum.right;
     float wetLeft = 0.0f;

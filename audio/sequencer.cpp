@@ -19,8 +19,12 @@ constexpr float kMaximumTempo = 300.0f;
 constexpr double kGateFraction = 0.72;
 constexpr int kRestNoteTransposedTo = 60;
 
-int clampNote(int note) { return note < 0 ? -1 : std::min(note, 127); }
-int clampVelocity(int velocity) { return velocity <= 0 ? 1 : std::min(velocity, 127); }
+int clampNote(int note) {
+    return note < 0 ? -1 : std::min(note, 127);
+}
+int clampVelocity(int velocity) {
+    return velocity <= 0 ? 1 : std::min(velocity, 127);
+}
 
 }  // namespace
 
@@ -83,7 +87,8 @@ void VirtualAnalogSynth::recordParameterLock(VaParameter parameter, float value)
 }
 
 void VirtualAnalogSynth::clearSequence() {
-    for (VaSequenceStep& step : steps) step = VaSequenceStep{};
+    for (VaSequenceStep& step : steps)
+        step = VaSequenceStep{};
     std::fill(std::begin(glideActive), std::end(glideActive), false);
     clearAllMotion();
 }

@@ -23,8 +23,10 @@ constexpr float kMaximumFeedback = 0.94f;
 float readTap(const std::vector<float>& line, double position) {
     const auto length = static_cast<double>(line.size());
     if (line.empty()) return 0.0f;
-    while (position < 0.0) position += length;
-    while (position >= length) position -= length;
+    while (position < 0.0)
+        position += length;
+    while (position >= length)
+        position -= length;
     const auto index = static_cast<std::size_t>(position);
     const float fraction = static_cast<float>(position - static_cast<double>(index));
     const float here = line[index];
@@ -35,7 +37,8 @@ float readTap(const std::vector<float>& line, double position) {
 }  // namespace
 
 void VirtualAnalogSynth::resetDelay() {
-    const auto length = static_cast<std::size_t>(kDelayLineSeconds) * static_cast<std::size_t>(sampleRate);
+    const auto length =
+        static_cast<std::size_t>(kDelayLineSeconds) * static_cast<std::size_t>(sampleRate);
     delayLeft.assign(length, 0.0f);
     delayRight.assign(length, 0.0f);
     delayWriteIndex = 0;

@@ -60,10 +60,9 @@ constexpr int parameterIndex(VaParameter parameter) {
 
 // The normalised value of every parameter in a new engine, by id.
 inline constexpr float kParameterDefaults[kParameterCount] = {
-    0.5f,  0.0f,  0.31f, 0.5f,  0.5f,  0.25f, 0.42f, 2.0f / 6.0f, 0.5f,  0.0f,
-    0.5f,  0.8f,  0.5f,  0.5f,  0.0f,  0.0f,  0.72f, 0.62f,       0.04f, 0.92f,
-    0.62f, 0.18f, 0.55f, 0.32f, 0.02f, 0.24f, 0.78f, 0.28f,       0.03f, 0.34f,
-    0.18f, 0.32f, 0.32f, 0.38f, 0.18f, 0.16f, 0.62f, 1.0f,
+    0.5f,  0.0f,  0.31f, 0.5f,  0.5f,  0.25f, 0.42f, 2.0f / 6.0f, 0.5f,  0.0f,  0.5f,  0.8f,  0.5f,
+    0.5f,  0.0f,  0.0f,  0.72f, 0.62f, 0.04f, 0.92f, 0.62f,       0.18f, 0.55f, 0.32f, 0.02f, 0.24f,
+    0.78f, 0.28f, 0.03f, 0.34f, 0.18f, 0.32f, 0.32f, 0.38f,       0.18f, 0.16f, 0.62f, 1.0f,
 };
 
 enum class VaWaveform : std::int32_t { Saw, Pulse, Triangle, Sine, Super, Metal };
@@ -97,7 +96,8 @@ using VaParameterLocks = std::array<float, kParameterCount>;
 
 constexpr VaParameterLocks noParameterLocks() {
     VaParameterLocks locks{};
-    for (float& lock : locks) lock = -1.0f;
+    for (float& lock : locks)
+        lock = -1.0f;
     return locks;
 }
 

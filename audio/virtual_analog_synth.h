@@ -87,8 +87,8 @@ public:
     // Oscillators and noise.
     float waveformSample(VaWaveform waveform, double phase, double increment,
                          float pulseWidth) const;
-    float renderOscillator(Voice& voice, int index, double frequency, float shape,
-                           float pulseWidth, float syncReset, float phaseOffset, bool& wrapped);
+    float renderOscillator(Voice& voice, int index, double frequency, float shape, float pulseWidth,
+                           float syncReset, float phaseOffset, bool& wrapped);
     float renderNoise(Voice& voice);
 
     // Envelopes, LFOs and the filter.
@@ -154,8 +154,8 @@ private:
         VaLfoDestination lfoDestination[2] = {};
         double tuneRatio[2] = {};
         float oscillatorShape[2] = {};
-        dsp::ShapeMorph morph[2];                      // for the unmodulated shapes
-        bool modulates[kLfoDestinationCount] = {};     // an LFO with an amount is routed there
+        dsp::ShapeMorph morph[2];                   // for the unmodulated shapes
+        bool modulates[kLfoDestinationCount] = {};  // an LFO with an amount is routed there
         int routedLfos[2] = {};  // the LFOs whose value reaches a destination, in order
         int routedLfoCount = 0;
         float pulseWidth = 0.5f;

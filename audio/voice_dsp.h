@@ -44,7 +44,9 @@ inline float stepEnvelope(float& level, EnvelopeStage& stage, float releaseStep,
                 stage = EnvelopeStage::Sustain;
             }
             return level;
-        case EnvelopeStage::Sustain: level = rates.sustain; return level;
+        case EnvelopeStage::Sustain:
+            level = rates.sustain;
+            return level;
         case EnvelopeStage::Release:
             level = std::max(level - std::max(releaseStep, kMinimumReleaseStep), 0.0f);
             if (level <= kReleaseEndLevel) {
@@ -53,7 +55,9 @@ inline float stepEnvelope(float& level, EnvelopeStage& stage, float releaseStep,
                 return 0.0f;
             }
             return level;
-        case EnvelopeStage::Idle: level = 0.0f; return 0.0f;
+        case EnvelopeStage::Idle:
+            level = 0.0f;
+            return 0.0f;
     }
     return level;
 }
@@ -76,11 +80,16 @@ inline bool advanceLfo(double& phase, std::uint32_t& random, float& held, float 
 
 inline float lfoValue(VaLfoShape shape, double phase, float held) {
     switch (shape) {
-        case VaLfoShape::Sine: return static_cast<float>(std::sin(kTwoPi * phase));
-        case VaLfoShape::Triangle: return static_cast<float>(1.0 - 4.0 * std::fabs(phase - 0.5));
-        case VaLfoShape::Saw: return static_cast<float>(2.0 * phase - 1.0);
-        case VaLfoShape::Square: return phase < 0.5 ? 1.0f : -1.0f;
-        case VaLfoShape::SampleAndHold: return held;
+        case VaLfoShape::Sine:
+            return static_cast<float>(std::sin(kTwoPi * phase));
+        case VaLfoShape::Triangle:
+            return static_cast<float>(1.0 - 4.0 * std::fabs(phase - 0.5));
+        case VaLfoShape::Saw:
+            return static_cast<float>(2.0 * phase - 1.0);
+        case VaLfoShape::Square:
+            return phase < 0.5 ? 1.0f : -1.0f;
+        case VaLfoShape::SampleAndHold:
+            return held;
     }
     return 0.0f;
 }
@@ -96,7 +105,8 @@ inline constexpr double kUnisonDetuneOctaves[kUnisonCount] = {-0.0105, -0.0041, 
                                                               0.0117};
 inline const std::array<double, kUnisonCount> kUnisonRatios = [] {
     std::array<double, kUnisonCount> ratios{};
-    for (int k = 0; k < kUnisonCount; ++k) ratios[k] = std::exp2(kUnisonDetuneOctaves[k]);
+    for (int k = 0; k < kUnisonCount; ++k)
+        ratios[k] = std::exp2(kUnisonDetuneOctaves[k]);
     return ratios;
 }();
 
@@ -141,18 +151,24 @@ inline double metalSample(double t, double d) {
 inline float waveformValue(int waveform, double t, double d, float pulseWidth) {
     switch (static_cast<VaWaveform>(waveform)) {
         case VaWaveform::Saw:
-        case VaWaveform::Super: return static_cast<float>(sawSample(t, d));
-        case VaWaveform::Pulse: return static_cast<float>(pulseSample(t, d, pulseWidth));
-        case VaWaveform::Triangle: return triangleSample(t, d);
-        case VaWaveform::Sine: return static_cast<float>(std::sin(kTwoPi * t));
-        case VaWaveform::Metal: return static_cast<float>(metalSample(t, d));
+        case VaWaveform::Super:
+            return static_cast<float>(sawSample(t, d));
+        case VaWaveform::Pulse:
+            return static_cast<float>(pulseSample(t, d, pulseWidth));
+        case VaWaveform::Triangle:
+            return triangleSample(t, d);
+        case VaWaveform::Sine:
+            return static_cast<float>(std::sin(kTwoPi * t));
+        case VaWaveform::Metal:
+            return static_cast<float>(metalSample(t, d));
     }
     return 0.0f;
 }
 
 // The increments of the five unison phases for a main increment d.
 inline void unisonIncrements(double d, double* increments) {
-    for (int k = 0; k < kUnisonCount; ++k) increments[k] = kUnisonRatios[k] * d;
+    for (int k = 0; k < kUnisonCount; ++k)
+        increments[k] = kUnisonRatios[k] * d;
 }
 
 // The five unison saws, each band-limited for its own increment, averaged. The phases lie in
@@ -160,7 +176,8 @@ inline void unisonIncrements(double d, double* increments) {
 inline float superSample(const double* phases, double offset, const double* increments) {
     double sum = 0.0;
     if (offset == 0.0) {
-        for (int k = 0; k < kUnisonCount; ++k) sum += sawSample(phases[k], increments[k]);
+        for (int k = 0; k < kUnisonCount; ++k)
+            sum += sawSample(phases[k], increments[k]);
     } else {
         for (int k = 0; k < kUnisonCount; ++k) {
             sum += sawSample(unitFraction(phases[k] + offset), increments[k]);
@@ -205,11 +222,13 @@ inline float noiseSample(std::uint32_t& state, float& pinkState, VaNoiseType typ
     state = x;
     const float white = bipolarFromLowBits(x);
     switch (type) {
-        case VaNoiseType::White: return white;
+        case VaNoiseType::White:
+            return white;
         case VaNoiseType::Pink:
             pinkState += (white - pinkState) * 0.055f;  // one-pole low-pass
             return clamp(pinkState * 2.8f, -1.0f, 1.0f);
-        default: return (x & 0x8000u) ? 1.0f : -1.0f;
+        default:
+            return (x & 0x8000u) ? 1.0f : -1.0f;
     }
 }
 

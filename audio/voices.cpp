@@ -20,11 +20,13 @@ constexpr float kFilterStartNudge = 0.0015f;
 }  // namespace
 
 VirtualAnalogSynth::VirtualAnalogSynth(int rate) : sampleRate(std::max(rate, kMinimumSampleRate)) {
-    for (Voice& voice : voices) resetVoiceToIdle(voice);
+    for (Voice& voice : voices)
+        resetVoiceToIdle(voice);
     for (int id = 0; id < kParameterCount; ++id) {
         setParameterValue(static_cast<VaParameter>(id), kParameterDefaults[id]);
     }
-    for (int p = 0; p < kParameterCount; ++p) lastMotionIndex[p] = -1;
+    for (int p = 0; p < kParameterCount; ++p)
+        lastMotionIndex[p] = -1;
     resetDelay();
 }
 
@@ -38,7 +40,8 @@ void VirtualAnalogSynth::forgetSampleRateCurves() {
     ampCurve = {};
     filterCurve = {};
     otherEnvelopeCurve = {};
-    for (auto& memo : lfoIncrements) memo = {};
+    for (auto& memo : lfoIncrements)
+        memo = {};
     for (Voice& voice : voices) {
         voice.filterTuning = {};
         voice.pitch = {};
@@ -97,8 +100,7 @@ void VirtualAnalogSynth::triggerVoice(int note, int velocity) {
     voice.ampStage = EnvelopeStage::Attack;
     voice.filterStage = EnvelopeStage::Attack;
     const auto key = static_cast<std::uint32_t>(note);
-    voice.noiseState =
-        (key * 0x9E3779B1u + static_cast<std::uint32_t>(voice.serial)) ^ 0x31415926u;
+    voice.noiseState = (key * 0x9E3779B1u + static_cast<std::uint32_t>(voice.serial)) ^ 0x31415926u;
     voice.lfoRandom[0] = (key * 0x85EBCA77u) ^ 0x12345678u;
     voice.lfoRandom[1] = (key * 0xC2B2AE3Du) ^ 0x87654321u;
     voice.filterBand = (voice.noiseState & 1u) ? -kFilterStartNudge : kFilterStartNudge;
@@ -119,7 +121,8 @@ void VirtualAnalogSynth::noteOff(int note) {
 }
 
 void VirtualAnalogSynth::allNotesOff() {
-    for (Voice& voice : voices) resetVoiceToIdle(voice);
+    for (Voice& voice : voices)
+        resetVoiceToIdle(voice);
     sequencerNote = -1;
 }
 

@@ -17,22 +17,27 @@ constexpr int kVoices = VirtualAnalogSynth::kVoiceCount;
 constexpr int kBlock = 256;
 
 void holdVoices(VirtualAnalogSynth& synth, int lowestNote) {
-    for (int i = 0; i < kVoices; ++i) synth.noteOn(lowestNote + i, 100);
+    for (int i = 0; i < kVoices; ++i)
+        synth.noteOn(lowestNote + i, 100);
 }
 
 void renderSecond(benchmark::State& state, VirtualAnalogSynth& synth) {
     std::vector<float> buffer(2 * kBlock);
     for (auto _ : state) {
-        for (int done = 0; done < kRate; done += kBlock) synth.render(buffer.data(), kBlock);
+        for (int done = 0; done < kRate; done += kBlock)
+            synth.render(buffer.data(), kBlock);
         benchmark::DoNotOptimize(buffer.data());
     }
-    state.counters["ns_per_voice_sample"] = benchmark::Counter(
-        static_cast<double>(kVoices) * kRate * 1e-9,
+    // Seconds per voice-sample, shown with an SI prefix: "42.1n" is 42.1 ns.
+    state.counters["per_voice_sample"] = benchmark::Counter(
+        static_cast<double>(kVoices) * kRate,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void setAll(VirtualAnalogSynth& synth, std::initializer_list<std::pair<VaParameter, float>> values) {
-    for (const auto& [parameter, value] : values) synth.setParameterValue(parameter, value);
+void setAll(VirtualAnalogSynth& synth,
+            std::initializer_list<std::pair<VaParameter, float>> values) {
+    for (const auto& [parameter, value] : values)
+        synth.setParameterValue(parameter, value);
 }
 
 void BM_DefaultPatch(benchmark::State& state) {
@@ -70,11 +75,11 @@ void BM_SequencerPattern(benchmark::State& state) {
     auto synth = std::make_unique<VirtualAnalogSynth>(kRate);
     synth->setSequenceLength(64);
     synth->setSequenceTempo(140.0f);
-    const VaParameter locked[] = {VaParameter::Lfo1Shape,   VaParameter::Osc1Shape,
-                                  VaParameter::PulseWidth,  VaParameter::Osc2Level,
+    const VaParameter locked[] = {VaParameter::Lfo1Shape,       VaParameter::Osc1Shape,
+                                  VaParameter::PulseWidth,      VaParameter::Osc2Level,
                                   VaParameter::FilterResonance, VaParameter::FilterDrive,
-                                  VaParameter::AmpDecay,    VaParameter::FilterDecay,
-                                  VaParameter::DelayTime,   VaParameter::DelayStereo};
+                                  VaParameter::AmpDecay,        VaParameter::FilterDecay,
+                                  VaParameter::DelayTime,       VaParameter::DelayStereo};
     const VaParameter moving[] = {VaParameter::FilterCutoff, VaParameter::Lfo2Rate,
                                   VaParameter::CrossMod, VaParameter::DelayMix,
                                   VaParameter::MasterLevel};
@@ -88,7 +93,8 @@ void BM_SequencerPattern(benchmark::State& state) {
     }
     for (int lane = 0; lane < 5; ++lane) {
         for (int point = 0; point < VirtualAnalogSynth::kMotionLaneLength; ++point) {
-            synth->setMotionPoint(moving[lane], point, 0.3f + 0.4f * ((point + 97 * lane) % 512) / 512.0f);
+            synth->setMotionPoint(moving[lane], point,
+                                  0.3f + 0.4f * ((point + 97 * lane) % 512) / 512.0f);
         }
     }
     holdVoices(*synth, 36);
@@ -98,7 +104,8 @@ void BM_SequencerPattern(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DefaultPatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstCasePatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SequencerPattern)->Unit(benchmark::kMillisecond);
+// Shared machines are noisy: each case runs five times and reports mean, median and spread.
+BENCHMARK(BM_DefaultPatch)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_WorstCasePatch)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SequencerPattern)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_MAIN();

@@ -24,14 +24,15 @@ inline std::unique_ptr<audio::VirtualAnalogSynth> makeSynth(int rate = kRate) {
 inline void setCleanPatch(audio::VirtualAnalogSynth& synth) {
     using audio::VaParameter;
     const std::pair<VaParameter, float> values[] = {
-        {VaParameter::NoiseLevel, 0.0f},      {VaParameter::FilterDrive, 0.0f},
-        {VaParameter::FilterCutoff, 1.0f},    {VaParameter::FilterResonance, 0.0f},
-        {VaParameter::FilterKeyTrack, 0.0f},  {VaParameter::FilterEnvAmount, 0.5f},
-        {VaParameter::AmpAttack, 0.0f},       {VaParameter::AmpSustain, 1.0f},
-        {VaParameter::DelayMix, 0.0f},        {VaParameter::Osc2Level, 0.0f},
-        {VaParameter::Osc1Level, 0.5f},       {VaParameter::MasterLevel, 0.5f},
+        {VaParameter::NoiseLevel, 0.0f},     {VaParameter::FilterDrive, 0.0f},
+        {VaParameter::FilterCutoff, 1.0f},   {VaParameter::FilterResonance, 0.0f},
+        {VaParameter::FilterKeyTrack, 0.0f}, {VaParameter::FilterEnvAmount, 0.5f},
+        {VaParameter::AmpAttack, 0.0f},      {VaParameter::AmpSustain, 1.0f},
+        {VaParameter::DelayMix, 0.0f},       {VaParameter::Osc2Level, 0.0f},
+        {VaParameter::Osc1Level, 0.5f},      {VaParameter::MasterLevel, 0.5f},
     };
-    for (const auto& [parameter, value] : values) synth.setParameterValue(parameter, value);
+    for (const auto& [parameter, value] : values)
+        synth.setParameterValue(parameter, value);
 }
 
 inline std::vector<float> render(audio::VirtualAnalogSynth& synth, std::size_t frames) {
@@ -42,19 +43,22 @@ inline std::vector<float> render(audio::VirtualAnalogSynth& synth, std::size_t f
 
 inline std::vector<float> channel(const std::vector<float>& interleaved, int which) {
     std::vector<float> out(interleaved.size() / 2);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = interleaved[2 * i + which];
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = interleaved[2 * i + which];
     return out;
 }
 
 inline double rms(const std::vector<float>& signal, std::size_t from = 0) {
     double sum = 0.0;
-    for (std::size_t i = from; i < signal.size(); ++i) sum += double(signal[i]) * signal[i];
+    for (std::size_t i = from; i < signal.size(); ++i)
+        sum += double(signal[i]) * signal[i];
     return signal.size() > from ? std::sqrt(sum / double(signal.size() - from)) : 0.0;
 }
 
 inline double peak(const std::vector<float>& signal, std::size_t from = 0) {
     double most = 0.0;
-    for (std::size_t i = from; i < signal.size(); ++i) most = std::fmax(most, std::fabs(signal[i]));
+    for (std::size_t i = from; i < signal.size(); ++i)
+        most = std::fmax(most, std::fabs(signal[i]));
     return most;
 }
 

@@ -75,7 +75,8 @@ TEST(Envelope, DecayApproachesSustainAndSustainFollowsTheKnob) {
     samplesInStage(*synth, decaying, p, Stage::Decay);
     EXPECT_EQ(decaying.level, 0.2f);
     p.sustain = 0.6f;
-    EXPECT_EQ(synth->advanceEnvelope(decaying.level, decaying.stage, decaying.releaseStep, p), 0.6f);
+    EXPECT_EQ(synth->advanceEnvelope(decaying.level, decaying.stage, decaying.releaseStep, p),
+              0.6f);
 }
 
 TEST(Envelope, ReleaseIsLinearToZeroInTheReleaseTime) {
@@ -118,7 +119,8 @@ TEST(Lfo, RatesSpanThreeHundredthsToThirtyHertz) {
         synth->lfo(0).rate = rate;
         synth->lfo(0).shape = audio::VaLfoShape::Saw;
         Voice voice;
-        for (int n = 0; n < 48000; ++n) synth->renderLfo(voice, 0);
+        for (int n = 0; n < 48000; ++n)
+            synth->renderLfo(voice, 0);
         // Compare on the circle: 30 whole cycles may land just below or above phase 0.
         const double off = voice.lfoPhase[0] - std::fmod(hz, 1.0);
         EXPECT_NEAR(off - std::round(off), 0.0, 1e-4) << rate;
@@ -134,8 +136,10 @@ TEST(Lfo, ShapesAtKnownPhases) {
         synth->lfo(1).shape = shape;
         Voice voice;
         double start = phase - increment;
-        while (start + increment < phase) start = std::nextafter(start, 1.0);
-        while (start + increment > phase) start = std::nextafter(start, 0.0);
+        while (start + increment < phase)
+            start = std::nextafter(start, 1.0);
+        while (start + increment > phase)
+            start = std::nextafter(start, 0.0);
         voice.lfoPhase[1] = start;
         const float value = synth->renderLfo(voice, 1);
         EXPECT_EQ(voice.lfoPhase[1], phase);
@@ -181,14 +185,15 @@ std::vector<float> ring(VirtualAnalogSynth& synth, float cutoffHz, float resonan
     voice.noiseState = noiseState;
     voice.filterBand = 0.0015f;
     std::vector<float> out(samples);
-    for (float& y : out) y = synth.filterSample(voice, 0.0f, cutoffHz, resonance);
+    for (float& y : out)
+        y = synth.filterSample(voice, 0.0f, cutoffHz, resonance);
     return out;
 }
 
 TEST(Filter, FullResonanceSelfOscillatesAtTheCutoff) {
     auto synth = probe::makeSynth();
-    for (const auto& [cutoff, amplitude] : {std::pair{1000.0f, 0.52}, std::pair{440.0f, 0.52},
-                                            std::pair{20.0f, 0.68}}) {
+    for (const auto& [cutoff, amplitude] :
+         {std::pair{1000.0f, 0.52}, std::pair{440.0f, 0.52}, std::pair{20.0f, 0.68}}) {
         const auto out = ring(*synth, cutoff, 1.0f, 96000 * 2);
         const std::size_t settled = out.size() / 2;
         EXPECT_NEAR(probe::peak(out, settled), amplitude, 0.03) << cutoff;
@@ -207,7 +212,8 @@ TEST(Filter, BelowTheSelfOscillationRangeItRingsDown) {
 TEST(Filter, InputIsSilencedAtTenHertzAndCutoffIsLimited) {
     auto synth = probe::makeSynth();
     Voice quiet;
-    for (int n = 0; n < 1000; ++n) ASSERT_EQ(synth->filterSample(quiet, 1.0f, 10.0f, 0.5f), 0.0f);
+    for (int n = 0; n < 1000; ++n)
+        ASSERT_EQ(synth->filterSample(quiet, 1.0f, 10.0f, 0.5f), 0.0f);
     Voice high;
     Voice limit;
     for (int n = 0; n < 1000; ++n) {
@@ -218,7 +224,8 @@ TEST(Filter, InputIsSilencedAtTenHertzAndCutoffIsLimited) {
     // A constant input passes a low-pass at its full level.
     Voice dc;
     float y = 0.0f;
-    for (int n = 0; n < 48000; ++n) y = synth->filterSample(dc, 0.5f, 1000.0f, 0.0f);
+    for (int n = 0; n < 48000; ++n)
+        y = synth->filterSample(dc, 0.5f, 1000.0f, 0.0f);
     EXPECT_NEAR(y, 0.5f, 1e-4);
 }
 

@@ -19,7 +19,8 @@ void expectSane(const std::vector<float>& out, const std::string& what) {
 }
 
 void playHard(audio::VirtualAnalogSynth& synth) {
-    for (int i = 0; i < 12; ++i) synth.noteOn(i * 11, 127);
+    for (int i = 0; i < 12; ++i)
+        synth.noteOn(i * 11, 127);
 }
 
 TEST(Extremes, EveryParameterAtBothEndsWithFullLfos) {
@@ -61,9 +62,9 @@ TEST(Extremes, AllParametersAtOnceAtEitherEndOnEveryDestination) {
             synth->setParameterValue(VaParameter::Lfo2Destination, destination / 6.0f);
             synth->pitchBend = end > 0.5f ? 2.0f : -2.0f;
             playHard(*synth);
-            expectSane(probe::render(*synth, 9600),
-                       "all at " + std::to_string(end) + ", destination " +
-                           std::to_string(destination));
+            expectSane(
+                probe::render(*synth, 9600),
+                "all at " + std::to_string(end) + ", destination " + std::to_string(destination));
         }
     }
 }

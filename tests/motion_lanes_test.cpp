@@ -144,7 +144,8 @@ TEST(Motion, AGapMadeNegativeByAShorterPatternWritesNothing) {
     synth->recordParameterMotion(kCutoff, 0.9f);
     synth->setSequenceLength(16);  // step reset to 0, last point beyond the new length
     synth->recordParameterMotion(kCutoff, 0.1f);
-    for (int point = 1; point < 512; ++point) EXPECT_EQ(synth->motionPoint(kCutoff, point), 0.9f);
+    for (int point = 1; point < 512; ++point)
+        EXPECT_EQ(synth->motionPoint(kCutoff, point), 0.9f);
     synth->recordParameterMotion(kCutoff, 0.3f);  // the last point moved: this one is a gap of 0
     EXPECT_EQ(synth->motionPoint(kCutoff, synth->currentStep * 32), 0.3f);
 }

@@ -54,8 +54,11 @@ TEST(Oscillators, StepsArePureWaveformsAndHalfwayMorphs) {
     const struct {
         float shape;
         VaWaveform waveform;
-    } pure[] = {{0.0f, VaWaveform::Saw},  {0.2f, VaWaveform::Pulse}, {0.4f, VaWaveform::Triangle},
-                {0.6f, VaWaveform::Sine}, {1.0f, VaWaveform::Metal}};
+    } pure[] = {{0.0f, VaWaveform::Saw},
+                {0.2f, VaWaveform::Pulse},
+                {0.4f, VaWaveform::Triangle},
+                {0.6f, VaWaveform::Sine},
+                {1.0f, VaWaveform::Metal}};
     for (const auto& [shape, waveform] : pure) {
         Voice voice;
         for (int n = 0; n < 500; ++n) {
@@ -99,8 +102,8 @@ TEST(Oscillators, SuperIsFiveDetunedSawsAveraged) {
     EXPECT_NEAR(voice.osc1Phase[0], std::fmod(2000 * std::exp2(-0.0105) * d, 1.0), 1e-9);
 }
 
-// Power that lies off the true harmonics below Nyquist: what aliasing folded back. The signal is one
-// second of a whole-hertz tone, so every component sits exactly on a bin.
+// Power that lies off the true harmonics below Nyquist: what aliasing folded back. The signal is
+// one second of a whole-hertz tone, so every component sits exactly on a bin.
 double aliasFraction(const std::vector<float>& signal, double f0) {
     double harmonicPower = 0.0;
     for (double f = f0; f < kRate / 2; f += f0) {
@@ -108,7 +111,8 @@ double aliasFraction(const std::vector<float>& signal, double f0) {
         harmonicPower += a * a / 2.0;
     }
     double mean = 0.0;
-    for (float x : signal) mean += x;
+    for (float x : signal)
+        mean += x;
     mean /= double(signal.size());
     const double total = probe::rms(signal) * probe::rms(signal) - mean * mean;  // AC power
     return 1.0 - harmonicPower / total;
@@ -136,7 +140,8 @@ TEST(Oscillators, TriangleTableMatchesItsDefinition) {
     auto synth = probe::makeSynth();
     const float listed[] = {1.13327944f, -0.184963882f, 0.0796226338f, -0.0457009524f,
                             0.0301881786f};
-    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(triangleCoefficient(i), listed[i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(triangleCoefficient(i), listed[i]);
     EXPECT_FLOAT_EQ(triangleCoefficient(31), -0.00121737714f);
     // At a quarter cycle every odd sine is ±1, so each added harmonic adds its weight's magnitude.
     auto quarterWithHarmonics = [&](int n) {
@@ -234,7 +239,8 @@ TEST(Oscillators, HardSyncRestartsOscillatorTwoWhenOscillatorOneWraps) {
 
     // A partial amount pulls the phases only part of the way back.
     Voice voice;
-    for (double& phase : voice.osc2Phase) phase = 0.5;
+    for (double& phase : voice.osc2Phase)
+        phase = 0.5;
     bool wrapped = false;
     synth->renderOscillator(voice, 1, 480.0, 0.0f, 0.5f, 0.25f, 0.0f, wrapped);
     EXPECT_NEAR(voice.osc2Phase[2], 0.375 + 0.01, 1e-12);
@@ -271,12 +277,16 @@ TEST(Noise, TypesAndRanges) {
     }
     synth->setParameterValue(VaParameter::NoiseType, 0.0f);  // white
     std::vector<float> white(20000);
-    for (float& x : white) x = synth->renderNoise(voice);
+    for (float& x : white)
+        x = synth->renderNoise(voice);
     synth->setParameterValue(VaParameter::NoiseType, 0.5f);  // pink
     std::vector<float> pink(20000);
-    for (float& x : pink) x = synth->renderNoise(voice);
-    for (float x : white) ASSERT_LE(std::fabs(x), 1.0f);
-    for (float x : pink) ASSERT_LE(std::fabs(x), 1.0f);
+    for (float& x : pink)
+        x = synth->renderNoise(voice);
+    for (float x : white)
+        ASSERT_LE(std::fabs(x), 1.0f);
+    for (float x : pink)
+        ASSERT_LE(std::fabs(x), 1.0f);
     EXPECT_NEAR(probe::rms(white), 1.0 / std::sqrt(3.0), 0.02);
     // The pink smoother keeps the top of the spectrum well below white noise's.
     EXPECT_LT(probe::toneAmplitude(pink, 15000, kRate), probe::toneAmplitude(white, 15000, kRate));

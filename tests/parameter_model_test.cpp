@@ -42,12 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ParameterConversion,
     testing::Values(
         // Selectors round halves away from zero, then clamp; reporting divides by the same scale.
-        Conversion{VaParameter::Lfo1Shape, 0.6f, 0.5f},      // 2.4 → Saw
-        Conversion{VaParameter::Lfo1Shape, 0.65f, 0.75f},    // 2.6 → Square
-        Conversion{VaParameter::Lfo1Shape, 0.625f, 0.75f},   // 2.5 → Square
+        Conversion{VaParameter::Lfo1Shape, 0.6f, 0.5f},     // 2.4 → Saw
+        Conversion{VaParameter::Lfo1Shape, 0.65f, 0.75f},   // 2.6 → Square
+        Conversion{VaParameter::Lfo1Shape, 0.625f, 0.75f},  // 2.5 → Square
         Conversion{VaParameter::Lfo2Destination, 0.5f, 0.5f},
         Conversion{VaParameter::Lfo2Destination, 0.99f, 1.0f},
-        Conversion{VaParameter::NoiseType, 0.25f, 0.5f},     // 0.5 → Pink
+        Conversion{VaParameter::NoiseType, 0.25f, 0.5f},  // 0.5 → Pink
         Conversion{VaParameter::NoiseType, 0.24f, 0.0f},
         // Oscillator shapes step by 0.2, with 0.1 rounding up.
         Conversion{VaParameter::Osc1Shape, 0.1f, 0.2f},
@@ -112,9 +112,9 @@ TEST_P(TuningZones, MapToSemitones) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TuningZones,
                          testing::Values(Tuning{0.5f, 0.0f}, Tuning{0.50004f, 0.0f},
-                                         Tuning{0.6f, 0.47619f},   // 0.2 / 0.42
-                                         Tuning{0.71f, 1.0f},      // edge of the fine zone
-                                         Tuning{0.739f, 3.0f},     // first whole step beyond 1
+                                         Tuning{0.6f, 0.47619f},  // 0.2 / 0.42
+                                         Tuning{0.71f, 1.0f},     // edge of the fine zone
+                                         Tuning{0.739f, 3.0f},    // first whole step beyond 1
                                          Tuning{0.913f, 9.0f}, Tuning{0.942f, 10.0f},
                                          Tuning{1.0f, 12.0f}, Tuning{0.0f, -12.0f},
                                          Tuning{0.2900002f, -1.0f}, Tuning{-3.0f, -12.0f},

@@ -22,7 +22,8 @@ NoteEvents watchNotes(VirtualAnalogSynth& synth, long samples) {
     NoteEvents events;
     std::uint64_t newest = 0;
     Stage stages[VirtualAnalogSynth::kVoiceCount];
-    for (int i = 0; i < VirtualAnalogSynth::kVoiceCount; ++i) stages[i] = synth.voice(i).ampStage;
+    for (int i = 0; i < VirtualAnalogSynth::kVoiceCount; ++i)
+        stages[i] = synth.voice(i).ampStage;
     for (long n = 0; n < samples; ++n) {
         probe::render(synth, 1);
         for (int i = 0; i < VirtualAnalogSynth::kVoiceCount; ++i) {
@@ -42,7 +43,8 @@ NoteEvents watchNotes(VirtualAnalogSynth& synth, long samples) {
 std::unique_ptr<VirtualAnalogSynth> synthWithNotes(int rate, float bpm) {
     auto synth = probe::makeSynth(rate);
     synth->setSequenceTempo(bpm);
-    for (int step = 0; step < 64; ++step) synth->setSequenceStepNote(step, 48 + step % 12, 100);
+    for (int step = 0; step < 64; ++step)
+        synth->setSequenceStepNote(step, 48 + step % 12, 100);
     return synth;
 }
 
@@ -97,8 +99,9 @@ TEST(Sequencer, ContinuousLocksGlideAcrossThePatternEnd) {
         EXPECT_EQ(synth->currentStep, step);
         return value;
     };
-    const float expected[16] = {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.5667f, 0.5333f, 0.5f,
-                                0.4667f, 0.4333f, 0.4f, 0.3667f, 0.3333f, 0.3f, 0.2667f, 0.2333f};
+    const float expected[16] = {0.2f,    0.3f, 0.4f,    0.5f,    0.6f, 0.5667f,
+                                0.5333f, 0.5f, 0.4667f, 0.4333f, 0.4f, 0.3667f,
+                                0.3333f, 0.3f, 0.2667f, 0.2333f};
     for (int step = 0; step < 16; ++step) {
         EXPECT_NEAR(cutoffAtStepStart(step), expected[step], 1e-4) << step;
     }
@@ -155,8 +158,8 @@ TEST(Sequencer, MotionOverridesLocksAndATouchOverridesBoth) {
 
 TEST(Sequencer, LengthRoundsToWholePagesAndResetsTheStep) {
     auto synth = probe::makeSynth();
-    const std::pair<int, int> lengths[] = {{40, 48}, {23, 16}, {24, 32}, {39, 32}, {56, 64},
-                                           {-5, 16}, {1000, 64}, {55, 48}};
+    const std::pair<int, int> lengths[] = {{40, 48}, {23, 16}, {24, 32},   {39, 32},
+                                           {56, 64}, {-5, 16}, {1000, 64}, {55, 48}};
     for (const auto& [asked, got] : lengths) {
         synth->setSequenceLength(asked);
         EXPECT_EQ(synth->sequenceLength, got) << asked;
@@ -191,7 +194,8 @@ TEST(Sequencer, EditingClampsItsArguments) {
     EXPECT_EQ(synth->sequenceStep(15).locks[20], 1.0f);
     synth->setSequenceStepParameter(3, VaParameter::Count, 0.5f);
     synth->setSequenceStepParameter(3, VaParameter(900), 0.5f);
-    for (float lock : synth->sequenceStep(3).locks) EXPECT_EQ(lock, -1.0f);
+    for (float lock : synth->sequenceStep(3).locks)
+        EXPECT_EQ(lock, -1.0f);
     synth->setSequenceTempo(5.0f);
     EXPECT_EQ(synth->tempo, 30.0f);
     synth->setSequenceTempo(1000.0f);
@@ -203,7 +207,8 @@ TEST(Sequencer, LockRecordingNeedsRecordModeAndAStep) {
     synth->recordParameterLock(VaParameter::DelayMix, 0.3f);
     synth->setSequencerRecording(true);
     synth->recordParameterLock(VaParameter::DelayMix, 0.3f);  // no current step yet
-    for (int step = 0; step < 64; ++step) EXPECT_EQ(synth->sequenceStep(step).locks[34], -1.0f);
+    for (int step = 0; step < 64; ++step)
+        EXPECT_EQ(synth->sequenceStep(step).locks[34], -1.0f);
     synth->setSequencerRunning(true);
     probe::render(*synth, 6001);
     synth->recordParameterLock(VaParameter::DelayMix, 1.4f);
@@ -252,7 +257,7 @@ TEST(Sequencer, AllNotesOffKeepsTheSequencerRunning) {
     synth->allNotesOff();
     EXPECT_TRUE(synth->running);
     const auto events = watchNotes(*synth, 6000);
-    EXPECT_EQ(events.starts.size(), 1u);  // step 1 still plays
+    EXPECT_EQ(events.starts.size(), 1u);   // step 1 still plays
     EXPECT_TRUE(events.releases.empty());  // the stopped note is not released again
 }
 

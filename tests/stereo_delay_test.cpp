@@ -78,9 +78,8 @@ TEST(StereoDelay, FullFeedbackRepeatsDieAway) {
     const auto out = impulseResponse(0.0f, 1.0f, 8640 * 12);
     double previous = 1.0;
     for (int echo = 1; echo < 12; ++echo) {
-        const double level =
-            probe::peak(std::vector<float>(out.left.begin() + echo * 8640 - 200,
-                                           out.left.begin() + echo * 8640 + 200));
+        const double level = probe::peak(std::vector<float>(out.left.begin() + echo * 8640 - 200,
+                                                            out.left.begin() + echo * 8640 + 200));
         EXPECT_LT(level, previous) << echo;
         EXPECT_GT(level, 0.0) << echo;
         previous = level;
@@ -108,7 +107,8 @@ TEST(StereoDelay, LongestTimeWithModulationStaysInsideTheLines) {
     synth->setParameterValue(VaParameter::DelayStereo, 1.0f);
     float left = 0.0f;
     float right = 0.0f;
-    for (int n = 0; n < 3 * 48000; ++n) synth->renderDelayFrame(0.1f, 0.1f, 0.05f, left, right);
+    for (int n = 0; n < 3 * 48000; ++n)
+        synth->renderDelayFrame(0.1f, 0.1f, 0.05f, left, right);
     EXPECT_TRUE(std::isfinite(left) && std::isfinite(right));
 }
 

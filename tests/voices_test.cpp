@@ -22,7 +22,8 @@ int voicesPlaying(const VirtualAnalogSynth& synth, int note) {
 
 TEST(Voices, AThirteenthNoteStealsTheOldestVoice) {
     auto synth = probe::makeSynth();
-    for (int i = 0; i < 12; ++i) synth->noteOn(60 + i, 100);
+    for (int i = 0; i < 12; ++i)
+        synth->noteOn(60 + i, 100);
     // Release the first note: a releasing voice is still the oldest and still stolen first.
     synth->noteOff(60);
     probe::render(*synth, 64);
@@ -105,12 +106,14 @@ TEST(Voices, EachNoteIsSeededFromItsNumberAndSerial) {
 TEST(Voices, NoteOffLeavesOtherNotesAndStolenVoicesAlone) {
     auto reference = probe::makeSynth();
     auto synth = probe::makeSynth();
-    for (auto* s : {reference.get(), synth.get()}) s->noteOn(64, 90);
+    for (auto* s : {reference.get(), synth.get()})
+        s->noteOn(64, 90);
     synth->noteOff(65);
     EXPECT_EQ(probe::render(*synth, 4800), probe::render(*reference, 4800));
 
     // Note 50 is stolen by note 80; releasing 50 afterwards must not release 80.
-    for (int i = 0; i < 12; ++i) synth->noteOn(50 + i, 100);
+    for (int i = 0; i < 12; ++i)
+        synth->noteOn(50 + i, 100);
     synth->noteOn(80, 100);
     synth->noteOff(50);
     for (int i = 0; i < VirtualAnalogSynth::kVoiceCount; ++i) {
@@ -191,17 +194,19 @@ TEST(Voices, TwelveVoicesAreScaledByTheSquareRootOfTheirNumber) {
     probe::setCleanPatch(*synth);
     synth->setParameterValue(VaParameter::MasterLevel, 0.2f);
     synth->setParameterValue(VaParameter::Osc1Shape, 0.6f);  // sine
-    for (int i = 0; i < 12; ++i) synth->noteOn(60, 127);    // retriggers: one sounding voice
+    for (int i = 0; i < 12; ++i)
+        synth->noteOn(60, 127);  // retriggers: one sounding voice
     probe::render(*synth, 1000);
     const double one = probe::rms(probe::channel(probe::render(*synth, 4800), 0));
     synth->allNotesOff();
-    for (int i = 0; i < 12; ++i) synth->noteOn(60, 127);
-    for (int i = 0; i < 11; ++i) synth->noteOn(30 + i, 1);  // eleven quiet companions
+    for (int i = 0; i < 12; ++i)
+        synth->noteOn(60, 127);
+    for (int i = 0; i < 11; ++i)
+        synth->noteOn(30 + i, 1);  // eleven quiet companions
     probe::render(*synth, 1000);
     const auto out = probe::channel(probe::render(*synth, 4800), 0);
     // The loud voice dominates; its level drops by √(0.62 × 12) = 2.728.
-    EXPECT_NEAR(probe::toneAmplitude(out, 261.63, 48000) /
-                    (one * std::sqrt(2.0)),
+    EXPECT_NEAR(probe::toneAmplitude(out, 261.63, 48000) / (one * std::sqrt(2.0)),
                 1.0 / std::sqrt(0.62 * 12), 0.01);
 }
 
@@ -234,9 +239,11 @@ TEST(Voices, PitchBendShiftsBothOscillators) {
 
 TEST(Voices, TwelveVoicesRunThroughTheWholePipeline) {
     auto synth = probe::makeSynth();
-    for (int i = 0; i < 12; ++i) synth->noteOn(48 + 2 * i, 100);
+    for (int i = 0; i < 12; ++i)
+        synth->noteOn(48 + 2 * i, 100);
     const auto out = probe::render(*synth, 24000);
-    for (float x : out) ASSERT_TRUE(std::isfinite(x) && std::fabs(x) <= 0.985f);
+    for (float x : out)
+        ASSERT_TRUE(std::isfinite(x) && std::fabs(x) <= 0.985f);
     EXPECT_GT(probe::rms(probe::channel(out, 0)), 0.05);
     EXPECT_GT(probe::rms(probe::channel(out, 1)), 0.05);
 }
