@@ -168,9 +168,9 @@ void VirtualAnalogSynth::updatePitch(Voice& voice, const VoiceBlock& block, floa
 
 void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, FrameSums* sums,
                                      int frames) {
-    // Two passes over the block: first everything up to the filter input, whose frames do not
-    // depend on each other's results (so the processor overlaps them), then the filter's
-    // recursion and the amplifier. Each voice's state still changes in the same order.
+    // Two passes over the block: first the envelopes, LFOs, oscillators and noise, then drive,
+    // filter and amplifier. The drive of one frame does not wait for the filter of the one
+    // before, so the processor overlaps them. Each voice's state still changes in the same order.
     struct FilterInput {
         float mix;
         float cutoffHz;
@@ -259,8 +259,7 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, Fram
             width, static_cast<double>(crossMod), osc2Wrapped);
         const float noise = dsp::noiseSample(voice.noiseState, voice.pinkState, block.noiseType);
 
-        float mix = s1 * block.mixer[0] + s2 * block.mixer[1] + noise * block.mixer[2];
-        if (block.drive) mix = dsp::saturate(mix, block.driveCurve);
+        const float mix = s1 * block.mixer[0] + s2 * block.mixer[1] + noise * block.mixer[2];
 
         const float octaves = filterOut * block.envelopeAmount * kFilterEnvelopeOctaves +
                               mod.cutoff +
@@ -278,9 +277,10 @@ void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, Fram
     const float velocityGain = static_cast<float>(voice.velocity) / 127.0f;
     for (int frame = 0; frame < sounding; ++frame) {
         const FilterInput& in = inputs[frame];
+        const float driven = block.drive ? dsp::saturate(in.mix, block.driveCurve) : in.mix;
         const float fc = filterCutoffLimit(in.cutoffHz);
         const float filtered = dsp::filterStep(voice.filterBand, voice.filterLow, in.noiseState,
-                                               in.mix, filterTuning(voice, fc), block.resonance);
+                                               driven, filterTuning(voice, fc), block.resonance);
         const float level = filtered * velocityGain * in.ampOut * block.pressureGain *
                             std::max(0.0f, 1.0f + in.ampModulation);
         const dsp::PanGains& pan = panGains(clamp(0.5f + in.pan, 0.0f, 1.0f));
