@@ -1,22 +1,12 @@
-// Kelo VA entry point. The window and audio device arrive with the application shell; until then
-// the program renders one bar of a chord through the engine and reports its level.
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <vector>
+// Kelo VA entry point: one application object from start to end; exit code 1 when start-up
+// fails, else what the main loop returns.
+#include <memory>
 
-#include "audio/virtual_analog_synth.h"
+#include "ui/va_app.h"
 
-int main() {
-    constexpr int kSampleRate = 48000;
-    audio::VirtualAnalogSynth synth(kSampleRate);
-    for (int note : {48, 55, 60, 64, 67})
-        synth.noteOn(note, 100);
-    std::vector<float> buffer(2 * kSampleRate);
-    synth.render(buffer.data(), kSampleRate);
-    float peak = 0.0f;
-    for (float sample : buffer)
-        peak = std::max(peak, std::fabs(sample));
-    std::printf("Kelo VA 0.4.1: engine rendered 1 s of a five-note chord, peak %.3f\n", peak);
-    return 0;
+int main(int, char**) {
+    // The application embeds the engine and its motion lanes: too large for the stack.
+    auto app = std::make_unique<ui::VaApp>();
+    if (!app->initialize()) return 1;
+    return app->run();
 }

@@ -1,0 +1,368 @@
+// The MIDI service on RtMidi: the ALSA sequencer where it can be opened, else a running JACK
+// server. Decoding, the bounded queues and the selection rules are the service's own.
+#include "midi/midi_service.h"
+
+#include <rtmidi/RtMidi.h>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+namespace midi {
+
+namespace {
+
+constexpr const char* kClientName = "Kelo VA";
+
+int dataByte(const unsigned char* bytes, std::size_t count, std::size_t index) {
+    return index < count ? (bytes[index] & 0x7F) : 0;
+}
+
+}  // namespace
+
+bool decodeChannelMessage(const unsigned char* bytes, std::size_t count, MidiInputEvent& out) {
+    if (bytes == nullptr || count == 0) return false;
+    const int status = bytes[0];
+    // Data bytes without status, and every system message (exclusive, common, real time).
+    if (status < 0x80 || status >= 0xF0) return false;
+    const int d1 = dataByte(bytes, count, 1);
+    const int d2 = dataByte(bytes, count, 2);
+    MidiInputEvent event;
+    event.channel = status & 0x0F;
+    switch (status & 0xF0) {
+        case 0x80:
+            event.note = d1;
+            event.velocity = d2;
+            break;
+        case 0x90:
+            event.noteOn = d2 != 0;
+            event.note = d1;
+            event.velocity = d2;
+            break;
+        case 0xA0:
+            event.aftertouch = true;
+            event.polyAftertouch = true;
+            event.note = d1;
+            event.pressure = d2;
+            break;
+        case 0xB0:
+            event.controlChange = true;
+            event.controller = d1;
+            event.value = d2;
+            break;
+        case 0xC0:
+            return false;  // program change
+        case 0xD0:
+            event.aftertouch = true;
+            event.pressure = d1;
+            break;
+        case 0xE0:
+            event.pitchBend = true;
+            event.pitchBendValue = d1 + 128 * d2;
+            break;
+    }
+    out = event;
+    return true;
+}
+
+int refindByName(const std::vector<std::string>& names, const std::string& remembered) {
+    const auto found = std::find(names.begin(), names.end(), remembered);
+    if (found != names.end()) return static_cast<int>(found - names.begin());
+    return names.empty() ? -1 : 0;
+}
+
+struct MidiService::State {
+    std::vector<std::string> inputNames;
+    std::vector<std::string> outputNames;
+    int selectedInput = -1;
+    int selectedOutput = -1;
+    bool inputEnabled = false;
+    bool outputEnabled = false;
+    std::unique_ptr<RtMidiIn> input;    // the client; its open port is the open input
+    std::unique_ptr<RtMidiOut> output;  // the client; its open port is the open output
+    std::mutex mutex;
+    std::deque<MidiInputEvent> events;
+    std::deque<std::vector<unsigned char>> systemExclusive;
+    // Beside each name, the port number it was listed under.
+    std::vector<unsigned int> inputPorts;
+    std::vector<unsigned int> outputPorts;
+    std::string lastError;  // the library's latest error or warning text
+
+    void receive(const unsigned char* bytes, std::size_t count) {
+        if (bytes == nullptr || count == 0) return;
+        if (bytes[0] == 0xF0) {
+            // One entry per 65536 bytes, as a driver buffer would return them.
+            for (std::size_t start = 0; start < count; start += kSystemExclusiveEntryBytes) {
+                const std::size_t end = std::min(count, start + kSystemExclusiveEntryBytes);
+                std::vector<unsigned char> entry(bytes + start, bytes + end);
+                const std::lock_guard<std::mutex> lock(mutex);
+                systemExclusive.push_back(std::move(entry));
+                if (systemExclusive.size() > kMaxQueuedSystemExclusive) {
+                    systemExclusive.pop_front();
+                }
+            }
+            return;
+        }
+        MidiInputEvent event;
+        if (!decodeChannelMessage(bytes, count, event)) return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(event);
+        if (events.size() > kMaxQueuedEvents) events.pop_front();
+    }
+};
+
+namespace {
+
+void inputCallback(double, std::vector<unsigned char>* message, void* instance) {
+    if (instance == nullptr || message == nullptr) return;
+    static_cast<MidiService::State*>(instance)->receive(message->data(), message->size());
+}
+
+void recordError(RtMidiError::Type, const std::string& text, void* instance) {
+    if (instance != nullptr) static_cast<MidiService::State*>(instance)->lastError = text;
+}
+
+void closeInput(MidiService::State& s) {
+    s.inputEnabled = false;
+    if (s.input && s.input->isPortOpen()) s.input->closePort();
+}
+
+bool openInput(MidiService::State& s) {
+    if (!s.input || s.selectedInput < 0 ||
+        s.selectedInput >= static_cast<int>(s.inputPorts.size())) {
+        s.inputEnabled = false;
+        return false;
+    }
+    try {
+        s.input->openPort(s.inputPorts[s.selectedInput], "Kelo VA Input");
+    } catch (const RtMidiError&) {
+    }
+    s.inputEnabled = s.input->isPortOpen();
+    return s.inputEnabled;
+}
+
+void closeOutput(MidiService::State& s) {
+    s.outputEnabled = false;
+    if (s.output && s.output->isPortOpen()) s.output->closePort();
+}
+
+bool openOutput(MidiService::State& s) {
+    if (!s.output || s.selectedOutput < 0 ||
+        s.selectedOutput >= static_cast<int>(s.outputPorts.size())) {
+        s.outputEnabled = false;
+        return false;
+    }
+    try {
+        s.output->openPort(s.outputPorts[s.selectedOutput], "Kelo VA Output");
+    } catch (const RtMidiError&) {
+    }
+    s.outputEnabled = s.output->isPortOpen();
+    return s.outputEnabled;
+}
+
+void send(MidiService::State& s, std::vector<unsigned char> message) {
+    if (!s.output || !s.output->isPortOpen()) return;
+    try {
+        s.output->sendMessage(&message);
+    } catch (const RtMidiError&) {
+    }
+}
+
+// Creates the input and output clients on one system. The JACK clients connect lazily and only
+// warn when no server runs, so a port count is asked for to find out.
+bool openClients(MidiService::State& s, RtMidi::Api api) {
+    s.lastError.clear();
+    try {
+        auto input = std::make_unique<RtMidiIn>(api, kClientName);
+        auto output = std::make_unique<RtMidiOut>(api, kClientName);
+        input->setErrorCallback(&recordError, &s);
+        output->setErrorCallback(&recordError, &s);
+        input->getPortCount();
+        output->getPortCount();
+        if (!s.lastError.empty()) return false;
+        input->ignoreTypes(false, true, true);  // system exclusive yes; clock and sensing no
+        input->setCallback(&inputCallback, &s);
+        s.input = std::move(input);
+        s.output = std::move(output);
+        return true;
+    } catch (const RtMidiError& error) {
+        s.lastError = error.getMessage();
+        return false;
+    }
+}
+
+}  // namespace
+
+MidiService::MidiService() : state(std::make_unique<State>()) {}
+
+MidiService::~MidiService() {
+    closeInput(*state);
+    closeOutput(*state);
+    // The clients go before the queues and the mutex their callback uses.
+    state->input.reset();
+    state->output.reset();
+}
+
+bool MidiService::initialize(std::string& error) {
+    error.clear();
+    State& s = *state;
+    if (!s.input || !s.output) {
+        if (!openClients(s, RtMidi::LINUX_ALSA)) {
+            const std::string alsaError = s.lastError;
+            if (!openClients(s, RtMidi::UNIX_JACK)) {
+                error = "MIDI: " + alsaError + " / " + s.lastError;
+                return false;
+            }
+        }
+    }
+    refreshDevices();
+    return true;
+}
+
+void MidiService::refreshDevices() {
+    State& s = *state;
+    auto relist = [](auto* client, std::vector<std::string>& names,
+                     std::vector<unsigned int>& ports, int& selected) {
+        const std::string remembered =
+            selected >= 0 && selected < static_cast<int>(names.size()) ? names[selected] : "";
+        names.clear();
+        ports.clear();
+        if (client != nullptr) {
+            try {
+                const unsigned int count = client->getPortCount();
+                for (unsigned int port = 0; port < count; ++port) {
+                    const std::string name = client->getPortName(port);
+                    if (name.empty()) continue;  // the device could not be asked its name
+                    names.push_back(name);
+                    ports.push_back(port);
+                }
+            } catch (const RtMidiError&) {
+            }
+        }
+        selected = refindByName(names, remembered);
+    };
+    relist(s.input.get(), s.inputNames, s.inputPorts, s.selectedInput);
+    relist(s.output.get(), s.outputNames, s.outputPorts, s.selectedOutput);
+}
+
+bool MidiService::available() const {
+    return true;
+}
+
+const std::vector<std::string>& MidiService::inputNames() const {
+    return state->inputNames;
+}
+const std::vector<std::string>& MidiService::outputNames() const {
+    return state->outputNames;
+}
+int MidiService::selectedInput() const {
+    return state->selectedInput;
+}
+int MidiService::selectedOutput() const {
+    return state->selectedOutput;
+}
+bool MidiService::inputEnabled() const {
+    return state->inputEnabled;
+}
+bool MidiService::outputEnabled() const {
+    return state->outputEnabled;
+}
+
+bool MidiService::selectInput(int index) {
+    State& s = *state;
+    if (index < 0 || index >= static_cast<int>(s.inputNames.size())) return false;
+    if (!s.inputEnabled) {
+        s.selectedInput = index;
+        return true;
+    }
+    closeInput(s);
+    s.selectedInput = index;
+    return openInput(s);
+}
+
+bool MidiService::selectOutput(int index) {
+    State& s = *state;
+    if (index < 0 || index >= static_cast<int>(s.outputNames.size())) return false;
+    if (!s.outputEnabled) {
+        s.selectedOutput = index;
+        return true;
+    }
+    closeOutput(s);
+    s.selectedOutput = index;
+    return openOutput(s);
+}
+
+bool MidiService::setInputEnabled(bool enable) {
+    State& s = *state;
+    closeInput(s);
+    if (!enable) return true;
+    return openInput(s);
+}
+
+void MidiService::setOutputEnabled(bool enable) {
+    State& s = *state;
+    closeOutput(s);
+    if (enable) openOutput(s);
+}
+
+bool MidiService::pollInput(MidiInputEvent& out) {
+    State& s = *state;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.events.empty()) return false;
+    out = s.events.front();
+    s.events.pop_front();
+    return true;
+}
+
+bool MidiService::pollSystemExclusive(std::vector<unsigned char>& out) {
+    State& s = *state;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.systemExclusive.empty()) return false;
+    out = std::move(s.systemExclusive.front());
+    s.systemExclusive.pop_front();
+    return true;
+}
+
+void MidiService::receiveMessage(const unsigned char* bytes, std::size_t count) {
+    state->receive(bytes, count);
+}
+
+namespace {
+
+std::vector<unsigned char> channelMessage(int kind, int channel, int first, int second) {
+    return {static_cast<unsigned char>(kind | (channel & 0x0F)),
+            static_cast<unsigned char>(first & 0x7F), static_cast<unsigned char>(second & 0x7F)};
+}
+
+}  // namespace
+
+void MidiService::sendNoteOn(int channel, int note, int velocity) {
+    send(*state, channelMessage(0x90, channel, note, velocity));
+}
+
+void MidiService::sendNoteOff(int channel, int note, int velocity) {
+    send(*state, channelMessage(0x80, channel, note, velocity));
+}
+
+void MidiService::sendControlChange(int channel, int controller, int value) {
+    send(*state, channelMessage(0xB0, channel, controller, value));
+}
+
+void MidiService::sendProgramChange(int channel, int program) {
+    send(*state, {static_cast<unsigned char>(0xC0 | (channel & 0x0F)),
+                  static_cast<unsigned char>(program & 0x7F)});
+}
+
+// The library hands the whole message to the system before it returns, so there is nothing to
+// wait for afterwards.
+void MidiService::sendSystemExclusive(const std::vector<unsigned char>& bytes) {
+    if (bytes.empty()) return;
+    send(*state, bytes);
+}
+
+void MidiService::allNotesOff() {
+    for (int channel = 0; channel < 16; ++channel)
+        sendControlChange(channel, 123, 0);
+}
+
+}  // namespace midi

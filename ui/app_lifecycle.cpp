@@ -1,0 +1,178 @@
+// Start-up, the audio device and its pull callback, the main loop with its event dispatch, and the
+// shutdown order of the application object.
+#include <algorithm>
+
+#include "ui/va_app.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kRequestedRate = 48000;
+constexpr int kBufferFrames = 256;
+constexpr int kExportReserveSeconds = 120;
+
+}  // namespace
+
+VaApp::VaApp() {
+    std::fill(std::begin(keyboardNotes), std::end(keyboardNotes), -1);
+}
+
+VaApp::~VaApp() {
+    if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
+    // No callback runs from here on, so nothing below needs the lock.
+    if ((exportRecording || exportHeld) && !exportBuffer.empty()) {
+        exportRecording = false;
+        finishAudioExport(false);
+    }
+    if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
+    if (knobTexture != nullptr) SDL_DestroyTexture(knobTexture);
+    if (panelTexture != nullptr) SDL_DestroyTexture(panelTexture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+bool VaApp::initialize() {
+    SDL_SetHint("SDL_IME_SHOW_UI", "0");
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
+        SDL_Log("Kelo VA initialization failed: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+
+    window = SDL_CreateWindow("Kelo VA 0.4.1", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kCanvasWidth, kCanvasHeight,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) return false;
+    SDL_SetWindowMinimumSize(window, 960, 540);
+
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) return false;
+    SDL_RenderSetLogicalSize(renderer, kCanvasWidth, kCanvasHeight);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_StopTextInput();  // text arrives only while a patch name is typed
+
+    loadPanel();
+    loadKnobTexture();
+    loadButtonTexture();
+
+    std::string midiError;
+    midiReady = midi.initialize(midiError);
+    if (midiReady && !midi.inputNames().empty()) {
+        selectedMidiInput = 0;
+        midi.selectInput(0);
+        midi.setInputEnabled(true);
+    }
+    if (!midiError.empty()) SDL_Log("%s", midiError.c_str());
+
+    const std::string savedName = savedPatchName(patchSlot);
+    if (!savedName.empty()) patchName = savedName;
+
+    return initializeAudio();
+}
+
+bool VaApp::initializeAudio() {
+    SDL_AudioSpec desired{};
+    desired.freq = kRequestedRate;
+    desired.format = AUDIO_F32SYS;
+    desired.channels = 2;
+    desired.samples = kBufferFrames;
+    desired.callback = &VaApp::audioCallback;
+    desired.userdata = this;
+    SDL_AudioSpec obtained{};
+    audioDevice =
+        SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audioDevice == 0) return false;
+    sampleRate = obtained.freq;
+    synth.setOutputSampleRate(sampleRate);
+    exportBuffer.reserve(static_cast<std::size_t>(sampleRate) * 2 * kExportReserveSeconds);
+    SDL_PauseAudioDevice(audioDevice, 0);
+    return true;
+}
+
+void VaApp::audioCallback(void* userdata, Uint8* stream, int length) {
+    auto* app = static_cast<VaApp*>(userdata);
+    const std::lock_guard<std::mutex> lock(app->appMutex);
+    auto* out = reinterpret_cast<float*>(stream);
+    const auto frames = static_cast<std::uint64_t>(std::max(length, 0) / 8);
+    app->synth.render(out, frames);
+    if (app->exportRecording && length >= 8) {
+        app->exportBuffer.insert(app->exportBuffer.end(), out, out + frames * 2);
+    }
+}
+
+int VaApp::run() {
+    while (running) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_QUIT) {
+                running = false;
+                continue;
+            }
+            const std::lock_guard<std::mutex> lock(appMutex);
+            handleEvent(event);
+        }
+
+        std::unique_lock<std::mutex> lock(appMutex);
+        if (midiReady) pollMidi();
+        if (pendingAction != PendingAction::None && SDL_GetTicks() >= pendingActionDeadline) {
+            pendingAction = PendingAction::None;
+        }
+        if (exportSaveRequested) {
+            exportSaveRequested = false;
+            lock.unlock();
+            render();
+            finishAudioExport(true);  // the Save As dialog runs without the lock
+            render();
+        } else {
+            lock.unlock();
+            render();
+        }
+    }
+    return 0;
+}
+
+void VaApp::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                reconcileKeyboardNotes();
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                endDrag();  // held keyboard notes keep sounding
+                clearArmed = false;
+            }
+            break;
+        case SDL_KEYDOWN:
+            handleKeyDown(event.key);
+            break;
+        case SDL_KEYUP:
+            handleKeyUp(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            handleTextInput(event.text);
+            break;
+        case SDL_MOUSEMOTION:
+            handleMouseMotion(event.motion);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            handleMouseDown(event.button);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            handleMouseUp(event.button);
+            break;
+        case SDL_MOUSEWHEEL:
+            handleMouseWheel(event.wheel);
+            break;
+        default:
+            break;
+    }
+}
+
+void VaApp::postStatus(const std::string& text, std::uint32_t durationMs) {
+    statusText = text;
+    statusUntil = SDL_GetTicks() + durationMs;
+}
+
+}  // namespace ui

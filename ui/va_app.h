@@ -1,0 +1,146 @@
+// The application object: window, renderer, audio device, the engine and the MIDI service, and
+// every piece of user-interface state, from start-up through the main loop to shutdown.
+//
+// Sections of the class: lifecycle and main loop; note input; MIDI input selection; the control
+// surface and sequencer editing; patch memory and export; drawing.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "audio/virtual_analog_synth.h"
+#include "midi/midi_service.h"
+
+namespace ui {
+
+inline constexpr int kCanvasWidth = 1536;
+inline constexpr int kCanvasHeight = 864;
+inline constexpr int kKeyboardScancodes = 512;
+inline constexpr int kKeyboardVelocity = 112;
+
+class VaApp {
+public:
+    enum class Section {
+        Lfo,
+        Oscillator,
+        Utility,
+        Mixer,
+        Filter,
+        AmpEnvelope,
+        FilterEnvelope,
+        Delay,
+        Tempo
+    };
+    enum class PendingAction { None = 0, Save = 1, Load = 2 };
+
+    VaApp();
+    ~VaApp();
+    VaApp(const VaApp&) = delete;
+    VaApp& operator=(const VaApp&) = delete;
+
+    bool initialize();
+    int run();
+
+    // Note input.
+    int noteForKey(SDL_Scancode scancode) const;
+    void noteOn(int note, int velocity);
+    void noteOff(int note);
+    void allNotesOff();
+    void handleKeyUp(const SDL_KeyboardEvent& event);
+    void reconcileKeyboardNotes();
+    void pollMidi();
+
+    // Input handlers the main loop dispatches to.
+    void handleKeyDown(const SDL_KeyboardEvent& event);
+    void handleTextInput(const SDL_TextInputEvent& event);
+    void handleMouseMotion(const SDL_MouseMotionEvent& event);
+    void handleMouseDown(const SDL_MouseButtonEvent& event);
+    void handleMouseUp(const SDL_MouseButtonEvent& event);
+    void handleMouseWheel(const SDL_MouseWheelEvent& event);
+
+    // Control surface.
+    audio::VaParameter parameterForControl(Section section, int row, int index) const;
+    void recordSelectedParameterLock(audio::VaParameter parameter, float value);
+
+    // MIDI input selection: connect, or move on to the next input.
+    void cycleMidiInput(bool advance);
+
+    // Patch memory and audio export.
+    std::string savedPatchName(int slot) const;
+    bool finishAudioExport(bool askForPath);
+
+    // Skin images.
+    bool loadPanel();
+    bool loadKnobTexture();
+    bool loadButtonTexture();
+
+    void postStatus(const std::string& text, std::uint32_t durationMs);
+
+private:
+    bool initializeAudio();
+    static void audioCallback(void* userdata, Uint8* stream, int length);
+    void handleEvent(const SDL_Event& event);
+    void endDrag();
+    void render();
+
+public:
+    // Platform handles.
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* panelTexture = nullptr;
+    SDL_Texture* knobTexture = nullptr;
+    SDL_Texture* buttonTexture = nullptr;
+    SDL_AudioDeviceID audioDevice = 0;
+    bool running = true;
+    std::int32_t sampleRate = 48000;
+    std::mutex appMutex;  // serialises the engine and the shared state between threads
+
+    // Engine and MIDI.
+    audio::VirtualAnalogSynth synth{48000};
+    midi::MidiService midi;
+    bool midiReady = false;
+    std::int32_t selectedMidiInput = -1;
+    std::int32_t keyboardNotes[kKeyboardScancodes];
+    std::uint32_t midiCutoffTouchTick = 0;
+    std::uint32_t midiLevelTouchTick = 0;
+
+    // Control surface.
+    std::int32_t dragActive = 0;
+    Section dragSection = Section::Filter;
+    std::int32_t dragRow = 0;
+    std::int32_t dragIndex = 0;
+    std::int32_t dragStartY = 0;
+    float dragStartValue = 0.0f;
+    std::uint32_t readoutUntil = 0;
+
+    // Patch memory and naming.
+    std::int32_t patchSlot = 0;
+    std::string patchName = "INIT VA";
+    bool namingPatch = false;
+    PendingAction pendingAction = PendingAction::None;
+    std::uint32_t pendingActionDeadline = 0;
+    std::int32_t screenDialog = 0;  // 0 home, 1 patch, 2 MIDI, 3 save, 4 load, 5 export
+
+    // Audio export.
+    bool exportRecording = false;
+    bool exportHeld = false;
+    bool exportSaveRequested = false;
+    std::vector<float> exportBuffer;
+
+    // Sequencer editing.
+    std::int32_t sequencePage = 0;
+    std::int32_t selectedStep = 0;
+    bool pageHeld = false;
+    bool clearArmed = false;
+    std::uint32_t clearDeadline = 0;
+
+    // Status message line.
+    std::string statusText = "READY // PATCH MEMORY // MIDI INPUT // 48K 24BIT";
+    std::uint32_t statusUntil = 0;
+};
+
+}  // namespace ui
