@@ -1,0 +1,307 @@
+#include "tests/e2e/harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& text : strings) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+void sleepSeconds(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& override : overrides) {
+            if (override.substr(0, override.find('=')) == name) replaced = true;
+        }
+        if (!replaced) result.push_back(text);
+    }
+    result.insert(result.end(), overrides.begin(), overrides.end());
+    return result;
+}
+
+Process::Process(const std::vector<std::string>& argv,
+                 const std::vector<std::string>& environment, const std::string& logPath) {
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = environment;
+    auto argPointers = pointers(args);
+    auto envPointers = pointers(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argPointers.data(),
+                     envPointers.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Process::Process(Process&& other) noexcept : pid(other.pid) { other.pid = -1; }
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        pid = other.pid;
+        other.pid = -1;
+    }
+    return *this;
+}
+
+Process::~Process() {
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+void Process::signal(int number) const {
+    if (pid > 0) ::kill(pid, number);
+}
+
+int Process::wait(double timeoutSeconds) {
+    if (pid <= 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            pid = -1;
+            if (WIFEXITED(status)) return WEXITSTATUS(status);
+            return 128 + WTERMSIG(status);
+        }
+        sleepSeconds(0.02);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+    return -1;
+}
+
+int runCommand(const std::vector<std::string>& argv, std::string* output) {
+    std::vector<std::string> args = argv;
+    auto argPointers = pointers(args);
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argPointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
+    ::close(pipeEnds[0]);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (output != nullptr) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string makeTemporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelo-e2e-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+}
+
+VirtualDisplay::VirtualDisplay() {
+    for (int number = 90; number < 190; ++number) {
+        const std::string digits = std::to_string(number);
+        const std::string socket = "/tmp/.X11-unix/X" + digits;
+        const std::string lock = "/tmp/.X" + digits + "-lock";
+        if (exists(socket) || exists(lock)) continue;
+        display = ":" + digits;
+        server = Process({"Xvfb", display, "-screen", "0", "1600x900x24", "-nolisten", "tcp"},
+                         environmentWith({}), "/dev/null");
+        for (int tries = 0; tries < 250 && !exists(socket); ++tries) sleepSeconds(0.02);
+        isReady = exists(socket);
+        // xdotool, run from this process, finds the display the same way the program does.
+        ::setenv("DISPLAY", display.c_str(), 1);
+        return;
+    }
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    server.signal(SIGTERM);
+    server.wait(5.0);
+}
+
+JackServer::JackServer(const std::string& name) {
+    const auto environment =
+        environmentWith({"JACK_NO_AUDIO_RESERVATION=1", "JACK_DEFAULT_SERVER=" + name});
+    server = Process({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
+                      "256"},
+                     environment, "/dev/null");
+    for (int tries = 0; tries < 100 && !isReady; ++tries) {
+        sleepSeconds(0.05);
+        // This process talks to the server too (as a MIDI sender), so the name goes into its
+        // own environment.
+        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        isReady = runCommand({"jack_lsp"}) == 0;
+    }
+}
+
+JackServer::~JackServer() {
+    server.signal(SIGTERM);
+    server.wait(5.0);
+}
+
+AppRun::AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment)
+    : tempDirectory(makeTemporaryDirectory()),
+      audioPath(tempDirectory + "/output.raw"),
+      logPath(tempDirectory + "/program.log") {
+    std::vector<std::string> overrides = {
+        "DISPLAY=" + display,
+        "SDL_AUDIODRIVER=disk",
+        "SDL_DISKAUDIOFILE=" + audioPath,
+        "HOME=" + tempDirectory,
+        "XDG_DATA_HOME=" + tempDirectory + "/data",
+        "XDG_CONFIG_HOME=" + tempDirectory + "/config",
+        // Leak reports from the platform libraries would change the exit code of a sanitizer
+        // build; the unit tests check the program's own memory.
+        "ASAN_OPTIONS=detect_leaks=0",
+    };
+    for (const std::string& extra : extraEnvironment) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(overrides, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+        overrides.push_back(extra);
+    }
+    app = Process({KELO_VA_BINARY}, environmentWith(overrides), logPath);
+}
+
+AppRun::~AppRun() {
+    app.signal(SIGKILL);
+    app.wait(5.0);
+    std::error_code ignored;
+    std::filesystem::remove_all(tempDirectory, ignored);
+}
+
+std::string AppRun::waitForWindow(double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string output;
+        if (runCommand({"xdotool", "search", "--name", "^Kelo VA 0\\.4\\.1$"}, &output) == 0) {
+            std::istringstream lines(output);
+            std::string id;
+            if (std::getline(lines, id) && !id.empty()) return id;
+        }
+        sleepSeconds(0.1);
+    }
+    return {};
+}
+
+bool AppRun::focus(const std::string& windowId) {
+    return runCommand({"xdotool", "windowfocus", "--sync", windowId}) == 0;
+}
+
+long AppRun::framesWritten() const {
+    struct stat info;
+    if (::stat(audioPath.c_str(), &info) != 0) return 0;
+    return static_cast<long>(info.st_size / 8);
+}
+
+bool AppRun::waitForFrames(long frames, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(timeoutSeconds);
+    while (framesWritten() < frames) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        sleepSeconds(0.01);
+    }
+    return true;
+}
+
+std::vector<float> AppRun::leftChannel() const {
+    std::ifstream file(audioPath, std::ios::binary);
+    std::vector<float> left;
+    float frame[2];
+    while (file.read(reinterpret_cast<char*>(frame), sizeof frame)) left.push_back(frame[0]);
+    return left;
+}
+
+std::string AppRun::log() const {
+    std::ifstream file(logPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+double peakFrequency(const std::vector<float>& signal, long from, long count, double lo,
+                     double hi, double rate) {
+    double best = lo;
+    double bestPower = -1.0;
+    for (double hz = lo; hz <= hi; hz += 0.25) {
+        double re = 0.0;
+        double im = 0.0;
+        for (long i = 0; i < count; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2.0 * kPi * double(i) / double(count));
+            const double phase = 2.0 * kPi * hz * double(i) / rate;
+            re += w * signal[from + i] * std::cos(phase);
+            im += w * signal[from + i] * std::sin(phase);
+        }
+        const double power = re * re + im * im;
+        if (power > bestPower) {
+            bestPower = power;
+            best = hz;
+        }
+    }
+    return best;
+}
+
+double rms(const std::vector<float>& signal, long from, long count) {
+    double sum = 0.0;
+    for (long i = from; i < from + count; ++i) sum += double(signal[i]) * signal[i];
+    return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
+}
+
+}  // namespace e2e

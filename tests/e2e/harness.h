@@ -1,0 +1,96 @@
+// Runs the real program as a user would: a virtual X display, the program with SDL's disk audio
+// driver writing the device output to a file, xdotool for keys, and a JACK server on its dummy
+// driver for MIDI.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A child process started with an argument vector (no shell), its output sent to a log file.
+class Process {
+public:
+    Process() = default;
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& logPath);
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    ~Process();
+
+    bool started() const { return pid > 0; }
+    void signal(int number) const;
+    // The exit code, or −1 when the process had not ended after timeoutSeconds (it is killed).
+    int wait(double timeoutSeconds);
+
+private:
+    pid_t pid = -1;
+};
+
+// Runs a command to its end and returns its exit code; its standard output goes to output.
+int runCommand(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// The environment of this process with the given NAME=value entries put in place.
+std::vector<std::string> environmentWith(const std::vector<std::string>& overrides);
+
+std::string makeTemporaryDirectory();
+
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    const std::string& name() const { return display; }
+    bool ready() const { return isReady; }
+
+private:
+    std::string display;
+    Process server;
+    bool isReady = false;
+};
+
+class JackServer {
+public:
+    explicit JackServer(const std::string& name);
+    ~JackServer();
+    bool ready() const { return isReady; }
+
+private:
+    Process server;
+    bool isReady = false;
+};
+
+// The program running on a display, its device output captured to a file.
+class AppRun {
+public:
+    AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment = {});
+    ~AppRun();
+
+    const std::string& directory() const { return tempDirectory; }
+    // The window's id, once a window with the program's title exists; empty after the timeout.
+    std::string waitForWindow(double timeoutSeconds);
+    bool focus(const std::string& windowId);
+    long framesWritten() const;
+    bool waitForFrames(long frames, double timeoutSeconds);
+    void signal(int number) { app.signal(number); }
+    int wait(double timeoutSeconds) { return app.wait(timeoutSeconds); }
+    std::vector<float> leftChannel() const;
+    std::string log() const;
+
+private:
+    std::string tempDirectory;
+    std::string audioPath;
+    std::string logPath;
+    Process app;
+};
+
+void sleepSeconds(double seconds);
+
+// The frequency between lo and hi (in steps of 0.25 Hz) where a windowed DFT of the signal
+// segment peaks.
+double peakFrequency(const std::vector<float>& signal, long from, long count, double lo, double hi,
+                     double rate);
+double rms(const std::vector<float>& signal, long from, long count);
+
+}  // namespace e2e
