@@ -169,15 +169,18 @@ void send(MidiService::State& s, std::vector<unsigned char> message) {
 }
 
 // Creates the input and output clients on one system. The JACK clients connect lazily and only
-// warn when no server runs, so a port count is asked for to find out.
+// warn when no server runs, so a port count is asked for to find out; the output client is made
+// only once the input client has connected (each failed JACK connection leaks a buffer in the
+// library).
 bool openClients(MidiService::State& s, RtMidi::Api api) {
     s.lastError.clear();
     try {
         auto input = std::make_unique<RtMidiIn>(api, kClientName);
-        auto output = std::make_unique<RtMidiOut>(api, kClientName);
         input->setErrorCallback(&recordError, &s);
-        output->setErrorCallback(&recordError, &s);
         input->getPortCount();
+        if (!s.lastError.empty()) return false;
+        auto output = std::make_unique<RtMidiOut>(api, kClientName);
+        output->setErrorCallback(&recordError, &s);
         output->getPortCount();
         if (!s.lastError.empty()) return false;
         input->ignoreTypes(false, true, true);  // system exclusive yes; clock and sensing no
