@@ -21,10 +21,7 @@ VaApp::VaApp() {
 VaApp::~VaApp() {
     if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
     // No callback runs from here on, so nothing below needs the lock.
-    if ((exportRecording || exportHeld) && !exportBuffer.empty()) {
-        exportRecording = false;
-        finishAudioExport(false);
-    }
+    if ((exportRecording || exportHeld) && !exportBuffer.empty()) saveExportAtShutdown();
     if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
     if (knobTexture != nullptr) SDL_DestroyTexture(knobTexture);
     if (panelTexture != nullptr) SDL_DestroyTexture(panelTexture);

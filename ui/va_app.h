@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "midi/midi_service.h"
 
 namespace ui {
+
+// The per-user folder for the given leaf ("Patches", "Exports"): under the platform's preference
+// path, else under HOME/Music/Kelo VA, else "Kelo VA <leaf>" in the working directory.
+std::filesystem::path userDirectory(const char* leaf);
 
 inline constexpr int kCanvasWidth = 1536;
 inline constexpr int kCanvasHeight = 864;
@@ -69,9 +74,20 @@ public:
     // MIDI input selection: connect, or move on to the next input.
     void cycleMidiInput(bool advance);
 
-    // Patch memory and audio export.
+    // Patch memory.
+    std::filesystem::path patchDirectory() const;
+    std::filesystem::path patchPath(int slot) const;
     std::string savedPatchName(int slot) const;
+    void cyclePatchSlot(int delta);
+    bool savePatch();
+    bool loadPatch();
+    void armPatchAction(PendingAction action);
+
+    // Audio export.
+    void toggleAudioExport();
     bool finishAudioExport(bool askForPath);
+    std::filesystem::path exportDirectory() const;
+    void saveExportAtShutdown();
 
     // Skin images.
     bool loadPanel();
@@ -130,6 +146,7 @@ public:
     bool exportHeld = false;
     bool exportSaveRequested = false;
     std::vector<float> exportBuffer;
+    std::filesystem::path exportPath;  // where the latest export went, or was meant to go
 
     // Sequencer editing.
     std::int32_t sequencePage = 0;
