@@ -9,7 +9,8 @@ packages=(
     # RtMidi and the JACK2 headers in one command: on its own librtmidi-dev pulls JACK1's headers.
     librtmidi-dev libjack-jackd2-dev jackd2
     libgtest-dev libbenchmark-dev
-    xvfb xdotool
+    clang libclang-rt-14-dev
+    xvfb xdotool sox
 )
 
 missing=()

@@ -19,3 +19,15 @@ run_suite() {
 run_suite release -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=ON
+
+# The patch reader takes files from outside: fuzz it for a bounded time.
+echo "== fuzzing the patch reader"
+fuzz="$root/build/fuzz"
+CXX=clang++ cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_FUZZ=ON >/dev/null
+cmake --build "$fuzz" -j "$jobs" --target patch_reader_fuzz
+corpus="$fuzz/corpus"
+mkdir -p "$corpus"
+cp "$root/tests/fuzz/corpus/"* "$corpus/"
+"$fuzz/patch_reader_fuzz" -max_total_time="${KELO_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
+    -max_len=65536 "$corpus" 2>"$fuzz/fuzz.log" || { tail -n 40 "$fuzz/fuzz.log"; exit 1; }
+tail -n 1 "$fuzz/fuzz.log"

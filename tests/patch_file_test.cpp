@@ -43,7 +43,8 @@ void fillPerformance(VirtualAnalogSynth& synth, int length) {
             synth.setSequenceStepParameter(step, VaParameter(id), unit(random));
         }
     }
-    for (auto parameter : {VaParameter::FilterCutoff, VaParameter::DelayMix, VaParameter::Lfo2Rate}) {
+    for (auto parameter :
+         {VaParameter::FilterCutoff, VaParameter::DelayMix, VaParameter::Lfo2Rate}) {
         for (int point = 0; point < VirtualAnalogSynth::kMotionLaneLength; ++point) {
             synth.setMotionPoint(parameter, point, unit(random));
         }
@@ -130,8 +131,10 @@ TEST(PatchFile, ReaderRules) {
          "M 20 2048 0.5\nM 20 5 -0.5\nM 38 0 0.5\nM 1 0 0.5\n",
          [&](const VirtualAnalogSynth& s, const std::string&) {
              EXPECT_FLOAT_EQ(s.parameterValue(VaParameter::FilterCutoff), cutoff);
-             for (int step = 0; step < 64; ++step) EXPECT_EQ(s.sequenceStep(step).note, -1);
-             for (float lock : s.sequenceStep(3).locks) EXPECT_EQ(lock, -1.0f);
+             for (int step = 0; step < 64; ++step)
+                 EXPECT_EQ(s.sequenceStep(step).note, -1);
+             for (float lock : s.sequenceStep(3).locks)
+                 EXPECT_EQ(lock, -1.0f);
              EXPECT_EQ(s.motionLaneCount(), 0);
          }},
         {"lock values are clamped", "A 5 20 1.7\nA 6 20 -3\n",
@@ -176,8 +179,8 @@ TEST(PatchFile, ReaderRules) {
              EXPECT_FLOAT_EQ(s.motionPoint(VaParameter::FilterCutoff, 8), 0.9f);
              EXPECT_FLOAT_EQ(s.motionPoint(VaParameter::FilterCutoff, 2047), 0.3f);
          }},
-        {"garbage, NUL bytes and an endless line", std::string("\0\x01\xff garbage\n", 13) +
-             std::string(100000, 'x') + "\nP 20 0.8\n",
+        {"garbage, NUL bytes and an endless line",
+         std::string("\0\x01\xff garbage\n", 13) + std::string(100000, 'x') + "\nP 20 0.8\n",
          [](const VirtualAnalogSynth& s, const std::string&) {
              EXPECT_FLOAT_EQ(s.parameterValue(VaParameter::FilterCutoff), 0.8f);
          }},

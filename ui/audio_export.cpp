@@ -34,7 +34,8 @@ std::string defaultExportName() {
 }
 
 std::string upperCase(std::string text) {
-    for (char& byte : text) byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
+    for (char& byte : text)
+        byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
     return text;
 }
 
@@ -57,7 +58,8 @@ fs::path findProgram(const std::string& name) {
 // printed; false when it could not start or did not end with exit code 0.
 bool runDialog(const fs::path& program, std::vector<std::string> arguments, std::string& output) {
     std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return false;
@@ -66,8 +68,7 @@ bool runDialog(const fs::path& program, std::vector<std::string> arguments, std:
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     char buffer[4096];
@@ -89,12 +90,12 @@ bool runDialog(const fs::path& program, std::vector<std::string> arguments, std:
 bool chooseWaveExportPath(const fs::path& initial, fs::path& chosen) {
     std::string output;
     if (const fs::path zenity = findProgram("zenity"); !zenity.empty()) {
-        if (!runDialog(zenity,
-                       {"zenity", "--file-selection", "--save", "--confirm-overwrite",
-                        "--filename=" + initial.string(),
-                        "--file-filter=Wave audio (*.wav) | *.wav",
-                        "--file-filter=All files (*.*) | *"},
-                       output)) {
+        if (!runDialog(
+                zenity,
+                {"zenity", "--file-selection", "--save", "--confirm-overwrite",
+                 "--filename=" + initial.string(), "--file-filter=Wave audio (*.wav) | *.wav",
+                 "--file-filter=All files (*.*) | *"},
+                output)) {
             return false;
         }
     } else if (const fs::path kdialog = findProgram("kdialog"); !kdialog.empty()) {
@@ -108,7 +109,8 @@ bool chooseWaveExportPath(const fs::path& initial, fs::path& chosen) {
         chosen = initial;
         return true;
     }
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
     if (output.empty()) return false;
     chosen = output;
     if (!chosen.has_extension()) chosen += ".wav";
@@ -117,7 +119,9 @@ bool chooseWaveExportPath(const fs::path& initial, fs::path& chosen) {
 
 }  // namespace
 
-fs::path VaApp::exportDirectory() const { return userDirectory("Exports"); }
+fs::path VaApp::exportDirectory() const {
+    return userDirectory("Exports");
+}
 
 void VaApp::toggleAudioExport() {
     if (exportRecording) {

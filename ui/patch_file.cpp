@@ -21,13 +21,17 @@ constexpr std::size_t kMaxKeyBytes = 32;  // longer tokens are no key
 // The C library's %.{digits}g in the C locale.
 std::string formatReal(double value, int digits) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::general, digits);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
     return std::string(buffer, result.ptr);
 }
 
-std::string real6(float value) { return formatReal(static_cast<double>(value), 6); }
-std::string real9(float value) { return formatReal(static_cast<double>(value), 9); }
+std::string real6(float value) {
+    return formatReal(static_cast<double>(value), 6);
+}
+std::string real9(float value) {
+    return formatReal(static_cast<double>(value), 9);
+}
 
 bool isSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -81,8 +85,7 @@ bool readQuotedName(std::istream& in, std::string& name) {
         in.clear(in.rdstate() & ~std::ios::failbit);
     } else {
         int c = 0;
-        while ((c = in.peek()) != std::char_traits<char>::eof() &&
-               !isSpace(c)) {
+        while ((c = in.peek()) != std::char_traits<char>::eof() && !isSpace(c)) {
             keep(in.get());
         }
         if (text.empty()) {
@@ -94,9 +97,13 @@ bool readQuotedName(std::istream& in, std::string& name) {
     return true;
 }
 
-void skipLine(std::istream& in) { in.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
+void skipLine(std::istream& in) {
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
 
-bool validId(std::uint64_t id) { return id < static_cast<std::uint64_t>(audio::kParameterCount); }
+bool validId(std::uint64_t id) {
+    return id < static_cast<std::uint64_t>(audio::kParameterCount);
+}
 
 enum class Field { Read, Missing, Bad };
 

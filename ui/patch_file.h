@@ -15,8 +15,7 @@ namespace ui {
 inline constexpr std::size_t kMaxPatchNameBytes = 4096;
 
 // Writes the whole performance; false when the stream failed.
-bool writePatch(std::ostream& out, const audio::VirtualAnalogSynth& synth,
-                const std::string& name);
+bool writePatch(std::ostream& out, const audio::VirtualAnalogSynth& synth, const std::string& name);
 
 // What reading a patch came to.
 enum class PatchReadResult { Loaded, BadVersion };

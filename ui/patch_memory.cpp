@@ -32,7 +32,9 @@ fs::path userDirectory(const char* leaf) {
     return fs::current_path(ignored) / (std::string("Kelo VA ") + leaf);
 }
 
-fs::path VaApp::patchDirectory() const { return userDirectory("Patches"); }
+fs::path VaApp::patchDirectory() const {
+    return userDirectory("Patches");
+}
 
 fs::path VaApp::patchPath(int slot) const {
     char name[32];

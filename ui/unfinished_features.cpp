@@ -12,10 +12,16 @@ void VaApp::handleMouseDown(const SDL_MouseButtonEvent&) {}
 
 void VaApp::handleTextInput(const SDL_TextInputEvent&) {}
 
-bool VaApp::loadPanel() { return false; }
+bool VaApp::loadPanel() {
+    return false;
+}
 
-bool VaApp::loadKnobTexture() { return false; }
+bool VaApp::loadKnobTexture() {
+    return false;
+}
 
-bool VaApp::loadButtonTexture() { return false; }
+bool VaApp::loadButtonTexture() {
+    return false;
+}
 
 }  // namespace ui

@@ -14,8 +14,7 @@ void put16(std::ostream& out, std::uint16_t value) {
 
 void put32(std::ostream& out, std::uint32_t value) {
     const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                           static_cast<char>((value >> 16) & 0xFF),
-                           static_cast<char>(value >> 24)};
+                           static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
     out.write(bytes, 4);
 }
 
@@ -39,7 +38,8 @@ void encodeSample24(float sample, unsigned char out[3]) {
 
 bool writeWave(std::ostream& out, const std::vector<float>& samples, int sampleRate) {
     const std::uint64_t wanted = 3ull * samples.size();
-    const auto dataBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, kMaxWaveDataBytes));
+    const auto dataBytes =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, kMaxWaveDataBytes));
     const auto rate = static_cast<std::uint32_t>(sampleRate);
     out.write("RIFF", 4);
     put32(out, dataBytes + 36u);  // wraps in 32 bits for captures beyond about 4 hours
@@ -60,7 +60,8 @@ bool writeWave(std::ostream& out, const std::vector<float>& samples, int sampleR
     unsigned char bytes[kChunk * 3];
     for (std::size_t start = 0; start < count && out; start += kChunk) {
         const std::size_t n = std::min(kChunk, count - start);
-        for (std::size_t i = 0; i < n; ++i) encodeSample24(samples[start + i], bytes + 3 * i);
+        for (std::size_t i = 0; i < n; ++i)
+            encodeSample24(samples[start + i], bytes + 3 * i);
         out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(3 * n));
     }
     out.flush();

@@ -16,9 +16,7 @@ constexpr double kRate = 48000.0;
 
 class ProgramTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(display.ready()) << "no virtual display";
-    }
+    void SetUp() override { ASSERT_TRUE(display.ready()) << "no virtual display"; }
     e2e::VirtualDisplay display;
 };
 
@@ -47,11 +45,13 @@ TEST_F(ProgramTest, TheQKeyPlaysMiddleC) {
 
     const std::vector<float> left = app.leftChannel();
     ASSERT_GT(long(left.size()), released + long(2.5 * kRate));
-    for (long i = 0; i < pressed; ++i) ASSERT_EQ(left[i], 0.0f) << "sound before the key at " << i;
+    for (long i = 0; i < pressed; ++i)
+        ASSERT_EQ(left[i], 0.0f) << "sound before the key at " << i;
 
     // The note: find where it starts, then its pitch over 0.3 s of its held part.
     long onset = pressed;
-    while (onset < released && std::fabs(left[onset]) < 1e-4f) ++onset;
+    while (onset < released && std::fabs(left[onset]) < 1e-4f)
+        ++onset;
     ASSERT_LT(onset, released - long(0.45 * kRate)) << "no note while the key was down";
     const long window0 = onset + long(0.1 * kRate);
     const long length = long(0.3 * kRate);

@@ -26,7 +26,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> result;
-    for (std::string& text : strings) result.push_back(text.data());
+    for (std::string& text : strings)
+        result.push_back(text.data());
     result.push_back(nullptr);
     return result;
 }
@@ -57,8 +58,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& overrid
     return result;
 }
 
-Process::Process(const std::vector<std::string>& argv,
-                 const std::vector<std::string>& environment, const std::string& logPath) {
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                 const std::string& logPath) {
     std::vector<std::string> args = argv;
     std::vector<std::string> env = environment;
     auto argPointers = pointers(args);
@@ -76,7 +77,9 @@ Process::Process(const std::vector<std::string>& argv,
     posix_spawn_file_actions_destroy(&actions);
 }
 
-Process::Process(Process&& other) noexcept : pid(other.pid) { other.pid = -1; }
+Process::Process(Process&& other) noexcept : pid(other.pid) {
+    other.pid = -1;
+}
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
@@ -103,8 +106,8 @@ void Process::signal(int number) const {
 
 int Process::wait(double timeoutSeconds) {
     if (pid <= 0) return -1;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(timeoutSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -139,7 +142,8 @@ int runCommand(const std::vector<std::string>& argv, std::string* output) {
     std::string text;
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, got);
     ::close(pipeEnds[0]);
     if (spawned != 0) return -1;
     int status = 0;
@@ -163,7 +167,8 @@ VirtualDisplay::VirtualDisplay() {
         display = ":" + digits;
         server = Process({"Xvfb", display, "-screen", "0", "1600x900x24", "-nolisten", "tcp"},
                          environmentWith({}), "/dev/null");
-        for (int tries = 0; tries < 250 && !exists(socket); ++tries) sleepSeconds(0.02);
+        for (int tries = 0; tries < 250 && !exists(socket); ++tries)
+            sleepSeconds(0.02);
         isReady = exists(socket);
         // xdotool, run from this process, finds the display the same way the program does.
         ::setenv("DISPLAY", display.c_str(), 1);
@@ -179,9 +184,9 @@ VirtualDisplay::~VirtualDisplay() {
 JackServer::JackServer(const std::string& name) {
     const auto environment =
         environmentWith({"JACK_NO_AUDIO_RESERVATION=1", "JACK_DEFAULT_SERVER=" + name});
-    server = Process({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
-                      "256"},
-                     environment, "/dev/null");
+    server =
+        Process({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"},
+                environment, "/dev/null");
     for (int tries = 0; tries < 100 && !isReady; ++tries) {
         sleepSeconds(0.05);
         // This process talks to the server too (as a MIDI sender), so the name goes into its
@@ -213,7 +218,8 @@ AppRun::AppRun(const std::string& display, const std::vector<std::string>& extra
     };
     for (const std::string& extra : extraEnvironment) {
         const std::string name = extra.substr(0, extra.find('=') + 1);
-        std::erase_if(overrides, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+        std::erase_if(overrides,
+                      [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
         overrides.push_back(extra);
     }
     app = Process({KELO_VA_BINARY}, environmentWith(overrides), logPath);
@@ -227,8 +233,8 @@ AppRun::~AppRun() {
 }
 
 std::string AppRun::waitForWindow(double timeoutSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(timeoutSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         std::string output;
         if (runCommand({"xdotool", "search", "--name", "^Kelo VA 0\\.4\\.1$"}, &output) == 0) {
@@ -252,8 +258,8 @@ long AppRun::framesWritten() const {
 }
 
 bool AppRun::waitForFrames(long frames, double timeoutSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(timeoutSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (framesWritten() < frames) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         sleepSeconds(0.01);
@@ -265,7 +271,8 @@ std::vector<float> AppRun::leftChannel() const {
     std::ifstream file(audioPath, std::ios::binary);
     std::vector<float> left;
     float frame[2];
-    while (file.read(reinterpret_cast<char*>(frame), sizeof frame)) left.push_back(frame[0]);
+    while (file.read(reinterpret_cast<char*>(frame), sizeof frame))
+        left.push_back(frame[0]);
     return left;
 }
 
@@ -276,8 +283,8 @@ std::string AppRun::log() const {
     return text.str();
 }
 
-double peakFrequency(const std::vector<float>& signal, long from, long count, double lo,
-                     double hi, double rate) {
+double peakFrequency(const std::vector<float>& signal, long from, long count, double lo, double hi,
+                     double rate) {
     double best = lo;
     double bestPower = -1.0;
     for (double hz = lo; hz <= hi; hz += 0.25) {
@@ -300,7 +307,8 @@ double peakFrequency(const std::vector<float>& signal, long from, long count, do
 
 double rms(const std::vector<float>& signal, long from, long count) {
     double sum = 0.0;
-    for (long i = from; i < from + count; ++i) sum += double(signal[i]) * signal[i];
+    for (long i = from; i < from + count; ++i)
+        sum += double(signal[i]) * signal[i];
     return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
 }
 

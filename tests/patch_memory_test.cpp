@@ -1,0 +1,160 @@
+// The 16 slots through the application: where they live, cycling and previews, the two-press
+// save and load, and the cases where a save or load fails without losing anything.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "tests/user_files.h"
+#include "ui/va_app.h"
+
+namespace {
+
+using audio::VaParameter;
+using Action = ui::VaApp::PendingAction;
+
+std::unique_ptr<ui::VaApp> makeApp() {
+    SDL_GetTicks();  // ticks count from their first use
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return std::make_unique<ui::VaApp>();
+}
+
+void saveNow(ui::VaApp& app) {
+    app.armPatchAction(Action::Save);
+    app.armPatchAction(Action::Save);
+}
+
+TEST(PatchMemory, SlotsAreNumberedFilesInThePatchDirectory) {
+    TemporaryHome home;
+    auto app = makeApp();
+    EXPECT_EQ(app->patchPath(0).filename(), "patch-01.kva");
+    EXPECT_EQ(app->patchPath(15).filename(), "patch-16.kva");
+    EXPECT_EQ(app->patchDirectory().filename(), "Patches");
+    EXPECT_EQ(app->patchDirectory().string().rfind(home.path().string(), 0), 0u);
+}
+
+TEST(PatchMemory, CyclingWrapsAndPreviewsNames) {
+    TemporaryHome home;
+    auto app = makeApp();
+    app->patchName = "STORED";
+    app->patchSlot = 2;
+    saveNow(*app);
+    app->patchSlot = 0;
+    app->cyclePatchSlot(-1);
+    EXPECT_EQ(app->patchSlot, 15);
+    EXPECT_EQ(app->patchName, "INIT VA 16");
+    app->cyclePatchSlot(+1);
+    EXPECT_EQ(app->patchSlot, 0);
+    app->armPatchAction(Action::Load);
+    app->cyclePatchSlot(+1);
+    app->cyclePatchSlot(+1);
+    EXPECT_EQ(app->patchName, "STORED");
+    EXPECT_EQ(app->pendingAction, Action::None);  // choosing a slot disarms
+    EXPECT_EQ(app->savedPatchName(2), "STORED");
+    EXPECT_EQ(app->savedPatchName(9), "");
+}
+
+TEST(PatchMemory, SaveAndLoadNeedTwoPressesWithinFiveSeconds) {
+    TemporaryHome home;
+    auto app = makeApp();
+    app->screenDialog = 3;
+    app->armPatchAction(Action::Save);
+    EXPECT_EQ(app->pendingAction, Action::Save);
+    EXPECT_EQ(app->statusText, "PRESS SAVE AGAIN TO CONFIRM");
+    EXPECT_EQ(app->statusUntil, app->pendingActionDeadline);
+    EXPECT_FALSE(std::filesystem::exists(app->patchPath(0)));
+    // A different action re-arms instead of confirming.
+    app->armPatchAction(Action::Load);
+    EXPECT_EQ(app->pendingAction, Action::Load);
+    EXPECT_EQ(app->statusText, "PRESS LOAD AGAIN TO CONFIRM");
+    app->armPatchAction(Action::Save);
+    app->armPatchAction(Action::Save);
+    EXPECT_TRUE(std::filesystem::exists(app->patchPath(0)));
+    EXPECT_EQ(app->statusText, "PATCH SAVED // SLOT 1");
+    EXPECT_EQ(app->pendingAction, Action::None);
+    EXPECT_EQ(app->screenDialog, 0);
+
+    // At or after the deadline a press arms again.
+    app->synth.setParameterValue(VaParameter::DelayMix, 0.9f);
+    app->armPatchAction(Action::Load);
+    app->pendingActionDeadline = SDL_GetTicks();
+    app->armPatchAction(Action::Load);
+    EXPECT_EQ(app->pendingAction, Action::Load);
+    EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::DelayMix), 0.9f);
+    app->armPatchAction(Action::Load);
+    EXPECT_EQ(app->statusText, "PATCH LOADED // SLOT 1");
+    EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::DelayMix), 0.18f);
+
+    app->patchSlot = 4;
+    app->armPatchAction(Action::Load);
+    app->armPatchAction(Action::Load);
+    EXPECT_EQ(app->statusText, "EMPTY PATCH SLOT");
+}
+
+TEST(PatchMemory, AFileWithAForeignVersionLeavesThePerformanceAlone) {
+    TemporaryHome home;
+    auto app = makeApp();
+    std::filesystem::create_directories(app->patchDirectory());
+    std::ofstream(app->patchPath(0)) << "P 20 0.1\nKELO_VA_PATCH 4\nP 21 0.9\n";
+    app->synth.setSequenceStepNote(2, 60, 100);
+    app->synth.setMotionPoint(VaParameter::DelayMix, 0, 0.5f);
+    app->synth.setParameterValue(VaParameter::FilterEnvAmount, 0.2f);
+    app->synth.setSequencerRunning(true);
+    EXPECT_FALSE(app->loadPatch());
+    EXPECT_TRUE(app->synth.running);
+    EXPECT_EQ(app->synth.sequenceStep(2).note, 60);
+    EXPECT_TRUE(app->synth.hasMotion(VaParameter::DelayMix));
+    EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterEnvAmount), 0.2f);
+    EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.62f);
+}
+
+TEST(PatchMemory, ASaveThatCannotCreateItsFolderFails) {
+    TemporaryHome home;
+    // The data home and HOME lead through a regular file: no folder can be made below them.
+    std::ofstream(home.path() / "blocker") << "x";
+    ::setenv("XDG_DATA_HOME", (home.path() / "blocker" / "data").c_str(), 1);
+    ::setenv("HOME", (home.path() / "blocker").c_str(), 1);
+    auto app = makeApp();
+    saveNow(*app);
+    EXPECT_EQ(app->statusText, "PATCH SAVE FAILED");
+}
+
+TEST(PatchMemory, ASaveThatFailsPartWayKeepsTheOldFile) {
+    TemporaryHome home;
+    auto app = makeApp();
+    app->patchName = "OLD";
+    saveNow(*app);
+    const std::string before = fileText(app->patchPath(0));
+    ASSERT_FALSE(before.empty());
+
+    // A big performance against a file-size limit smaller than it: the write fails part way.
+    for (int point = 0; point < 2048; ++point) {
+        app->synth.setMotionPoint(VaParameter::FilterCutoff, point, point / 2048.0f);
+    }
+    app->synth.setSequenceLength(64);
+    app->patchName = "NEW";
+    struct rlimit previous;
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 16384;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    saveNow(*app);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(app->statusText, "PATCH SAVE FAILED");
+    EXPECT_EQ(fileText(app->patchPath(0)), before);
+    EXPECT_EQ(app->savedPatchName(0), "OLD");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(app->patchDirectory())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);  // no partial file left beside it
+}
+
+}  // namespace
