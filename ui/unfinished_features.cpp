@@ -1,12 +1,8 @@
-// Placeholders for what the application does not do yet: knob dragging and the sequencer wheel,
-// pointer presses and name entry, and the skin images. Each does the least its absence allows.
+// Placeholders for what the application does not do yet: pointer presses, name entry and the
+// skin images. Each does the least its absence allows.
 #include "ui/va_app.h"
 
 namespace ui {
-
-void VaApp::handleMouseMotion(const SDL_MouseMotionEvent&) {}
-
-void VaApp::handleMouseWheel(const SDL_MouseWheelEvent&) {}
 
 void VaApp::handleMouseDown(const SDL_MouseButtonEvent&) {}
 

@@ -69,7 +69,38 @@ public:
 
     // Control surface.
     audio::VaParameter parameterForControl(Section section, int row, int index) const;
+    float controlValue(Section section, int row, int index) const;
+    void setControlValue(Section section, int row, int index, float value, bool record);
     void recordSelectedParameterLock(audio::VaParameter parameter, float value);
+    void beginDrag(Section section, int row, int index, int y, float startValue);
+    void updateDrag(int y);
+    // Grabs the first knob whose hit area holds the logical point; false when none does.
+    bool grabKnobAt(int x, int y);
+    std::string controlReadoutLabel() const;
+    std::string controlReadoutValue() const;
+    bool pointInCircle(int x, int y, int cx, int cy, int r) const;
+    void logicalMouseEventPosition(int x, int y, int& lx, int& ly) const;
+    void windowMousePositionToLogical(int x, int y, int& lx, int& ly) const;
+
+    // Sequencer editing.
+    int sequencePageCount() const;
+    void selectSequenceStep(int step);
+    void adjustSelectedStepPitch(int semitones);
+    void selectNextStep();
+    void selectPreviousStep();
+    void showNextPage();
+    void showPreviousPage();
+    void phraseCommand(bool backwards);
+    void clearSelectedStep();
+    void toggleRun();
+    void toggleRecord();
+    void cycleSequenceLength(bool announce);
+    void pressClear();
+    // A press on the sequencer screen at a logical point; a double click toggles the step.
+    void pressSequencerScreen(int x, int y, int clicks);
+    // The wheel at a logical point: transposes the selected step when over the sequencer screen.
+    void wheelAt(int x, int y, int amount, bool shift);
+    void applyPageFollow();
 
     // MIDI input selection: connect, or move on to the next input.
     void cycleMidiInput(bool advance);

@@ -1,0 +1,157 @@
+// Editing the sequence from the panel: selecting steps and pages, pitches, clearing a step, run,
+// record and length, the double-click note toggle, the wheel, the rule that keeps the shown page
+// on the playing step, and the two-press safety in front of clearing the whole sequence.
+#include <algorithm>
+
+#include "ui/note_name.h"
+#include "ui/panel_geometry.h"
+#include "ui/va_app.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kStepsPerPage = 16;
+constexpr std::uint32_t kClearWindowMs = 4500;  // the screen says four seconds
+constexpr int kToggledNote = 60;
+constexpr int kToggledVelocity = 108;
+
+}  // namespace
+
+int VaApp::sequencePageCount() const {
+    return synth.sequenceLength < 32 ? 1 : synth.sequenceLength / kStepsPerPage;
+}
+
+void VaApp::selectSequenceStep(int step) {
+    selectedStep = std::clamp(step, 0, synth.sequenceLength - 1);
+    sequencePage = selectedStep / kStepsPerPage;
+}
+
+void VaApp::adjustSelectedStepPitch(int semitones) {
+    if (semitones == 0) return;
+    synth.transposeSequenceStep(selectedStep, semitones);
+    postStatus("STEP " + std::to_string(selectedStep + 1) + " // PITCH " +
+                   noteName(synth.sequenceStep(selectedStep).note),
+               850);
+}
+
+void VaApp::selectNextStep() {
+    selectSequenceStep((selectedStep + 1) % synth.sequenceLength);
+}
+
+void VaApp::selectPreviousStep() {
+    selectSequenceStep((selectedStep + synth.sequenceLength - 1) % synth.sequenceLength);
+}
+
+// Paging by hand keeps the selection's place within the page and stops the page following the
+// playing step until the next start.
+void VaApp::showNextPage() {
+    pageHeld = true;
+    const int page = (sequencePage + 1) % sequencePageCount();
+    selectSequenceStep(selectedStep % kStepsPerPage + kStepsPerPage * page);
+}
+
+void VaApp::showPreviousPage() {
+    pageHeld = true;
+    const int pages = sequencePageCount();
+    const int page = (sequencePage + pages - 1) % pages;
+    selectSequenceStep(selectedStep % kStepsPerPage + kStepsPerPage * page);
+}
+
+void VaApp::phraseCommand(bool backwards) {
+    if (backwards) {
+        showPreviousPage();
+    } else {
+        showNextPage();
+    }
+    postStatus("SEQUENCE PHRASE // " + std::to_string(sequencePage + 1) + "/" +
+                   std::to_string(sequencePageCount()),
+               900);
+}
+
+void VaApp::clearSelectedStep() {
+    synth.clearSequenceStep(selectedStep);
+    postStatus("STEP " + std::to_string(selectedStep + 1) + " CLEARED", 850);
+}
+
+void VaApp::toggleRun() {
+    const bool run = !synth.running;
+    synth.setSequencerRunning(run);
+    if (run) pageHeld = false;
+}
+
+void VaApp::toggleRecord() {
+    synth.setSequencerRecording(!synth.recording);
+    if (synth.recording && synth.currentStep >= 0) selectSequenceStep(synth.currentStep);
+    postStatus(synth.recording ? "REC ARMED // RUN + MOVE RECORDS MOTION" : "STEP RECORD SAFE",
+               1800);
+}
+
+void VaApp::cycleSequenceLength(bool announce) {
+    const int length = synth.sequenceLength >= 64 ? 16 : synth.sequenceLength + 16;
+    synth.setSequenceLength(length);
+    selectSequenceStep(selectedStep);
+    if (announce) postStatus("SEQUENCE LENGTH // " + std::to_string(length) + " STEPS", 1200);
+}
+
+void VaApp::pressClear() {
+    const std::uint32_t now = SDL_GetTicks();
+    if (clearArmed && now < clearDeadline) {
+        synth.clearSequence();
+        clearArmed = false;
+        postStatus("SEQUENCE + MOTION CLEARED", 1500);
+        return;
+    }
+    clearArmed = true;
+    clearDeadline = now + kClearWindowMs;
+    statusText = "CLEAR SAFETY // PRESS CLEAR AGAIN";
+    statusUntil = clearDeadline;
+}
+
+void VaApp::pressSequencerScreen(int x, int, int clicks) {
+    const int column = std::clamp(x - kStepColumnsLeft, 0, kStepColumnsWidth - 1);
+    const int step = kStepsPerPage * sequencePage + kStepsPerPage * column / kStepColumnsWidth;
+    if (step >= synth.sequenceLength) return;
+    selectSequenceStep(step);
+    if (clicks >= 2) {
+        const bool empty = synth.sequenceStep(step).note < 0;
+        synth.setSequenceStepNote(step, empty ? kToggledNote : -1, kToggledVelocity);
+    }
+}
+
+void VaApp::wheelAt(int x, int y, int amount, bool shift) {
+    const SDL_Point point = {x, y};
+    if (!SDL_PointInRect(&point, &kSequencerScreen) || amount == 0) return;
+    const int unit = shift ? 12 : 1;  // one event is one unit, however far it scrolled
+    adjustSelectedStepPitch(amount > 0 ? unit : -unit);
+}
+
+void VaApp::handleMouseWheel(const SDL_MouseWheelEvent& event) {
+    clearArmed = false;
+    int windowX = 0;
+    int windowY = 0;
+    SDL_GetMouseState(&windowX, &windowY);
+    int x = 0;
+    int y = 0;
+    windowMousePositionToLogical(windowX, windowY, x, y);
+    int amount = event.y != 0 ? event.y : event.x;
+    if (event.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
+    wheelAt(x, y, amount, (SDL_GetModState() & KMOD_SHIFT) != 0);
+}
+
+// Once per frame: while playing the page follows the playhead (and while recording, so does the
+// selection), unless the user paged by hand.
+void VaApp::applyPageFollow() {
+    if (clearArmed && SDL_GetTicks() >= clearDeadline) clearArmed = false;
+    int page = sequencePage;
+    int step = selectedStep;
+    const int playing = synth.currentStep;
+    if (synth.running && !pageHeld && playing >= 0) {
+        page = playing / kStepsPerPage;
+        if (synth.recording) step = playing;
+    }
+    selectedStep = std::clamp(step, 0, synth.sequenceLength - 1);
+    sequencePage = std::clamp(page, 0, sequencePageCount() - 1);
+}
+
+}  // namespace ui
