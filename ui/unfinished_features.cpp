@@ -1,12 +1,8 @@
-// Placeholders for what the application does not do yet: pointer presses, name entry and the
-// skin images. Each does the least its absence allows.
+// Placeholders for the skin images, which the application does not load yet: each reports that
+// its texture is absent, and drawing copes without it.
 #include "ui/va_app.h"
 
 namespace ui {
-
-void VaApp::handleMouseDown(const SDL_MouseButtonEvent&) {}
-
-void VaApp::handleTextInput(const SDL_TextInputEvent&) {}
 
 bool VaApp::loadPanel() {
     return false;

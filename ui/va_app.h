@@ -102,6 +102,10 @@ public:
     void wheelAt(int x, int y, int amount, bool shift);
     void applyPageFollow();
 
+    // Header buttons and patch-name entry.
+    void activateHeaderButton(int button);
+    void beginPatchName();
+
     // MIDI input selection: connect, or move on to the next input.
     void cycleMidiInput(bool advance);
 
