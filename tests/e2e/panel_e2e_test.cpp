@@ -1,0 +1,184 @@
+// Playing the real program as a user would: naming and saving a patch, recording notes into
+// steps, exporting a WAV, and turning the cutoff knob with the mouse.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kRate = 48000.0;
+
+class PanelTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(display.ready()) << "no virtual display"; }
+
+    // Starts the program and waits until its window has the focus and its audio runs.
+    void start(e2e::AppRun& app) {
+        window = app.waitForWindow(20.0);
+        ASSERT_FALSE(window.empty()) << app.log();
+        app.focus(window);
+        app.waitForFrames(long(0.3 * kRate), 10.0);
+    }
+    void keys(std::initializer_list<std::string> names) {
+        for (const std::string& name : names) {
+            ASSERT_EQ(e2e::runCommand({"xdotool", "key", "--delay", "60", name}), 0);
+            e2e::sleepSeconds(0.08);
+        }
+    }
+    void click(int x, int y) {
+        ASSERT_EQ(e2e::runCommand({"xdotool", "mousemove", "--window", window, std::to_string(x),
+                                   std::to_string(y), "click", "1"}),
+                  0);
+        e2e::sleepSeconds(0.1);
+    }
+    void stop(e2e::AppRun& app) {
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.wait(10.0), 0) << app.log();
+    }
+
+    e2e::VirtualDisplay display;
+    std::string window;
+};
+
+fs::path findFile(const fs::path& root, const std::string& name) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().filename() == name) return entry.path();
+    }
+    return {};
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PanelTest, ANamedPatchIsSavedWithTwoPressesOfF5) {
+    e2e::AppRun app(display.name());
+    start(app);
+    click(700, 80);  // the status screen starts name entry
+    for (int i = 0; i < 7; ++i)
+        keys({"BackSpace"});
+    ASSERT_EQ(e2e::runCommand({"xdotool", "type", "--delay", "60", "Bass Line"}), 0);
+    keys({"Return", "F5", "F5"});
+    e2e::sleepSeconds(0.3);
+    stop(app);
+    const fs::path patch = findFile(app.directory(), "patch-01.kva");
+    ASSERT_FALSE(patch.empty()) << "no slot file under " << app.directory();
+    const std::string text = fileText(patch);
+    EXPECT_EQ(text.rfind("KELO_VA_PATCH 3\nNAME \"Bass Line\"\n", 0), 0u) << text.substr(0, 80);
+}
+
+TEST_F(PanelTest, NotesPlayedWhileRecordingLandInConsecutiveSteps) {
+    e2e::AppRun app(display.name());
+    start(app);
+    keys({"F2", "z", "x", "c", "F2", "F5", "F5"});
+    e2e::sleepSeconds(0.3);
+    stop(app);
+    const fs::path patch = findFile(app.directory(), "patch-01.kva");
+    ASSERT_FALSE(patch.empty());
+    const std::string text = fileText(patch);
+    EXPECT_NE(text.find("\nS 0 48 112\nS 1 50 112\nS 2 52 112\nS 3 -1 108\n"), std::string::npos)
+        << text.substr(0, 2000);
+}
+
+// Reads a 24-bit stereo WAV's left channel.
+std::vector<float> waveLeft(const fs::path& path, unsigned& rate) {
+    const std::string bytes = fileText(path);
+    std::vector<float> left;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return left;
+    rate = std::uint8_t(bytes[24]) | std::uint8_t(bytes[25]) << 8 | std::uint8_t(bytes[26]) << 16;
+    for (std::size_t at = 44; at + 6 <= bytes.size(); at += 6) {
+        std::int32_t code = std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8 |
+                            std::uint8_t(bytes[at + 2]) << 16;
+        if (code & 0x800000) code -= 0x1000000;
+        left.push_back(float(code) / 8388607.0f);
+    }
+    return left;
+}
+
+TEST_F(PanelTest, F7RecordsWhatIsPlayedIntoAWaveFile) {
+    // A stand-in for the desktop's Save As dialog answers with a path, as zenity would.
+    const std::string home = e2e::makeTemporaryDirectory();
+    const fs::path bin = fs::path(home) / "bin";
+    const fs::path chosen = fs::path(home) / "take-one.wav";
+    fs::create_directories(bin);
+    std::ofstream(bin / "zenity") << "#!/bin/sh\necho '" << chosen.string() << "'\n";
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+
+    e2e::AppRun app(display.name(), {"PATH=" + bin.string() + ":" + path});
+    start(app);
+    keys({"F7"});
+    ASSERT_EQ(e2e::runCommand({"xdotool", "keydown", "q"}), 0);
+    e2e::sleepSeconds(0.6);
+    ASSERT_EQ(e2e::runCommand({"xdotool", "keyup", "q"}), 0);
+    e2e::sleepSeconds(0.2);
+    keys({"F7"});
+    for (int i = 0; i < 50 && !fs::exists(chosen); ++i)
+        e2e::sleepSeconds(0.1);
+    stop(app);
+    ASSERT_TRUE(fs::exists(chosen)) << app.log();
+    unsigned rate = 0;
+    const std::vector<float> left = waveLeft(chosen, rate);
+    EXPECT_EQ(rate, 48000u);
+    ASSERT_GT(left.size(), std::size_t(0.6 * kRate));
+    long onset = 0;
+    while (onset < long(left.size()) && std::fabs(left[onset]) < 1e-4f)
+        ++onset;
+    ASSERT_LT(onset + long(0.4 * kRate), long(left.size()));
+    EXPECT_NEAR(
+        e2e::peakFrequency(left, onset + long(0.1 * kRate), long(0.3 * kRate), 200.0, 330.0, kRate),
+        261.63, 1.5);
+    fs::remove_all(home);
+}
+
+// How much of a signal's energy lies in its fast changes: higher for a brighter sound.
+double brightness(const std::vector<float>& signal, long from, long count) {
+    double all = 0.0;
+    double changes = 0.0;
+    for (long i = from + 1; i < from + count; ++i) {
+        all += double(signal[i]) * signal[i];
+        const double change = double(signal[i]) - signal[i - 1];
+        changes += change * change;
+    }
+    return all > 0.0 ? std::sqrt(changes / all) : 0.0;
+}
+
+TEST_F(PanelTest, DraggingTheCutoffKnobUpBrightensTheSound) {
+    e2e::AppRun app(display.name());
+    start(app);
+    ASSERT_EQ(e2e::runCommand({"xdotool", "keydown", "z"}), 0);
+    e2e::sleepSeconds(0.6);
+    const long before = app.framesWritten();
+    e2e::sleepSeconds(0.4);
+    ASSERT_EQ(e2e::runCommand(
+                  {"xdotool", "mousemove", "--window", window, "947", "272", "mousedown", "1"}),
+              0);
+    for (int y = 262; y >= 162; y -= 10) {
+        ASSERT_EQ(
+            e2e::runCommand({"xdotool", "mousemove", "--window", window, "947", std::to_string(y)}),
+            0);
+        e2e::sleepSeconds(0.02);
+    }
+    ASSERT_EQ(e2e::runCommand({"xdotool", "mouseup", "1"}), 0);
+    e2e::sleepSeconds(0.3);
+    const long after = app.framesWritten();
+    e2e::sleepSeconds(0.4);
+    ASSERT_EQ(e2e::runCommand({"xdotool", "keyup", "z"}), 0);
+    stop(app);
+    const std::vector<float> left = app.leftChannel();
+    ASSERT_GT(long(left.size()), after + long(0.3 * kRate));
+    const double dull = brightness(left, before, long(0.3 * kRate));
+    const double bright = brightness(left, after, long(0.3 * kRate));
+    EXPECT_GT(bright, 1.5 * dull) << dull << " -> " << bright;
+}
+
+}  // namespace
