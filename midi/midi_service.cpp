@@ -122,42 +122,44 @@ void recordError(RtMidiError::Type, const std::string& text, void* instance) {
     if (instance != nullptr) static_cast<MidiService::State*>(instance)->lastError = text;
 }
 
+// One side (input or output) of the service: its client, the port numbers of its list, its
+// selection and whether its port is open.
+template <typename Client>
+void closePort(Client* client, bool& enabled) {
+    enabled = false;
+    if (client != nullptr && client->isPortOpen()) client->closePort();
+}
+
+template <typename Client>
+bool openPort(Client* client, const std::vector<unsigned int>& ports, int selected,
+              const char* portName, bool& enabled) {
+    enabled = false;
+    if (client == nullptr || selected < 0 || selected >= static_cast<int>(ports.size())) {
+        return false;
+    }
+    try {
+        client->openPort(ports[selected], portName);
+    } catch (const RtMidiError&) {
+    }
+    enabled = client->isPortOpen();
+    return enabled;
+}
+
 void closeInput(MidiService::State& s) {
-    s.inputEnabled = false;
-    if (s.input && s.input->isPortOpen()) s.input->closePort();
+    closePort(s.input.get(), s.inputEnabled);
 }
 
 bool openInput(MidiService::State& s) {
-    if (!s.input || s.selectedInput < 0 ||
-        s.selectedInput >= static_cast<int>(s.inputPorts.size())) {
-        s.inputEnabled = false;
-        return false;
-    }
-    try {
-        s.input->openPort(s.inputPorts[s.selectedInput], "Kelo VA Input");
-    } catch (const RtMidiError&) {
-    }
-    s.inputEnabled = s.input->isPortOpen();
-    return s.inputEnabled;
+    return openPort(s.input.get(), s.inputPorts, s.selectedInput, "Kelo VA Input", s.inputEnabled);
 }
 
 void closeOutput(MidiService::State& s) {
-    s.outputEnabled = false;
-    if (s.output && s.output->isPortOpen()) s.output->closePort();
+    closePort(s.output.get(), s.outputEnabled);
 }
 
 bool openOutput(MidiService::State& s) {
-    if (!s.output || s.selectedOutput < 0 ||
-        s.selectedOutput >= static_cast<int>(s.outputPorts.size())) {
-        s.outputEnabled = false;
-        return false;
-    }
-    try {
-        s.output->openPort(s.outputPorts[s.selectedOutput], "Kelo VA Output");
-    } catch (const RtMidiError&) {
-    }
-    s.outputEnabled = s.output->isPortOpen();
-    return s.outputEnabled;
+    return openPort(s.output.get(), s.outputPorts, s.selectedOutput, "Kelo VA Output",
+                    s.outputEnabled);
 }
 
 void send(MidiService::State& s, std::vector<unsigned char> message) {

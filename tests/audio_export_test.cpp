@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/app_fixture.h"
 #include "tests/user_files.h"
 #include "ui/va_app.h"
 #include "ui/wave_file.h"
@@ -17,12 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::unique_ptr<ui::VaApp> makeApp() {
-    SDL_GetTicks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return std::make_unique<ui::VaApp>();
-}
 
 std::string bytesOf(float sample) {
     unsigned char out[3];

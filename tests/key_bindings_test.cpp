@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/app_fixture.h"
 #include "tests/user_files.h"
 #include "ui/va_app.h"
 
@@ -15,20 +16,6 @@ namespace {
 
 using ui::VaApp;
 using Action = VaApp::PendingAction;
-
-std::unique_ptr<VaApp> makeApp() {
-    SDL_GetTicks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return std::make_unique<VaApp>();
-}
-
-SDL_KeyboardEvent key(SDL_Scancode scancode, Uint16 mod = KMOD_NONE, bool repeat = false) {
-    SDL_KeyboardEvent event{};
-    event.keysym.scancode = scancode;
-    event.keysym.mod = mod;
-    event.repeat = repeat ? 1 : 0;
-    return event;
-}
 
 SDL_MouseButtonEvent press(int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint8 clicks = 1) {
     SDL_MouseButtonEvent event{};
@@ -135,10 +122,10 @@ TEST(KeyBindings, TheKeyTable) {
         app->synth.setSequenceLength(32);
         app->selectSequenceStep(2);
         app->synth.setSequenceStepNote(2, 64, 100);
-        app->handleKeyDown(key(SDL_SCANCODE_W));
+        app->handleKeyDown(keyEvent(SDL_SCANCODE_W));
         app->statusText = "";
         app->clearArmed = true;
-        app->handleKeyDown(key(c.scancode, c.mod));
+        app->handleKeyDown(keyEvent(c.scancode, c.mod));
         c.check(*app);
     }
 }
@@ -146,7 +133,7 @@ TEST(KeyBindings, TheKeyTable) {
 TEST(KeyBindings, RepeatsDoNothingButCancelTheClear) {
     auto app = makeApp();
     app->clearArmed = true;
-    app->handleKeyDown(key(SDL_SCANCODE_SPACE, KMOD_NONE, true));
+    app->handleKeyDown(keyEvent(SDL_SCANCODE_SPACE, KMOD_NONE, true));
     EXPECT_FALSE(app->synth.running);
     EXPECT_FALSE(app->clearArmed);
 }
@@ -162,8 +149,8 @@ TEST(KeyBindings, NameEntry) {
     EXPECT_EQ(app->statusText, "TYPE PATCH NAME // ENTER TO KEEP");
     type(*app, "Bass 1");
     EXPECT_EQ(app->patchName, "INIT VABass 1");
-    app->handleKeyDown(key(SDL_SCANCODE_F5));  // no commands and no notes while typing
-    app->handleKeyDown(key(SDL_SCANCODE_Q));
+    app->handleKeyDown(keyEvent(SDL_SCANCODE_F5));  // no commands and no notes while typing
+    app->handleKeyDown(keyEvent(SDL_SCANCODE_Q));
     EXPECT_EQ(app->pendingAction, Action::None);
     EXPECT_FALSE(app->synth.voice(0).active);
     type(*app, "\xC3\xA9\x01 x");  // é and a control byte are dropped
@@ -171,9 +158,9 @@ TEST(KeyBindings, NameEntry) {
     type(*app, "abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(app->patchName, "INIT VABass 1 xabcdefg");  // 22 bytes
     for (int i = 0; i < 30; ++i)
-        app->handleKeyDown(key(SDL_SCANCODE_BACKSPACE));
+        app->handleKeyDown(keyEvent(SDL_SCANCODE_BACKSPACE));
     EXPECT_EQ(app->patchName, "");
-    app->handleKeyDown(key(SDL_SCANCODE_RETURN));
+    app->handleKeyDown(keyEvent(SDL_SCANCODE_RETURN));
     EXPECT_EQ(app->patchName, "INIT VA");
     EXPECT_FALSE(app->namingPatch);
     EXPECT_EQ(app->screenDialog, 0);
@@ -182,8 +169,8 @@ TEST(KeyBindings, NameEntry) {
     EXPECT_EQ(app->patchName, "INIT VA");
 
     app->beginPatchName();
-    app->handleKeyDown(key(SDL_SCANCODE_BACKSPACE));
-    app->handleKeyDown(key(SDL_SCANCODE_ESCAPE));  // Escape keeps what was typed
+    app->handleKeyDown(keyEvent(SDL_SCANCODE_BACKSPACE));
+    app->handleKeyDown(keyEvent(SDL_SCANCODE_ESCAPE));  // Escape keeps what was typed
     EXPECT_EQ(app->patchName, "INIT V");
     EXPECT_FALSE(app->namingPatch);
 }

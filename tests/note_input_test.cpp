@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/app_fixture.h"
 #include "ui/note_name.h"
 #include "ui/va_app.h"
 
@@ -15,12 +16,10 @@ namespace {
 using audio::VaParameter;
 using ui::VaApp;
 
-std::unique_ptr<VaApp> makeApp() {
-    // Ticks count from their first use; a touch stamped at tick 0 would read as no touch.
-    SDL_GetTicks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    auto app = std::make_unique<VaApp>();
-    app->midiReady = true;  // events are fed to the service directly
+// The MIDI service is fed directly, so the application is told it is ready.
+std::unique_ptr<VaApp> makeMidiApp() {
+    auto app = makeMidiApp();
+    app->midiReady = true;
     return app;
 }
 
@@ -37,14 +36,6 @@ int soundingVoices(const VaApp& app, int note) {
                  voice.ampStage != audio::VirtualAnalogSynth::EnvelopeStage::Release;
     }
     return count;
-}
-
-SDL_KeyboardEvent key(SDL_Scancode scancode, bool repeat = false, Uint16 mod = KMOD_NONE) {
-    SDL_KeyboardEvent event{};
-    event.keysym.scancode = scancode;
-    event.keysym.mod = mod;
-    event.repeat = repeat ? 1 : 0;
-    return event;
 }
 
 TEST(NoteName, NamesAndOctaves) {
@@ -67,35 +58,35 @@ TEST(Keyboard, TheTwoRowPiano) {
 
 TEST(Keyboard, KeysPlayAndReleaseWithoutRepeats) {
     VaApp app;
-    app.handleKeyDown(key(SDL_SCANCODE_Q));
+    app.handleKeyDown(keyEvent(SDL_SCANCODE_Q));
     EXPECT_EQ(soundingVoices(app, 60), 1);
     EXPECT_EQ(app.synth.voice(0).velocity, 112);
-    app.handleKeyDown(key(SDL_SCANCODE_Q, true));  // a repeat does not retrigger
+    app.handleKeyDown(keyEvent(SDL_SCANCODE_Q, KMOD_NONE, true));  // a repeat does not retrigger
     EXPECT_EQ(app.synth.voice(1).serial, 0u);
     // Q and comma are both C4: releasing either stops it.
-    app.handleKeyDown(key(SDL_SCANCODE_COMMA));
-    app.handleKeyUp(key(SDL_SCANCODE_COMMA));
+    app.handleKeyDown(keyEvent(SDL_SCANCODE_COMMA));
+    app.handleKeyUp(keyEvent(SDL_SCANCODE_COMMA));
     EXPECT_EQ(soundingVoices(app, 60), 0);
     EXPECT_EQ(app.keyboardNotes[SDL_SCANCODE_Q], 60);
-    app.handleKeyUp(key(SDL_SCANCODE_Q));
+    app.handleKeyUp(keyEvent(SDL_SCANCODE_Q));
     EXPECT_EQ(app.keyboardNotes[SDL_SCANCODE_Q], -1);
-    app.handleKeyUp(key(static_cast<SDL_Scancode>(600)));  // beyond the table: ignored
-    app.handleKeyDown(key(static_cast<SDL_Scancode>(600)));
+    app.handleKeyUp(keyEvent(static_cast<SDL_Scancode>(600)));  // beyond the table: ignored
+    app.handleKeyDown(keyEvent(static_cast<SDL_Scancode>(600)));
     // Name entry swallows notes, but releases still stop them.
-    app.handleKeyDown(key(SDL_SCANCODE_W));
+    app.handleKeyDown(keyEvent(SDL_SCANCODE_W));
     app.namingPatch = true;
-    app.handleKeyDown(key(SDL_SCANCODE_E));
+    app.handleKeyDown(keyEvent(SDL_SCANCODE_E));
     EXPECT_EQ(soundingVoices(app, 64), 0);
-    app.handleKeyUp(key(SDL_SCANCODE_W));
+    app.handleKeyUp(keyEvent(SDL_SCANCODE_W));
     EXPECT_EQ(soundingVoices(app, 62), 0);
 }
 
 TEST(Keyboard, CommandQQuitsAndAllNotesOffForgetsTheKeys) {
     VaApp app;
-    app.handleKeyDown(key(SDL_SCANCODE_Q, false, KMOD_LGUI));
+    app.handleKeyDown(keyEvent(SDL_SCANCODE_Q, KMOD_LGUI));
     EXPECT_FALSE(app.running);
     EXPECT_EQ(app.synth.voice(0).serial, 0u);
-    app.handleKeyDown(key(SDL_SCANCODE_E));
+    app.handleKeyDown(keyEvent(SDL_SCANCODE_E));
     app.clearArmed = true;
     app.allNotesOff();
     EXPECT_EQ(app.keyboardNotes[SDL_SCANCODE_E], -1);
@@ -126,7 +117,7 @@ TEST(StepRecording, ANoteIsWrittenIntoTheSelectedStep) {
 }
 
 TEST(MidiInput, NotesBendAndPressure) {
-    auto app = makeApp();
+    auto app = makeMidiApp();
     send(*app, {0x90, 64, 100});
     send(*app, {0x91, 67, 0});  // velocity 0: a release
     send(*app, {0xE0, 0x00, 0x00});
@@ -154,7 +145,7 @@ TEST(MidiInput, NotesBendAndPressure) {
 }
 
 TEST(MidiInput, ControllersMoveCutoffAndLevelOnly) {
-    auto app = makeApp();
+    auto app = makeMidiApp();
     send(*app, {0xB0, 74, 127});
     send(*app, {0xB0, 11, 0});
     send(*app, {0xB0, 7, 0});  // volume: not handled
@@ -170,7 +161,7 @@ TEST(MidiInput, ControllersMoveCutoffAndLevelOnly) {
 // written as one joined line, the lane does not play back over the touch, and the touch closes
 // in the first poll more than 120 ms after the last message.
 TEST(MidiInput, ControllerStreamsAreOneTouchUntil120msOfSilence) {
-    auto app = makeApp();
+    auto app = makeMidiApp();
     app->synth.setSequencerRunning(true);
     app->synth.setSequencerRecording(true);
     std::vector<float> buffer(2 * 64);
@@ -195,7 +186,7 @@ TEST(MidiInput, ControllerStreamsAreOneTouchUntil120msOfSilence) {
 }
 
 TEST(MidiInput, ControllerMovesBecomeLocksWhileStoppedAndRecording) {
-    auto app = makeApp();
+    auto app = makeMidiApp();
     app->synth.setSequencerRecording(true);
     app->selectedStep = 5;
     send(*app, {0xB0, 11, 64});

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/app_fixture.h"
 #include "tests/user_files.h"
 #include "ui/va_app.h"
 
@@ -15,12 +16,6 @@ namespace {
 
 using audio::VaParameter;
 using Action = ui::VaApp::PendingAction;
-
-std::unique_ptr<ui::VaApp> makeApp() {
-    SDL_GetTicks();  // ticks count from their first use
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return std::make_unique<ui::VaApp>();
-}
 
 void saveNow(ui::VaApp& app) {
     app.armPatchAction(Action::Save);

@@ -6,17 +6,12 @@
 #include <memory>
 #include <thread>
 
+#include "tests/app_fixture.h"
 #include "ui/va_app.h"
 
 namespace {
 
 using ui::VaApp;
-
-std::unique_ptr<VaApp> makeApp() {
-    SDL_GetTicks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return std::make_unique<VaApp>();
-}
 
 TEST(SequencerEditing, StepsWrapAndPagesKeepThePlaceWithin) {
     auto app = makeApp();
