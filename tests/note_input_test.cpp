@@ -18,7 +18,7 @@ using ui::VaApp;
 
 // The MIDI service is fed directly, so the application is told it is ready.
 std::unique_ptr<VaApp> makeMidiApp() {
-    auto app = makeMidiApp();
+    auto app = makeApp();
     app->midiReady = true;
     return app;
 }
