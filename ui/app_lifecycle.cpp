@@ -2,6 +2,7 @@
 // shutdown order of the application object.
 #include <algorithm>
 
+#include "ui/text.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -22,6 +23,7 @@ VaApp::~VaApp() {
     if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
     // No callback runs from here on, so nothing below needs the lock.
     if ((exportRecording || exportHeld) && !exportBuffer.empty()) saveExportAtShutdown();
+    clearStyledTextCache(renderer);
     if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
     if (knobTexture != nullptr) SDL_DestroyTexture(knobTexture);
     if (panelTexture != nullptr) SDL_DestroyTexture(panelTexture);

@@ -1,19 +1,60 @@
-// One frame of the window. Until the panel is drawn, a frame is the plain background; the page
-// of the sequencer follows the playing step once per frame.
+// One frame: the engine's state is read under the lock (with the page-follow rule applied),
+// then the panel is drawn and presented without it, so the audio thread never waits on drawing.
+#include "ui/palette.h"
+#include "ui/text.h"
 #include "ui/va_app.h"
 
 namespace ui {
 
-void VaApp::render() {
-    {
-        // The frame reads the engine under the lock and draws without it.
-        const std::lock_guard<std::mutex> lock(appMutex);
-        applyPageFollow();
+void VaApp::readEngineView() {
+    applyPageFollow();
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        view.parameters[id] = synth.parameterValue(static_cast<audio::VaParameter>(id));
     }
+    view.tempo = synth.tempo;
+    view.running = synth.running;
+    view.recording = synth.recording;
+    view.sequenceLength = synth.sequenceLength;
+    view.currentStep = synth.currentStep;
+    view.motionLanes = synth.motionLaneCount();
+    for (int step = 0; step < audio::kSequenceStepCount; ++step) {
+        const audio::VaSequenceStep& data = synth.sequenceStep(step);
+        view.stepNotes[step] = data.note;
+        int locks = 0;
+        for (float lock : data.locks)
+            locks += lock >= 0.0f;
+        view.stepLocks[step] = locks;
+    }
+    view.readoutLabel = controlReadoutLabel();
+    view.readoutValue = controlReadoutValue();
+}
+
+void VaApp::drawFrame() {
     SDL_SetRenderDrawColor(renderer, 3, 8, 11, 255);
     SDL_RenderClear(renderer);
-    SDL_SetRenderDrawColor(renderer, 52, 66, 74, 255);
-    SDL_RenderClear(renderer);
+    if (panelTexture != nullptr) {
+        const SDL_Rect canvas = {0, 0, kCanvasWidth, kCanvasHeight};
+        SDL_RenderCopy(renderer, panelTexture, nullptr, &canvas);
+    } else {
+        SDL_SetRenderDrawColor(renderer, 52, 66, 74, 255);
+        SDL_RenderClear(renderer);
+        const int width = styledTextWidth(renderer, "KELO VA", 40, StyledFont::Primary, true);
+        drawStyledText(renderer, 220 - width / 2, 33, "KELO VA", kOrange, 40, StyledFont::Primary,
+                       true);
+    }
+    drawStatusScreen();
+    drawHeaderButtons();
+    drawControls();
+    drawTransport();
+    drawSequencerScreen();
+}
+
+void VaApp::render() {
+    {
+        const std::lock_guard<std::mutex> lock(appMutex);
+        readEngineView();
+    }
+    drawFrame();
     SDL_RenderPresent(renderer);
 }
 

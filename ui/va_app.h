@@ -131,12 +131,43 @@ public:
 
     void postStatus(const std::string& text, std::uint32_t durationMs);
 
+    // Drawing.
+    // What a frame shows of the engine, read under the lock at the start of the frame.
+    struct EngineView {
+        float parameters[audio::kParameterCount] = {};
+        float tempo = 120.0f;
+        bool running = false;
+        bool recording = false;
+        int sequenceLength = 16;
+        int currentStep = -1;
+        int motionLanes = 0;
+        int stepNotes[audio::kSequenceStepCount] = {};
+        int stepLocks[audio::kSequenceStepCount] = {};
+        std::string readoutLabel;
+        std::string readoutValue;
+    };
+    void readEngineView();
+    void drawFrame();
+    void drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed);
+    void drawStatusScreen();
+    void drawSequencerScreen();
+    void drawHeaderButtons();
+    void drawTransport();
+    void drawControls();
+    void drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar);
+    void drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed, SDL_Color colour,
+                        int startSize);
+    void drawCenteredText(int x, int y, const std::string& text, SDL_Color colour, int size,
+                          bool variant);
+    void render();
+
 private:
+    void drawKnobLabel(int x, int y, const std::string& label, SDL_Color colour, int size);
+    int labelWidth(const std::string& label, int size) const;
     bool initializeAudio();
     static void audioCallback(void* userdata, Uint8* stream, int length);
     void handleEvent(const SDL_Event& event);
     void endDrag();
-    void render();
 
 public:
     // Platform handles.
@@ -189,6 +220,8 @@ public:
     bool pageHeld = false;
     bool clearArmed = false;
     std::uint32_t clearDeadline = 0;
+
+    EngineView view;
 
     // Status message line.
     std::string statusText = "READY // PATCH MEMORY // MIDI INPUT // 48K 24BIT";

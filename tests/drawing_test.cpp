@@ -1,0 +1,233 @@
+// Drawing checked by its pixels: the application draws into a software renderer on a surface,
+// and the tests look at what a user would see at the coordinates the panel uses.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <tuple>
+
+#include "tests/app_fixture.h"
+#include "tests/user_files.h"
+#include "ui/image_assets.h"
+#include "ui/palette.h"
+#include "ui/text.h"
+#include "ui/va_app.h"
+#include "ui/widgets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A software renderer drawing into a 1536 × 864 RGBA surface.
+class Canvas {
+public:
+    Canvas() {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, ui::kCanvasWidth, ui::kCanvasHeight, 32,
+                                                 SDL_PIXELFORMAT_ABGR8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        clear({0, 0, 0, 255});
+    }
+    ~Canvas() {
+        ui::clearStyledTextCache(renderer);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    void clear(SDL_Color colour) {
+        SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
+        SDL_RenderClear(renderer);
+    }
+    SDL_Color at(int x, int y) const {
+        const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        const Uint8* p = row + 4 * x;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    bool lit(int x, int y) const {
+        const SDL_Color c = at(x, y);
+        return c.r != 0 || c.g != 0 || c.b != 0;
+    }
+    int litCount(int x0, int y0, int x1, int y1) const {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x)
+                count += lit(x, y);
+        }
+        return count;
+    }
+    void savePng(const fs::path& path) const {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = surface->w;
+        image.height = surface->h;
+        image.format = PNG_FORMAT_RGBA;
+        png_image_write_to_file(&image, path.c_str(), 0, surface->pixels, surface->pitch, nullptr);
+    }
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+bool same(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// Within a few steps of a colour drawn with an alpha just under full.
+bool near(SDL_Color a, SDL_Color b) {
+    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
+}
+
+TEST(Text, MetricsAndScales) {
+    EXPECT_EQ(ui::textWidth("", 3), 0);
+    EXPECT_EQ(ui::textWidth("A", 1), 5);
+    EXPECT_EQ(ui::textWidth("RATE", 2), 46);
+    Canvas canvas;
+    EXPECT_EQ(ui::styledTextWidth(canvas.renderer, "RATE", 16, ui::StyledFont::Primary, true), 46);
+    EXPECT_EQ(ui::styledTextWidth(canvas.renderer, "RATE", 13, ui::StyledFont::Primary, true), 23);
+    EXPECT_EQ(ui::styledTextWidth(nullptr, "RATE", 16, ui::StyledFont::Primary, true), 0);
+    const std::pair<int, int> scales[] = {{8, 1}, {13, 1}, {14, 2}, {20, 2}, {21, 3}, {40, 5}};
+    for (const auto& [size, scale] : scales)
+        EXPECT_EQ(ui::glyphScale(size), scale) << size;
+    // Two keys that differ only in font or variant are two entries.
+    ui::styledTextWidth(canvas.renderer, "RATE", 16, ui::StyledFont::Secondary, true);
+    ui::styledTextWidth(canvas.renderer, "RATE", 16, ui::StyledFont::Secondary, false);
+    EXPECT_EQ(ui::styledTextCacheSize(canvas.renderer), 4u);
+    ui::clearStyledTextCache(canvas.renderer);
+    EXPECT_EQ(ui::styledTextCacheSize(canvas.renderer), 0u);
+    ui::clearStyledTextCache(canvas.renderer);  // nothing there: nothing happens
+}
+
+TEST(Text, GlyphTable) {
+    // Spot checks against the design, and lower case drawing as upper case.
+    EXPECT_EQ(ui::glyphRow('A', 0), 0b01110u);
+    EXPECT_EQ(ui::glyphRow('A', 3), 0b11111u);
+    EXPECT_EQ(ui::glyphRow('%', 0), 0b11001u);
+    EXPECT_EQ(ui::glyphRow('Q', 6), 0b01101u);
+    EXPECT_EQ(ui::glyphRow('|', 4), 0b00100u);
+    for (int row = 0; row < 7; ++row) {
+        EXPECT_EQ(ui::glyphRow('g', row), ui::glyphRow('G', row));
+        // Bytes without a glyph draw the fallback.
+        for (int byte : {int(','), int('@'), int('"'), 0x80, 0xFF}) {
+            EXPECT_EQ(ui::glyphRow(static_cast<unsigned char>(byte), row),
+                      ui::glyphRow('\x01', row))
+                << byte;
+        }
+    }
+    EXPECT_EQ(ui::glyphRow('\x01', 0), 0b11111u);
+    EXPECT_EQ(ui::glyphRow('\x01', 2), 0b00101u);
+}
+
+TEST(Text, RowsWithAFractionalHeight) {
+    Canvas canvas;
+    // "|" lights the middle column in every row; rows start at 0, 2, 3, 5, 6, 8, 9 for 1.5.
+    ui::drawText(canvas.renderer, 10, 10, "|", {255, 255, 255, 255}, 1, 1.5f);
+    int height = 0;
+    for (int y = 10; y < 25; ++y)
+        height += canvas.lit(12, y);
+    EXPECT_EQ(height, 11);  // 2 + 1 + 2 + 1 + 2 + 1 + 2
+    EXPECT_TRUE(canvas.lit(12, 10));
+    EXPECT_TRUE(canvas.lit(12, 20));
+    EXPECT_FALSE(canvas.lit(12, 21));
+    EXPECT_FALSE(canvas.lit(11, 10));
+    // A space draws nothing but advances.
+    canvas.clear({0, 0, 0, 255});
+    ui::drawText(canvas.renderer, 10, 40, " I", {255, 255, 255, 255}, 2, 2.0f);
+    EXPECT_EQ(canvas.litCount(10, 40, 21, 53), 0);
+    EXPECT_GT(canvas.litCount(22, 40, 31, 53), 0);
+    // Empty text still sets the draw colour.
+    ui::drawText(canvas.renderer, 0, 0, "", {1, 2, 3, 4}, 1, 1.0f);
+    Uint8 r, g, b, a;
+    SDL_GetRenderDrawColor(canvas.renderer, &r, &g, &b, &a);
+    EXPECT_EQ(r + g + b + a, 10);
+}
+
+// Whether the knob's pointer, at 60 % of its cap radius along its angle, has that colour (one
+// pixel either way, for the line's rasterisation).
+bool pointerHas(const Canvas& canvas, int cx, int cy, int radius, float value, SDL_Color colour) {
+    const double a = ui::knobAngle(value) * 3.14159265358979323846 / 180.0;
+    const int ri = std::max(radius - 2, 8);
+    const int x = cx + int(std::lround(std::sin(a) * ri * 0.6));
+    const int y = cy - int(std::lround(std::cos(a) * ri * 0.6));
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (near(canvas.at(x + dx, y + dy), colour)) return true;
+        }
+    }
+    return false;
+}
+
+TEST(Widgets, KnobPointerAnglesAndBipolarColours) {
+    EXPECT_DOUBLE_EQ(ui::knobAngle(0.0f), -140.0);
+    EXPECT_DOUBLE_EQ(ui::knobAngle(0.5f), 0.0);
+    EXPECT_DOUBLE_EQ(ui::knobAngle(1.0f), 140.0);
+    EXPECT_DOUBLE_EQ(ui::knobAngle(-0.3f), -140.0);
+    EXPECT_DOUBLE_EQ(ui::knobAngle(1.7f), 140.0);
+    auto app = makeApp();
+    Canvas canvas;
+    app->renderer = canvas.renderer;
+    const std::tuple<int, float, bool, SDL_Color> knobs[] = {
+        {200, 0.5f, false, ui::kCyan},   // straight up
+        {400, 0.49f, true, ui::kPink},   // bipolar below the middle: pink
+        {500, 0.5f, true, ui::kCyan},    // at the middle: its own colour
+        {600, 0.0f, false, ui::kAmber},  // −140°: down to the left
+        {700, 1.0f, false, ui::kAmber},  // +140°: down to the right
+        {800, 1.7f, false, ui::kAmber},  // beyond the range: as 1
+    };
+    for (const auto& [x, value, bipolar, colour] : knobs) {
+        app->drawKnob(x, 200, 40, value, colour, bipolar);
+        EXPECT_TRUE(pointerHas(canvas, x, 200, 40, value, colour)) << x;
+    }
+    // The pointer is not on the other side.
+    EXPECT_FALSE(pointerHas(canvas, 600, 200, 40, 1.0f, ui::kAmber));
+    app->renderer = nullptr;
+}
+
+TEST(Widgets, ButtonFacesAndTheirPress) {
+    auto app = makeApp();
+    Canvas canvas;
+    app->renderer = canvas.renderer;
+    app->drawButtonFace({100, 100, 57, 93}, "REC", false, ui::kPink, 12);
+    // Face inset 10: x 110..146, top at 108; the outline colour marks its edges.
+    EXPECT_TRUE(same(canvas.at(110, 150), {122, 71, 42, 255}) || canvas.at(110, 150).r > 0);
+    EXPECT_FALSE(canvas.lit(109, 150));
+    EXPECT_TRUE(canvas.lit(146, 150));
+    EXPECT_FALSE(canvas.lit(147, 150));
+    EXPECT_TRUE(canvas.lit(128, 108));
+    canvas.clear({0, 0, 0, 255});
+    app->drawButtonFace({100, 100, 57, 93}, "REC", true, ui::kPink, 12);
+    EXPECT_FALSE(canvas.lit(128, 108));  // pressed: the face moves down 2 pixels
+    EXPECT_TRUE(canvas.lit(128, 110));
+    EXPECT_TRUE(canvas.lit(128, 183));  // the bottom edge stays
+    app->renderer = nullptr;
+}
+
+TEST(Panel, TheFallbackFrame) {
+    TemporaryHome home;
+    auto app = makeApp();
+    Canvas canvas;
+    app->renderer = canvas.renderer;
+    app->readEngineView();
+    app->drawFrame();
+    canvas.savePng(fs::path(KELO_TEST_ARTIFACTS) / "panel-frame.png");
+    // The plain background, the title 205 wide from x 118 in orange.
+    EXPECT_TRUE(same(canvas.at(5, 850), {52, 66, 74, 255}));
+    EXPECT_EQ(ui::styledTextWidth(canvas.renderer, "KELO VA", 40, ui::StyledFont::Primary, true),
+              205);
+    int left = 2000;
+    int right = -1;
+    for (int x = 100; x < 340; ++x) {
+        for (int y = 33; y < 68; ++y) {
+            if (same(canvas.at(x, y), ui::kOrange)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    EXPECT_EQ(left, 118);
+    EXPECT_EQ(right, 118 + 205 - 1);
+    app->renderer = nullptr;
+}
+
+}  // namespace

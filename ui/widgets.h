@@ -1,0 +1,14 @@
+// Drawing primitives shared by the panel's drawing files.
+#pragma once
+
+#include <SDL.h>
+
+namespace ui {
+
+// A filled disc of horizontal spans, or a midpoint-circle outline.
+void drawCircle(SDL_Renderer* renderer, int cx, int cy, int radius, SDL_Color colour, bool filled);
+
+// The pointer angle of a knob in degrees clockwise from straight up: −140° at 0, +140° at 1.
+double knobAngle(float value);
+
+}  // namespace ui
