@@ -230,4 +230,209 @@ TEST(Panel, TheFallbackFrame) {
     app->renderer = nullptr;
 }
 
+// Draws the text alone on a scratch canvas and checks that every one of its pixels has the
+// text's colour on the canvas under test: the text stands there, on top of what is behind it.
+bool showsText(const Canvas& canvas, int x, int y, const std::string& text, SDL_Color colour,
+               int size, int clipRight = ui::kCanvasWidth) {
+    Canvas scratch;
+    ui::drawStyledText(scratch.renderer, x, y, text, {255, 255, 255, 255}, size,
+                       ui::StyledFont::Secondary, false);
+    const int width = ui::textWidth(text, ui::glyphScale(size));
+    const int height = 7 * ui::glyphScale(size);
+    int pixels = 0;
+    for (int py = y; py < y + height; ++py) {
+        for (int px = x; px < x + width && px < clipRight; ++px) {
+            if (!scratch.lit(px, py)) continue;
+            ++pixels;
+            if (!same(canvas.at(px, py), colour)) return false;
+        }
+    }
+    return pixels > 0;
+}
+
+struct StatusFixture {
+    TemporaryHome home;
+    std::unique_ptr<ui::VaApp> app = makeApp();
+    Canvas canvas;
+    StatusFixture() { app->renderer = canvas.renderer; }
+    ~StatusFixture() { app->renderer = nullptr; }
+    void draw() {
+        canvas.clear({0, 0, 0, 255});
+        app->readEngineView();
+        app->drawFrame();
+    }
+};
+
+TEST(Screens, StatusPages) {
+    StatusFixture f;
+    f.app->patchSlot = 9;
+    f.draw();
+    EXPECT_TRUE(showsText(f.canvas, 506, 41, "PATCH 10 // INIT VA", ui::kCyan, 17));
+
+    // A message longer than 40 bytes is cut to 38 and ".."; the screen's edge clips the rest.
+    f.app->postStatus(std::string(45, 'X'), 5000);
+    f.draw();
+    EXPECT_TRUE(showsText(f.canvas, 506, 41, std::string(38, 'X') + "..", ui::kAmber, 17, 913));
+    EXPECT_FALSE(f.canvas.lit(913 + 5, 50) && same(f.canvas.at(918, 50), ui::kAmber));
+
+    f.app->screenDialog = 3;
+    f.app->patchSlot = 0;
+    f.draw();
+    EXPECT_TRUE(showsText(f.canvas, 506, 41, "SAVE PATCH 01?", ui::kAmber, 18));
+    EXPECT_TRUE(showsText(f.canvas, 506, 67, "NAME // INIT VA", ui::kCyan, 14));
+
+    f.app->screenDialog = 4;
+    f.draw();
+    EXPECT_TRUE(showsText(f.canvas, 506, 41, "LOAD PATCH 01?", ui::kCyan, 18));
+    EXPECT_TRUE(showsText(f.canvas, 506, 67, "EMPTY PATCH SLOT", ui::kPink, 14));
+
+    f.app->screenDialog = 5;
+    f.app->exportRecording = true;
+    f.draw();
+    EXPECT_TRUE(showsText(f.canvas, 506, 41, "AUDIO EXPORT // RECORDING", ui::kPink, 18));
+    f.app->exportRecording = false;
+
+    f.app->screenDialog = 2;
+    f.draw();
+    EXPECT_TRUE(showsText(f.canvas, 506, 41, "MIDI INPUT // NO DEVICE", ui::kAmber, 18));
+
+    f.app->screenDialog = 1;
+    f.app->patchName = "Bass";
+    f.draw();
+    EXPECT_TRUE(showsText(f.canvas, 506, 67, "NAME // BASS", ui::kAmber, 15));
+
+    // A knob just turned shows its readout; naming wins over everything.
+    f.app->beginDrag(ui::VaApp::Section::Filter, 0, 0, 300, 0.62f);
+    f.draw();
+    EXPECT_TRUE(showsText(f.canvas, 506, 41, "PARAMETER // FILTER CUTOFF", ui::kCyan, 17));
+    f.app->namingPatch = true;
+    f.draw();
+    EXPECT_TRUE(showsText(f.canvas, 506, 41, "NAME PATCH 01", ui::kAmber, 18));
+    EXPECT_TRUE(showsText(f.canvas, 506, 67, "BASS_", ui::kCyan, 17));
+}
+
+TEST(Screens, SequencerCells) {
+    StatusFixture f;
+    auto& synth = f.app->synth;
+    synth.setSequenceStepNote(0, 60, 100);
+    synth.setSequenceStepParameter(2, audio::VaParameter::DelayMix, 0.5f);  // a rest with a lock
+    synth.setSequenceStepParameter(2, audio::VaParameter::DelayTime, 0.5f);
+    f.app->selectedStep = 3;
+    f.draw();
+    auto cellFill = [&](int i) { return f.canvas.at(451 + 63 * i + 30, 695 + 70); };
+    // Blended over the screen glass; the step with a note is the lighter green.
+    EXPECT_GT(cellFill(0).g, cellFill(1).g + 20);
+    EXPECT_NEAR(cellFill(2).g, cellFill(0).g, 3);  // a rest with locks fills like a note
+    EXPECT_TRUE(near(f.canvas.at(451 + 63 * 3, 720), {243, 183, 82, 255}) ||
+                f.canvas.at(451 + 63 * 3, 720).r > 150);  // the selected outline is amber
+    EXPECT_TRUE(showsText(f.canvas, 451 + 2 * 63 + 30 - ui::textWidth("A2", 1) / 2, 750, "A2",
+                          ui::kAmber, 10));
+    EXPECT_TRUE(
+        showsText(f.canvas, 451 + 30 - ui::textWidth("C4", 2) / 2, 726, "C4", ui::kCyan, 14));
+    EXPECT_TRUE(showsText(f.canvas, 451, 670, "LENGTH 16", ui::kAmber, 16));
+
+    // Playing: the playing cell lights up; steps beyond the length are faint.
+    synth.setSequenceLength(16);
+    synth.setSequencerRunning(true);
+    std::vector<float> buffer(2 * 6001);
+    synth.render(buffer.data(), 6001);
+    f.draw();
+    EXPECT_GT(cellFill(1).g, 100);  // (40, 142, 113) at alpha 190
+
+    f.app->clearArmed = true;
+    f.app->clearDeadline = SDL_GetTicks() + 4000;
+    f.draw();
+    const int width = ui::textWidth("CLEAR WHOLE SEQUENCE?", 3);
+    EXPECT_TRUE(showsText(f.canvas, 957 - width / 2, 680, "CLEAR WHOLE SEQUENCE?", ui::kPink, 22));
+}
+
+TEST(Panel, TheSpeckleIsTheSameEveryFrame) {
+    StatusFixture f;
+    f.draw();
+    std::vector<SDL_Color> first;
+    for (int y = 361; y < 483; ++y) {
+        for (int x = 849; x < 1045; x += 3)
+            first.push_back(f.canvas.at(x, y));
+    }
+    f.draw();
+    std::size_t i = 0;
+    for (int y = 361; y < 483; ++y) {
+        for (int x = 849; x < 1045; x += 3)
+            ASSERT_TRUE(same(f.canvas.at(x, y), first[i++]));
+    }
+}
+
+TEST(Panel, ButtonsFollowTheState) {
+    StatusFixture f;
+    f.app->exportRecording = true;
+    f.app->pendingAction = ui::VaApp::PendingAction::Save;
+    f.draw();
+    // Pressed faces sit 2 pixels lower: the pressed SAVE and the pink STOP light their strip.
+    EXPECT_TRUE(near(f.canvas.at(1178 + 14 + 10, 29 + 10 + 7), ui::kAmber) ||
+                f.canvas.at(1178 + 24, 46).r > 200);
+    EXPECT_GT(f.canvas.at(1367 + 14 + 10, 46).r, 200);
+    EXPECT_LT(f.canvas.at(1367 + 14 + 10, 46).g, 120);
+}
+
+// A PNG of w × h pixels, all of one colour.
+void writePng(const fs::path& path, int w, int h, SDL_Color colour) {
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < w * h; ++i)
+        pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, 255});
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = w;
+    image.height = h;
+    image.format = PNG_FORMAT_RGBA;
+    png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 4 * w, nullptr);
+}
+
+TEST(Assets, SearchOrderDecodingAndBrokenFiles) {
+    TemporaryHome home;  // the working directory is the temporary home
+    const auto candidates = ui::skinCandidates("kelo-va-panel-v3.png");
+    ASSERT_GE(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0], fs::current_path() / "assets" / "skin" / "kelo-va-panel-v3.png");
+    EXPECT_EQ(candidates[1], fs::current_path() / "Resources" / "skin" / "kelo-va-panel-v3.png");
+    EXPECT_LE(candidates.size(), 20u);
+
+    // A folder named like the file is passed over for the next candidate.
+    fs::create_directories(home.path() / "assets" / "skin" / "kelo-va-knob-v1.png");
+    fs::create_directories(home.path() / "Resources" / "skin");
+    writePng(home.path() / "Resources" / "skin" / "kelo-va-knob-v1.png", 488, 488, {9, 8, 7, 255});
+    EXPECT_EQ(ui::findSkinFile("kelo-va-knob-v1.png"),
+              home.path() / "Resources" / "skin" / "kelo-va-knob-v1.png");
+
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+    ASSERT_TRUE(ui::loadImageRgba(ui::findSkinFile("kelo-va-knob-v1.png"), width, height, pixels));
+    EXPECT_EQ(width, 488);
+    EXPECT_EQ(height, 488);
+    ASSERT_EQ(pixels.size(), 488u * 488u * 4u);
+    EXPECT_EQ(pixels[0], 9);
+    EXPECT_EQ(pixels[3], 255);
+
+    std::ofstream(home.path() / "assets" / "skin" / "kelo-va-panel-v3.png") << "not a png";
+    std::ofstream(home.path() / "empty.png");
+    EXPECT_FALSE(ui::loadImageRgba(home.path() / "assets" / "skin" / "kelo-va-panel-v3.png", width,
+                                   height, pixels));
+    EXPECT_TRUE(pixels.empty());
+    EXPECT_EQ(width, 0);
+    EXPECT_FALSE(ui::loadImageRgba(home.path() / "empty.png", width, height, pixels));
+    EXPECT_FALSE(ui::loadImageRgba(home.path() / "missing.png", width, height, pixels));
+
+    // Through the application: the knob loads, the broken panel stays absent.
+    auto app = makeApp();
+    Canvas canvas;
+    app->renderer = canvas.renderer;
+    EXPECT_TRUE(app->loadKnobTexture());
+    EXPECT_NE(app->knobTexture, nullptr);
+    EXPECT_FALSE(app->loadPanel());
+    EXPECT_EQ(app->panelTexture, nullptr);
+    EXPECT_FALSE(app->loadButtonTexture());
+    SDL_DestroyTexture(app->knobTexture);
+    app->knobTexture = nullptr;
+    app->renderer = nullptr;
+}
+
 }  // namespace
