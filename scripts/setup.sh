@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libsdl2-dev libpng-dev
+    libsdl2-dev libpng-dev libx11-dev
     # RtMidi and the JACK2 headers in one command: on its own librtmidi-dev pulls JACK1's headers.
     librtmidi-dev libjack-jackd2-dev jackd2
     libgtest-dev libbenchmark-dev

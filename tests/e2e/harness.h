@@ -94,3 +94,18 @@ double peakFrequency(const std::vector<float>& signal, long from, long count, do
 double rms(const std::vector<float>& signal, long from, long count);
 
 }  // namespace e2e
+
+namespace e2e {
+
+// The pixels of a window as RGBA rows, read from the X server.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+    bool at(int x, int y, unsigned char& r, unsigned char& g, unsigned char& b) const;
+};
+
+bool captureWindow(const std::string& display, const std::string& windowId, Screenshot& shot);
+bool savePng(const Screenshot& shot, const std::string& path);
+
+}  // namespace e2e

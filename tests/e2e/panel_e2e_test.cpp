@@ -182,3 +182,38 @@ TEST_F(PanelTest, DraggingTheCutoffKnobUpBrightensTheSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real window on the virtual display, kept as a picture, with a few pixels checked: the
+// panel colour, the title, the cutoff knob and a step cell.
+TEST_F(PanelTest, TheWindowShowsThePanel) {
+    e2e::AppRun app(display.name());
+    start(app);
+    e2e::sleepSeconds(0.3);
+    e2e::Screenshot shot;
+    ASSERT_TRUE(e2e::captureWindow(display.name(), window, shot));
+    e2e::savePng(shot, std::string(KELO_TEST_ARTIFACTS) + "/program-window.png");
+    stop(app);
+    ASSERT_EQ(shot.width, 1536);
+    ASSERT_EQ(shot.height, 864);
+    unsigned char r = 0, g = 0, b = 0;
+    ASSERT_TRUE(shot.at(5, 850, r, g, b));
+    EXPECT_EQ(r + 0, 52);
+    EXPECT_EQ(g + 0, 66);
+    EXPECT_EQ(b + 0, 74);
+    int orange = 0;
+    for (int y = 33; y < 68; ++y) {
+        for (int x = 118; x < 323; ++x) {
+            shot.at(x, y, r, g, b);
+            orange += r == 244 && g == 105 && b == 35;
+        }
+    }
+    EXPECT_GT(orange, 500);           // the title's letters
+    shot.at(947, 272 + 60, r, g, b);  // on the cutoff knob's dark cap, below its hub
+    EXPECT_LT(r, 60);
+    shot.at(451 + 63 * 5 + 30, 695 + 70, r, g, b);  // an empty step cell on the glass
+    EXPECT_LT(r + g + b, 120);
+}
+
+}  // namespace
