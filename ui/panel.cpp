@@ -16,16 +16,6 @@ namespace {
 
 constexpr int kHeadingTop = 151;
 
-void fill(SDL_Renderer* renderer, SDL_Rect rect, SDL_Color colour) {
-    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-    SDL_RenderFillRect(renderer, &rect);
-}
-
-void line(SDL_Renderer* renderer, int x1, int y1, int x2, int y2, SDL_Color colour) {
-    SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-    SDL_RenderDrawLine(renderer, x1, y1, x2, y2);
-}
-
 struct Plate {
     SDL_Color colour;
     SDL_Rect wide;
@@ -70,8 +60,8 @@ constexpr SDL_Point kFilterScrews[4] = {{851, 368}, {1043, 368}, {851, 476}, {10
 
 void drawFilterDisplay(SDL_Renderer* renderer) {
     for (const Plate& plate : kFilterPlates) {
-        fill(renderer, plate.wide, plate.colour);
-        fill(renderer, plate.tall, plate.colour);
+        fillRect(renderer, plate.wide, plate.colour);
+        fillRect(renderer, plate.tall, plate.colour);
         for (const SDL_Point& corner : plate.corners) {
             drawCircle(renderer, corner.x, corner.y, plate.radius, plate.colour, true);
         }
@@ -86,11 +76,12 @@ void drawFilterDisplay(SDL_Renderer* renderer) {
         const int x = 849 + px;
         const int y = 366 + py;
         if (l % 17 == 0) {
-            line(renderer, x, y, std::min(852 + px + l % 7, 1045), 365 + py, {215, 82, 25, 125});
+            drawLine(renderer, x, y, std::min(852 + px + l % 7, 1045), 365 + py,
+                     {215, 82, 25, 125});
         } else if (l % 5 == 0) {
-            line(renderer, x, y, 851 + px, 367 + py, {103, 116, 116, 80});
+            drawLine(renderer, x, y, 851 + px, 367 + py, {103, 116, 116, 80});
         } else if (l % 3 == 0) {
-            line(renderer, x, y, 850 + px, 364 + py, {21, 34, 37, 92});
+            drawLine(renderer, x, y, 850 + px, 364 + py, {21, 34, 37, 92});
         } else {
             SDL_SetRenderDrawColor(renderer, 118, 126, 121, 48);
             SDL_RenderDrawPoint(renderer, x, y);
@@ -98,14 +89,14 @@ void drawFilterDisplay(SDL_Renderer* renderer) {
     }
     for (int l = 0; l < 14; ++l) {
         const SDL_Point start = kFilterStrokes[l];
-        line(renderer, start.x, start.y, start.x + l % 6 + 3, start.y - 1, {232, 92, 27, 175});
+        drawLine(renderer, start.x, start.y, start.x + l % 6 + 3, start.y - 1, {232, 92, 27, 175});
     }
     for (const SDL_Point& screw : kFilterScrews) {
         drawCircle(renderer, screw.x + 1, screw.y + 2, 7, {7, 8, 7, 255}, true);
         drawCircle(renderer, screw.x, screw.y, 6, {78, 55, 37, 255}, true);
         drawCircle(renderer, screw.x, screw.y, 6, {196, 92, 38, 235}, false);
-        line(renderer, screw.x - 3, screw.y, screw.x + 3, screw.y, {18, 14, 11, 245});
-        line(renderer, screw.x, screw.y - 3, screw.x, screw.y + 3, {18, 14, 11, 245});
+        drawLine(renderer, screw.x - 3, screw.y, screw.x + 3, screw.y, {18, 14, 11, 245});
+        drawLine(renderer, screw.x, screw.y - 3, screw.x, screw.y + 3, {18, 14, 11, 245});
     }
     for (int x : {899, 995}) {
         drawCircle(renderer, x + 2, 433, 44, {0, 0, 0, 185}, true);

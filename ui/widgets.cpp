@@ -17,19 +17,24 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr SDL_Rect kKnobImageSource = {24, 24, 464, 464};
 constexpr SDL_Rect kButtonImageSource = {150, 140, 680, 1350};
 
-void setColour(SDL_Renderer* renderer, SDL_Color colour) {
+}  // namespace
+
+void setDrawColour(SDL_Renderer* renderer, SDL_Color colour) {
     SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
 }
 
-void line(SDL_Renderer* renderer, int x1, int y1, int x2, int y2, SDL_Color colour) {
-    setColour(renderer, colour);
+void drawLine(SDL_Renderer* renderer, int x1, int y1, int x2, int y2, SDL_Color colour) {
+    setDrawColour(renderer, colour);
     SDL_RenderDrawLine(renderer, x1, y1, x2, y2);
 }
 
-}  // namespace
+void fillRect(SDL_Renderer* renderer, SDL_Rect rect, SDL_Color colour) {
+    setDrawColour(renderer, colour);
+    SDL_RenderFillRect(renderer, &rect);
+}
 
 void drawCircle(SDL_Renderer* renderer, int cx, int cy, int radius, SDL_Color colour, bool filled) {
-    setColour(renderer, colour);
+    setDrawColour(renderer, colour);
     if (radius < 0) return;
     if (filled) {
         for (int dy = -radius; dy <= radius; ++dy) {
@@ -72,7 +77,7 @@ void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, 
         if (bipolar) {
             const SDL_Color mark =
                 std::fabs(v - 0.5f) < 0.006f ? withAlpha(kAmber, 210) : withAlpha(colour, 210);
-            line(renderer, cx, cy - radius - 3, cx, cy - radius + 2, mark);
+            drawLine(renderer, cx, cy - radius - 3, cx, cy - radius + 2, mark);
         }
         return;
     }
@@ -85,8 +90,8 @@ void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, 
     for (int dy = -ri; dy <= ri; ++dy) {
         const int half = static_cast<int>(std::sqrt(double(ri * ri - dy * dy)));
         const int shade = std::clamp(36 - dy / 2, 18, 56);
-        line(renderer, cx - half, cy + dy, cx + half, cy + dy,
-             {Uint8(shade), Uint8(shade + 5), Uint8(shade + 6), 255});
+        drawLine(renderer, cx - half, cy + dy, cx + half, cy + dy,
+                 {Uint8(shade), Uint8(shade + 5), Uint8(shade + 6), 255});
     }
     drawCircle(renderer, cx, cy, ri, {104, 119, 111, 155}, false);
     drawCircle(renderer, cx, cy, std::max(ri - 4, 5), {8, 14, 15, 160}, false);
@@ -94,9 +99,9 @@ void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, 
         const double theta = 2.0 * kPi * k / 24.0;
         const double c = std::cos(theta);
         const double s = std::sin(theta);
-        line(renderer, cx + int(std::lround((ri - 3) * c)), cy + int(std::lround((ri - 3) * s)),
-             cx + int(std::lround((ri - 1) * c)), cy + int(std::lround((ri - 1) * s)),
-             {5, 8, 8, 175});
+        drawLine(renderer, cx + int(std::lround((ri - 3) * c)), cy + int(std::lround((ri - 3) * s)),
+                 cx + int(std::lround((ri - 1) * c)), cy + int(std::lround((ri - 1) * s)),
+                 {5, 8, 8, 175});
     }
     const double radians = angle * kPi / 180.0;
     const double s = std::sin(radians);
@@ -106,13 +111,13 @@ void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, 
     const int x2 = cx + int(std::lround(s * ri * 0.78));
     const int y2 = cy - int(std::lround(c * ri * 0.78));
     for (int shift = -1; shift <= 1; ++shift) {
-        line(renderer, x1 + shift, y1, x2 + shift, y2, {3, 6, 6, 240});
+        drawLine(renderer, x1 + shift, y1, x2 + shift, y2, {3, 6, 6, 240});
     }
-    line(renderer, x1, y1, x2, y2, withAlpha(bipolar && v < 0.5f ? kPink : colour, 250));
+    drawLine(renderer, x1, y1, x2, y2, withAlpha(bipolar && v < 0.5f ? kPink : colour, 250));
     const int hub = radius >= 30 ? radius / 10 : 2;
     drawCircle(renderer, cx, cy, hub, {5, 8, 8, 255}, true);
     drawCircle(renderer, cx, cy, hub, {91, 82, 57, 235}, false);
-    if (bipolar) line(renderer, cx, cy - radius + 2, cx, cy - radius + 7, {243, 183, 82, 220});
+    if (bipolar) drawLine(renderer, cx, cy - radius + 2, cx, cy - radius + 7, {243, 183, 82, 220});
 }
 
 void VaApp::drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed, SDL_Color colour,
@@ -127,13 +132,13 @@ void VaApp::drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed
         SDL_RenderCopy(renderer, buttonTexture, &kButtonImageSource, &face);
         SDL_SetTextureColorMod(buttonTexture, 255, 255, 255);
     } else {
-        setColour(renderer, {8, 13, 15, 252});
+        setDrawColour(renderer, {8, 13, 15, 252});
         SDL_RenderFillRect(renderer, &face);
-        setColour(renderer, {122, 71, 42, 210});
+        setDrawColour(renderer, {122, 71, 42, 210});
         SDL_RenderDrawRect(renderer, &face);
     }
-    line(renderer, face.x + 5, face.y + 7, face.x + face.w - 6, face.y + 7,
-         withAlpha(colour, pressed ? 225 : 68));
+    drawLine(renderer, face.x + 5, face.y + 7, face.x + face.w - 6, face.y + 7,
+             withAlpha(colour, pressed ? 225 : 68));
 
     int size = startSize;
     while (size > 8 &&

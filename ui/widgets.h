@@ -5,6 +5,10 @@
 
 namespace ui {
 
+void setDrawColour(SDL_Renderer* renderer, SDL_Color colour);
+void drawLine(SDL_Renderer* renderer, int x1, int y1, int x2, int y2, SDL_Color colour);
+void fillRect(SDL_Renderer* renderer, SDL_Rect rect, SDL_Color colour);
+
 // A filled disc of horizontal spans, or a midpoint-circle outline.
 void drawCircle(SDL_Renderer* renderer, int cx, int cy, int radius, SDL_Color colour, bool filled);
 
