@@ -127,6 +127,11 @@ public:
     // Motion automation lanes.
     void setMotionPoint(VaParameter parameter, int index, float value);
     float motionPoint(VaParameter parameter, int index) const;
+    // A whole lane at once: values clamped to 0..1 replace the lane and make it active. The lane
+    // of a parameter without motion support is left alone.
+    void setMotionLane(VaParameter parameter, const float (&values)[kMotionLaneLength]);
+    // The lane's points, or nullptr while the lane holds no motion.
+    const float* motionLane(VaParameter parameter) const;
     bool hasMotion(VaParameter parameter) const;
     int motionLaneCount() const;
     void clearParameterMotion(VaParameter parameter);

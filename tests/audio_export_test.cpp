@@ -13,7 +13,7 @@
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
 #include "ui/va_app.h"
-#include "ui/wave_file.h"
+#include "formats/wave_file.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 std::string bytesOf(float sample) {
     unsigned char out[3];
-    ui::encodeSample24(sample, out);
+    formats::encodeSample24(sample, out);
     char text[16];
     std::snprintf(text, sizeof text, "%02X %02X %02X", out[0], out[1], out[2]);
     return text;
@@ -215,7 +215,7 @@ TEST(AudioExport, SoxReadsTheFileBack) {
     const std::vector<float> samples = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 0.25f, 0.125f, -0.75f};
     {
         std::ofstream file(wav, std::ios::binary);
-        ASSERT_TRUE(ui::writeWave(file, samples, 44100));
+        ASSERT_TRUE(formats::writeWave(file, samples, 44100));
     }
     const fs::path raw = home.path() / "known.f64";
     const std::string command =

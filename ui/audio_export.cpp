@@ -11,8 +11,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "formats/wave_file.h"
 #include "ui/va_app.h"
-#include "ui/wave_file.h"
 
 extern char** environ;
 
@@ -166,7 +166,7 @@ bool VaApp::finishAudioExport(bool askForPath) {
         return false;
     }
     std::ofstream file(chosen, std::ios::binary | std::ios::trunc);
-    bool written = static_cast<bool>(file) && writeWave(file, exportBuffer, sampleRate);
+    bool written = static_cast<bool>(file) && formats::writeWave(file, exportBuffer, sampleRate);
     if (file.is_open()) {
         file.close();
         written = written && !file.fail();
@@ -192,7 +192,8 @@ void VaApp::saveExportAtShutdown() {
     std::error_code error;
     const fs::path fallback = fs::current_path(error) / exportPath.filename();
     std::ofstream file(fallback, std::ios::binary | std::ios::trunc);
-    bool written = !error && static_cast<bool>(file) && writeWave(file, exportBuffer, sampleRate);
+    bool written =
+        !error && static_cast<bool>(file) && formats::writeWave(file, exportBuffer, sampleRate);
     if (file.is_open()) {
         file.close();
         written = written && !file.fail();

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "ui/patch_file.h"
+#include "formats/patch_file.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -45,7 +45,7 @@ fs::path VaApp::patchPath(int slot) const {
 std::string VaApp::savedPatchName(int slot) const {
     std::ifstream file(patchPath(slot));
     if (!file) return {};
-    return readPatchName(file);
+    return formats::readPatchName(file);
 }
 
 void VaApp::cyclePatchSlot(int delta) {
@@ -68,7 +68,7 @@ bool VaApp::savePatch() {
     {
         std::ofstream file(partial, std::ios::trunc);
         if (!file) return false;
-        written = writePatch(file, synth, patchName);
+        written = formats::writePatch(file, synth, patchName);
         file.close();
         written = written && !file.fail();
     }
@@ -90,11 +90,12 @@ bool VaApp::loadPatch() {
     const fs::path path = patchPath(patchSlot);
     {
         std::ifstream check(path);
-        if (!check || checkPatch(check) != PatchReadResult::Loaded) return false;
+        if (!check || formats::checkPatch(check) != formats::PatchReadResult::Loaded) return false;
     }
     std::ifstream file(path);
     if (!file) return false;
-    if (readPatch(file, synth, patchName) != PatchReadResult::Loaded) return false;
+    if (formats::readPatch(file, synth, patchName) != formats::PatchReadResult::Loaded)
+        return false;
     postStatus("PATCH LOADED // SLOT " + std::to_string(patchSlot + 1), kPatchMessageMs);
     return true;
 }
