@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <locale>
 #include <memory>
@@ -353,6 +354,29 @@ bool writePatch(std::ostream& out, const PatchContents& contents) {
     }
     out.flush();
     return static_cast<bool>(out);
+}
+
+bool writePatchFile(const std::filesystem::path& path, const PatchContents& contents) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+    if (error) return false;
+    fs::path partial = path;
+    partial += ".saving";
+    bool written = false;
+    {
+        std::ofstream file(partial, std::ios::trunc);
+        if (!file) return false;
+        written = writePatch(file, contents);
+        file.close();
+        written = written && !file.fail();
+    }
+    if (written) {
+        fs::rename(partial, path, error);
+        written = !error;
+    }
+    if (!written) fs::remove(partial, error);
+    return written;
 }
 
 bool writePatch(std::ostream& out, const VirtualAnalogSynth& synth, const std::string& name) {

@@ -67,6 +67,9 @@ void capturePatch(const audio::VirtualAnalogSynth& synth, const std::string& nam
 
 // Writes contents that capturePatch filled; false when the stream failed.
 bool writePatch(std::ostream& out, const PatchContents& contents);
+// Writes contents into a file, creating its folder: first into a file beside it, which replaces
+// the file only once every byte is written, so a failed write leaves the old file as it was.
+bool writePatchFile(const std::filesystem::path& path, const PatchContents& contents);
 // Writes the engine's whole performance directly.
 bool writePatch(std::ostream& out, const audio::VirtualAnalogSynth& synth, const std::string& name);
 

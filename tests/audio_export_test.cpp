@@ -10,10 +10,10 @@
 #include <sstream>
 #include <thread>
 
+#include "formats/wave_file.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
 #include "ui/va_app.h"
-#include "formats/wave_file.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void capture(ui::VaApp& app, std::size_t frames) {
     std::vector<float> block(2 * frames);
     app.synth.noteOn(57, 127);
     app.synth.render(block.data(), frames);
-    app.exportBuffer.insert(app.exportBuffer.end(), block.begin(), block.end());
+    app.exportRecorder.capture(block.data(), frames);  // as the audio callback hands it over
     app.toggleAudioExport();
 }
 
@@ -79,7 +79,7 @@ TEST(AudioExport, TheRecordingStateMachine) {
     app->exportSaveRequested = false;
     app->toggleAudioExport();  // held: asks again, keeps the audio
     EXPECT_TRUE(app->exportSaveRequested);
-    EXPECT_EQ(app->exportBuffer.size(), 200u);
+    EXPECT_EQ(app->exportRecorder.capturedFrames(), 100u);
     EXPECT_EQ(app->statusText, "EXPORT READY // CHOOSE SAVE DESTINATION");
 }
 
@@ -114,7 +114,7 @@ TEST(AudioExport, OneSecondGivesTheRightHeaderAndSize) {
     EXPECT_EQ(u16(34), 24u);
     EXPECT_EQ(file.substr(36, 4), "data");
     EXPECT_EQ(u32(40), 288000u);
-    EXPECT_TRUE(app->exportBuffer.empty());
+    EXPECT_FALSE(app->exportRecorder.holdsAudio());
     EXPECT_FALSE(app->exportHeld);
     EXPECT_EQ(
         app->statusText, "EXPORTED // " + [&] {
@@ -143,7 +143,7 @@ TEST(AudioExport, TheSaveAsDialogChoosesOrCancels) {
         capture(*app, 480);
         EXPECT_FALSE(app->finishAudioExport(true));
         EXPECT_TRUE(app->exportHeld);
-        EXPECT_EQ(app->exportBuffer.size(), 960u);
+        EXPECT_EQ(fs::file_size(app->exportRecorder.takePath()), 44u + 480u * 6u);
         EXPECT_EQ(app->statusText, "SAVE AS CANCELLED // EXPORT HELD IN MEMORY");
     }
     {
@@ -170,14 +170,14 @@ TEST(AudioExport, AFailedWriteKeepsTheAudio) {
     EXPECT_FALSE(app->finishAudioExport(true));
     EXPECT_EQ(app->statusText, "EXPORT WRITE FAILED // AUDIO HELD");
     EXPECT_TRUE(app->exportHeld);
-    EXPECT_EQ(app->exportBuffer.size(), 9600u);
+    EXPECT_EQ(fs::file_size(app->exportRecorder.takePath()), 44u + 4800u * 6u);
 
     std::ofstream(home.path() / "blocker") << "x";
     StandInPath blocked(home.path() / "bin2", "zenity",
                         "echo '" + (home.path() / "blocker" / "x.wav").string() + "'");
     EXPECT_FALSE(app->finishAudioExport(true));
     EXPECT_EQ(app->statusText, "EXPORT FOLDER UNAVAILABLE // AUDIO HELD");
-    EXPECT_EQ(app->exportBuffer.size(), 9600u);
+    EXPECT_EQ(fs::file_size(app->exportRecorder.takePath()), 44u + 4800u * 6u);
 }
 
 TEST(AudioExport, HeldAudioIsWrittenAtShutdownElseToTheWorkingDirectory) {
