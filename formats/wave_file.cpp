@@ -109,7 +109,10 @@ bool WaveFileWriter::open(const std::filesystem::path& path, int sampleRate,
     failed = false;
     unsigned char header[kWaveHeaderBytes];
     encodeWaveHeader(0, rate, header);
-    if (std::fwrite(header, 1, kWaveHeaderBytes, file) != kWaveHeaderBytes) failed = true;
+    if (std::fwrite(header, 1, kWaveHeaderBytes, file) != kWaveHeaderBytes ||
+        std::fflush(file) != 0) {
+        failed = true;
+    }
     return !failed;
 }
 
@@ -154,11 +157,12 @@ WaveRepair repairWaveFile(const std::filesystem::path& path) {
     struct stat info {};
     WaveRepair result = WaveRepair::NotATake;
     unsigned char header[kWaveHeaderBytes];
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kWaveHeaderBytes) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         // not a file this program wrote
     } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         result = WaveRepair::InUse;
-    } else if (::pread(fd, header, kWaveHeaderBytes, 0) == kWaveHeaderBytes &&
+    } else if (info.st_size >= kWaveHeaderBytes &&
+               ::pread(fd, header, kWaveHeaderBytes, 0) == kWaveHeaderBytes &&
                std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVEfmt ", 8) == 0 &&
                std::memcmp(header + 36, "data", 4) == 0 && header[22] == 2 && header[34] == 24) {
         const std::uint64_t stored = static_cast<std::uint64_t>(info.st_size) - kWaveHeaderBytes;

@@ -6,8 +6,8 @@
 #include <random>
 #include <sstream>
 
-#include "tests/audio_probe.h"
 #include "formats/patch_file.h"
+#include "tests/audio_probe.h"
 
 namespace {
 
