@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -310,6 +311,34 @@ double rms(const std::vector<float>& signal, long from, long count) {
     for (long i = from; i < from + count; ++i)
         sum += double(signal[i]) * signal[i];
     return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string findFile(const std::string& root, const std::string& name) {
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(root, error), end;
+         !error && entry != end; entry.increment(error)) {
+        if (entry->path().filename() == name) return entry->path().string();
+    }
+    return {};
+}
+
+std::vector<float> waveLeft(const std::string& path, unsigned& rate) {
+    const std::string bytes = fileText(path);
+    std::vector<float> left;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return left;
+    rate = std::uint8_t(bytes[24]) | std::uint8_t(bytes[25]) << 8 | std::uint8_t(bytes[26]) << 16;
+    for (std::size_t at = 44; at + 6 <= bytes.size(); at += 6) {
+        std::int32_t code = std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8 |
+                            std::uint8_t(bytes[at + 2]) << 16;
+        if (code & 0x800000) code -= 0x1000000;
+        left.push_back(float(code) / 8388607.0f);
+    }
+    return left;
 }
 
 }  // namespace e2e
