@@ -119,6 +119,12 @@ public:
     void clearSequenceStep(int step);
     void setSequencerRunning(bool run);
     void setSequencerRecording(bool record);
+    // Follows an outside clock (a host's transport, MIDI clock): runs the sequencer and places
+    // the start of `step` (taken modulo the length) `samplesUntil` frames into the next render,
+    // 0 being its first frame. The step that plays until then keeps its locks and glides.
+    void alignSequencer(int step, double samplesUntil);
+    // While running: frames, fractional, until the next step starts.
+    double samplesUntilNextStep() const { return samplesToNextStep; }
     void applySequenceStep(int step);
     void advanceSequencer();
     void prepareSequenceAutomation(int step);
