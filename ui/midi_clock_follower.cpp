@@ -1,0 +1,137 @@
+// Following an outside MIDI clock on the audio thread: transport messages, step starts placed to
+// the frame, and the tempo measured by a least-squares line through the recent ticks, which
+// averages out the jitter of single ticks.
+#include "ui/midi_clock_follower.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+using Kind = midi::MidiClockMessage::Kind;
+
+// A tick interval further than this from the measured one starts a new measurement (a new tempo,
+// or the clock paused).
+constexpr double kTempoJumpRatio = 0.3;
+constexpr int kMinimumTicksForTempo = 3;
+// Song positions are counted modulo a multiple of every pattern length (16, 32, 48, 64 steps).
+constexpr std::int64_t kStepCycle = 192;
+
+}  // namespace
+
+void MidiClockFollower::receive(const midi::MidiClockMessage& message,
+                                audio::VirtualAnalogSynth& synth, std::int64_t now,
+                                std::uint64_t frames) {
+    active = true;
+    lastMessage = message.nanoseconds;
+    switch (message.kind) {
+        case Kind::Tick:
+            tick(message.nanoseconds, synth, now, frames);
+            break;
+        case Kind::Start:
+            nextTickPosition = 0;
+            [[fallthrough]];
+        case Kind::Continue:
+            // From the next tick on; a sequencer running on its own stops until then.
+            transport = true;
+            engineStarted = false;
+            stepPending = false;
+            stopRequested = true;
+            break;
+        case Kind::Stop:
+            transport = false;
+            engineStarted = false;
+            stepPending = false;
+            stopRequested = true;
+            break;
+        case Kind::SongPosition:
+            nextTickPosition = static_cast<std::int64_t>(message.songPosition) * kTicksPerStep;
+            stepPending = false;
+            break;
+    }
+}
+
+void MidiClockFollower::tick(std::int64_t at, audio::VirtualAnalogSynth& synth, std::int64_t now,
+                             std::uint64_t frames) {
+    measure(at);
+    if (tickCount >= kMinimumTicksForTempo) synth.setSequenceTempo(static_cast<float>(tempo));
+    if (!transport) return;  // the song position stands still while stopped
+    const std::int64_t position = nextTickPosition++;
+    if (position % kTicksPerStep != 0) return;
+    // The tick is heard one buffer after it arrived: where that falls among the frames of this
+    // render (or a later one, when callbacks bunch up).
+    const double rate = static_cast<double>(synth.sampleRate);
+    const double sinceArrival = static_cast<double>(now - at) * 1e-9 * rate;
+    stepPending = true;
+    pendingStep = static_cast<int>((position / kTicksPerStep) % kStepCycle);
+    pendingFrame = static_cast<double>(renderedFrames + frames) - sinceArrival;
+}
+
+void MidiClockFollower::measure(std::int64_t at) {
+    if (tickCount > 0) {
+        const double interval = static_cast<double>(at - tickTimes[tickCount - 1]);
+        const double expected = tempo > 0.0 ? 60e9 / (tempo * kTicksPerQuarter) : interval;
+        if (interval <= 0.0 || std::fabs(interval - expected) > kTempoJumpRatio * expected) {
+            tickCount = 0;
+        }
+    }
+    if (tickCount == kTempoWindow) {
+        std::copy(tickTimes + 1, tickTimes + kTempoWindow, tickTimes);
+        --tickCount;
+    }
+    tickTimes[tickCount++] = at;
+    if (tickCount < 2) return;
+    // Slope of arrival time over tick number, relative to the first tick to keep precision.
+    const double n = tickCount;
+    double sumX = 0.0;
+    double sumY = 0.0;
+    double sumXY = 0.0;
+    double sumXX = 0.0;
+    for (int i = 0; i < tickCount; ++i) {
+        const double y = static_cast<double>(tickTimes[i] - tickTimes[0]);
+        sumX += i;
+        sumY += y;
+        sumXY += i * y;
+        sumXX += static_cast<double>(i) * i;
+    }
+    const double slope = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+    if (slope > 0.0) tempo = 60e9 / (slope * kTicksPerQuarter);
+}
+
+void MidiClockFollower::beforeRender(audio::VirtualAnalogSynth& synth, std::int64_t now,
+                                     std::uint64_t frames) {
+    if (active && now - lastMessage > kTimeoutNanoseconds) {
+        // The clock has gone: whatever runs goes on by the sequencer's own clock.
+        active = false;
+        transport = false;
+        stepPending = false;
+        tickCount = 0;
+    }
+    if (stopRequested) {
+        stopRequested = false;
+        synth.setSequencerRunning(false);
+    }
+    if (!transport) return;
+    if (engineStarted && !synth.running) {
+        transport = false;  // stopped on the panel: it stays so until the next Start or Continue
+        stepPending = false;
+        return;
+    }
+    const double start = static_cast<double>(renderedFrames);
+    const double end = start + static_cast<double>(frames);
+    if (stepPending && pendingFrame < end) {
+        stepPending = false;
+        engineStarted = true;
+        synth.alignSequencer(pendingStep, std::max(0.0, pendingFrame - start));
+        alignedStep = pendingStep % synth.sequenceLength;
+    } else if (engineStarted && synth.currentStep == alignedStep &&
+               synth.samplesUntilNextStep() < static_cast<double>(frames)) {
+        // The step the clock placed plays, and the next tick has not come: the step goes on
+        // past its measured length rather than the sequencer running ahead.
+        synth.alignSequencer(synth.currentStep + 1, static_cast<double>(frames));
+    }
+}
+
+}  // namespace ui
