@@ -43,6 +43,10 @@ struct ClockRig {
     std::size_t delivered = 0;
     std::int64_t buffers = 0;
     double callbackJitter = 0.0;  // nanoseconds, each way
+    // Callbacks meant to begin in [stallFrom, stallUntil) all begin at stallUntil: the audio
+    // thread stalled and then catches up buffer after buffer.
+    std::int64_t stallFrom = 0;
+    std::int64_t stallUntil = 0;
     std::mt19937 random{7};
     std::vector<long> starts;  // frames at which a sequencer step started its note
     std::uint64_t newest = 0;
@@ -55,6 +59,7 @@ struct ClockRig {
     // The time a buffer's callback begins, on the clock the messages are stamped with.
     std::int64_t callbackTime(std::int64_t buffer) {
         const double nominal = static_cast<double>(buffer) * kBuffer * 1e9 / kRate;
+        if (nominal >= double(stallFrom) && nominal < double(stallUntil)) return stallUntil;
         std::uniform_real_distribution<double> jitter(-callbackJitter, callbackJitter);
         return static_cast<std::int64_t>(nominal + (callbackJitter > 0.0 ? jitter(random) : 0.0));
     }
@@ -77,12 +82,13 @@ struct ClockRig {
             ++buffers;
         }
     }
-    // Ticks from `first` for `count` ticks, with arrival jitter each way.
-    void addTicks(double first, int count, double spacing, double jitter = 0.0) {
-        std::uniform_real_distribution<double> shift(-jitter, jitter);
+    // Ticks from `first` for `count` ticks; with a period, each arrives at the end of the
+    // period it was sent in, as through JACK.
+    void addTicks(double first, int count, double spacing, double period = 0.0) {
         for (int k = 0; k < count; ++k) {
-            const double at = first + k * spacing + (jitter > 0.0 ? shift(random) : 0.0);
-            messages.push_back(message(Kind::Tick, std::max(at, 0.0)));
+            double at = first + k * spacing;
+            if (period > 0.0) at = std::ceil(at / period) * period;
+            messages.push_back(message(Kind::Tick, at));
         }
         std::stable_sort(messages.begin(), messages.end(), [](const auto& a, const auto& b) {
             return a.nanoseconds < b.nanoseconds;
@@ -95,38 +101,57 @@ struct ClockRig {
 };
 
 // With steady callbacks, each step starts within a frame of its tick (plus the one buffer all
-// ticks wait); with the jitter of a real system (a JACK period of arrival jitter, a millisecond
-// of callback jitter) steps stay within the callback jitter of their ticks, far inside a video
-// frame (16.7 ms), and the measured tempo stays at 150.
+// ticks wait); with the jitter of a real system (arrival quantised to a JACK period of 5.3 ms,
+// a millisecond of callback jitter) steps stay within the callback jitter of their ticks, far
+// inside a video frame (16.7 ms), and the measured tempo stays at 150.
 TEST(MidiClockFollower, StepsLandOnTheirTicks) {
     struct Case {
-        double tickJitter;
+        double jackPeriod;
         double callbackJitter;
         double allowedFrames;
         double allowedBpm;
     };
-    for (const Case& c : {Case{0.0, 0.0, 1.0, 0.01}, Case{2.6e6, 1.0e6, 49.0, 0.3}}) {
+    for (const Case& c : {Case{0.0, 0.0, 1.0, 0.01}, Case{256e9 / kRate, 1.0e6, 49.0, 0.3}}) {
         ClockRig rig;
         rig.callbackJitter = c.callbackJitter;
         rig.messages.push_back(message(Kind::Start, 0.09e9));
-        rig.addTicks(0.1e9, 24 * 10, kTick150, c.tickJitter);  // 4 s of clock: 40 steps
+        rig.addTicks(0.1e9, 24 * 10, kTick150, c.jackPeriod);  // 4 s of clock: 40 steps
         rig.runUntil(4.05);
         std::vector<std::int64_t> stepTicks;
         for (const auto& m : rig.messages) {
             if (m.kind == Kind::Tick) stepTicks.push_back(m.nanoseconds);
         }
-        ASSERT_EQ(rig.starts.size(), 40u) << c.tickJitter;
+        ASSERT_EQ(rig.starts.size(), 40u) << c.jackPeriod;
         double worst = 0.0;
         for (std::size_t step = 0; step < rig.starts.size(); ++step) {
             const double expected = ClockRig::heardAt(stepTicks[6 * step]);
             worst = std::max(worst, std::fabs(double(rig.starts[step]) - expected));
         }
-        EXPECT_LE(worst, c.allowedFrames) << c.tickJitter;
-        RecordProperty(c.tickJitter > 0 ? "worstJitteredFrames" : "worstSteadyFrames",
+        EXPECT_LE(worst, c.allowedFrames) << c.jackPeriod;
+        RecordProperty(c.jackPeriod > 0 ? "worstJitteredFrames" : "worstSteadyFrames",
                        std::to_string(worst));
         EXPECT_NEAR(rig.follower.measuredTempo(), 150.0, c.allowedBpm);
         EXPECT_NEAR(rig.synth->tempo, 150.0f, c.allowedBpm);
         EXPECT_TRUE(rig.follower.transportRunning());
+    }
+}
+
+// A stalled audio thread: a step more than a step late is skipped, a later one plays as soon as
+// the audio runs again, and the steps after are on their ticks again.
+TEST(MidiClockFollower, AfterAStallTheStepsCatchUp) {
+    ClockRig rig;
+    rig.stallFrom = std::int64_t(0.49e9);
+    rig.stallUntil = std::int64_t(0.79e9);
+    rig.messages.push_back(message(Kind::Start, 0.05e9));
+    rig.addTicks(0.1e9, 6 * 15, kTick150);
+    rig.runUntil(1.6);
+    // Steps 0..3 before the stall (at 0.1, 0.2, 0.3, 0.4 s); of steps 4..6 (0.5..0.7 s) only
+    // the last is less than a step late when the audio runs again; then 7..14 on their ticks.
+    ASSERT_EQ(rig.starts.size(), 4u + 1u + 8u);
+    EXPECT_EQ(rig.synth->currentStep, 14);
+    for (std::size_t k = 5; k < rig.starts.size(); ++k) {
+        const double tick = 0.1e9 + double(6 * (k + 2)) * kTick150;
+        EXPECT_NEAR(double(rig.starts[k]), ClockRig::heardAt(std::int64_t(tick)), 1.0) << k;
     }
 }
 

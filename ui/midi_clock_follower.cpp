@@ -12,9 +12,11 @@ namespace {
 
 using Kind = midi::MidiClockMessage::Kind;
 
-// A tick interval further than this from the measured one starts a new measurement (a new tempo,
-// or the clock paused).
-constexpr double kTempoJumpRatio = 0.3;
+// A tick this many times later than the measured interval starts a new measurement: the clock
+// paused. Ticks that come early or bunched up (a JACK period is 5.3 ms against 16.7 ms between
+// ticks at 150 BPM, and a busy server delivers late ticks together) stay in the window, whose
+// straight line averages them out; tempo changes pass through the window within four beats.
+constexpr double kPauseRatio = 4.0;
 constexpr int kMinimumTicksForTempo = 3;
 // Song positions are counted modulo a multiple of every pattern length (16, 32, 48, 64 steps).
 constexpr std::int64_t kStepCycle = 192;
@@ -37,18 +39,18 @@ void MidiClockFollower::receive(const midi::MidiClockMessage& message,
             // From the next tick on; a sequencer running on its own stops until then.
             transport = true;
             engineStarted = false;
-            stepPending = false;
+            pendingCount = 0;
             stopRequested = true;
             break;
         case Kind::Stop:
             transport = false;
             engineStarted = false;
-            stepPending = false;
+            pendingCount = 0;
             stopRequested = true;
             break;
         case Kind::SongPosition:
             nextTickPosition = static_cast<std::int64_t>(message.songPosition) * kTicksPerStep;
-            stepPending = false;
+            pendingCount = 0;
             break;
     }
 }
@@ -64,18 +66,19 @@ void MidiClockFollower::tick(std::int64_t at, audio::VirtualAnalogSynth& synth, 
     // render (or a later one, when callbacks bunch up).
     const double rate = static_cast<double>(synth.sampleRate);
     const double sinceArrival = static_cast<double>(now - at) * 1e-9 * rate;
-    stepPending = true;
-    pendingStep = static_cast<int>((position / kTicksPerStep) % kStepCycle);
-    pendingFrame = static_cast<double>(renderedFrames + frames) - sinceArrival;
+    if (pendingCount == kMaxPendingSteps) {
+        std::copy(pending + 1, pending + kMaxPendingSteps, pending);
+        --pendingCount;
+    }
+    pending[pendingCount++] = {static_cast<int>((position / kTicksPerStep) % kStepCycle),
+                               static_cast<double>(renderedFrames + frames) - sinceArrival};
 }
 
 void MidiClockFollower::measure(std::int64_t at) {
     if (tickCount > 0) {
         const double interval = static_cast<double>(at - tickTimes[tickCount - 1]);
         const double expected = tempo > 0.0 ? 60e9 / (tempo * kTicksPerQuarter) : interval;
-        if (interval <= 0.0 || std::fabs(interval - expected) > kTempoJumpRatio * expected) {
-            tickCount = 0;
-        }
+        if (interval < 0.0 || interval > kPauseRatio * expected) tickCount = 0;
     }
     if (tickCount == kTempoWindow) {
         std::copy(tickTimes + 1, tickTimes + kTempoWindow, tickTimes);
@@ -106,7 +109,7 @@ void MidiClockFollower::beforeRender(audio::VirtualAnalogSynth& synth, std::int6
         // The clock has gone: whatever runs goes on by the sequencer's own clock.
         active = false;
         transport = false;
-        stepPending = false;
+        pendingCount = 0;
         tickCount = 0;
     }
     if (stopRequested) {
@@ -116,16 +119,26 @@ void MidiClockFollower::beforeRender(audio::VirtualAnalogSynth& synth, std::int6
     if (!transport) return;
     if (engineStarted && !synth.running) {
         transport = false;  // stopped on the panel: it stays so until the next Start or Continue
-        stepPending = false;
+        pendingCount = 0;
         return;
     }
     const double start = static_cast<double>(renderedFrames);
     const double end = start + static_cast<double>(frames);
-    if (stepPending && pendingFrame < end) {
-        stepPending = false;
+    // After a stall, a step more than a step late is skipped for the one after it; one that is
+    // less late still plays, at the start of this render.
+    const double stepFrames = static_cast<double>(synth.sampleRate) * 15.0 / synth.tempo;
+    int stale = 0;
+    while (stale + 1 < pendingCount && pending[stale].frame < start - stepFrames)
+        ++stale;
+    std::copy(pending + stale, pending + pendingCount, pending);
+    pendingCount -= stale;
+    if (pendingCount > 0 && pending[0].frame < end) {
+        const StepStart next = pending[0];
+        std::copy(pending + 1, pending + pendingCount, pending);
+        --pendingCount;
         engineStarted = true;
-        synth.alignSequencer(pendingStep, std::max(0.0, pendingFrame - start));
-        alignedStep = pendingStep % synth.sequenceLength;
+        synth.alignSequencer(next.step, std::max(0.0, next.frame - start));
+        alignedStep = next.step % synth.sequenceLength;
     } else if (engineStarted && synth.currentStep == alignedStep &&
                synth.samplesUntilNextStep() < static_cast<double>(frames)) {
         // The step the clock placed plays, and the next tick has not come: the step goes on

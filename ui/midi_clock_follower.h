@@ -18,8 +18,8 @@ public:
     static constexpr int kTicksPerQuarter = 24;
     // Without any clock message for this long the sequencer runs on its own clock again.
     static constexpr std::int64_t kTimeoutNanoseconds = 2'000'000'000;
-    // Ticks the tempo is measured over (two quarter notes).
-    static constexpr int kTempoWindow = 48;
+    // Ticks the tempo is measured over (four quarter notes).
+    static constexpr int kTempoWindow = 96;
 
     // One message, in arrival order, taken at the start of a render that begins at `now` and
     // lasts `frames` frames. Real-time safe, like everything here.
@@ -49,10 +49,15 @@ private:
     std::int64_t lastMessage = 0;       // arrival of the latest message
     std::int64_t nextTickPosition = 0;  // in ticks from the song's start
     std::uint64_t renderedFrames = 0;
-    // The next step start the clock asked for, in frames from the first render.
-    bool stepPending = false;
-    int pendingStep = 0;
-    double pendingFrame = 0.0;
+    // Step starts the clock asked for and that are still to come, oldest first, in frames from
+    // the first render. More than one waits only when the audio thread has stalled.
+    struct StepStart {
+        int step;
+        double frame;
+    };
+    static constexpr int kMaxPendingSteps = 8;
+    StepStart pending[kMaxPendingSteps] = {};
+    int pendingCount = 0;
     int alignedStep = -1;  // the step last placed, as the sequencer numbers it
     // Recent tick arrivals, oldest first, for the tempo.
     std::int64_t tickTimes[kTempoWindow] = {};
