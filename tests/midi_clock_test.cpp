@@ -189,9 +189,9 @@ TEST(MidiClockFollower, StopContinueAndSongPosition) {
 TEST(MidiClockFollower, TheSequencersOwnClockTakesOverAfterTwoSeconds) {
     ClockRig rig;
     rig.messages.push_back(message(Kind::Start, 0.05e9));
-    rig.addTicks(0.1e9, 6 * 3 + 1, kTick150);  // steps 0..3, then the clock is gone
+    rig.addTicks(0.1e9, 6 * 4 + 1, kTick150);  // steps 0..4, then the clock is gone
     rig.runUntil(2.0);
-    EXPECT_EQ(rig.starts.size(), 4u);  // held: no step before its tick
+    EXPECT_EQ(rig.starts.size(), 5u);  // held: no step before its tick
     EXPECT_TRUE(rig.follower.following());
     rig.runUntil(3.0);
     EXPECT_FALSE(rig.follower.following());

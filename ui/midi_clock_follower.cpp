@@ -16,8 +16,9 @@ using Kind = midi::MidiClockMessage::Kind;
 // paused. Ticks that come early or bunched up (a JACK period is 5.3 ms against 16.7 ms between
 // ticks at 150 BPM, and a busy server delivers late ticks together) stay in the window, whose
 // straight line averages them out; tempo changes pass through the window within four beats.
-constexpr double kPauseRatio = 4.0;
-constexpr int kMinimumTicksForTempo = 3;
+constexpr double kPauseRatio = 8.0;
+// The tempo is taken from a beat of ticks on; until then the one measured before holds.
+constexpr int kMinimumTicksForTempo = 24;
 // Song positions are counted modulo a multiple of every pattern length (16, 32, 48, 64 steps).
 constexpr std::int64_t kStepCycle = 192;
 

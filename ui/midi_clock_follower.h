@@ -34,7 +34,7 @@ public:
     bool following() const { return active; }
     // Started or continued from outside, and not stopped since.
     bool transportRunning() const { return transport; }
-    // Beats per minute measured from the ticks, 0 before there are enough.
+    // Beats per minute measured from the ticks, 0 before there are any.
     double measuredTempo() const { return tempo; }
 
 private:

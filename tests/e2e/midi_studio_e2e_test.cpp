@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "tests/e2e/harness.h"
@@ -276,6 +277,61 @@ TEST_F(MidiStudioTest, ALearnedControllerTurnsTheCutoffAlsoAfterARestart) {
     }
     std::error_code ignored;
     fs::remove_all(config, ignored);
+}
+
+// F9 sends clock to an output: a drum machine listening gets Start, 24 ticks per quarter note at
+// the sequencer's tempo while it runs, and Stop.
+TEST_F(MidiStudioTest, F9SendsClockWhileTheSequencerRuns) {
+    struct Heard {
+        unsigned char status;
+        double seconds;
+    };
+    struct Listener {
+        std::mutex mutex;
+        std::vector<Heard> heard;
+    } listener;
+    RtMidiIn input(RtMidi::UNIX_JACK, "kelo-test-listener");
+    input.ignoreTypes(false, false, false);
+    input.setCallback(
+        [](double, std::vector<unsigned char>* message, void* data) {
+            auto* into = static_cast<Listener*>(data);
+            const double now =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+            const std::lock_guard<std::mutex> lock(into->mutex);
+            if (!message->empty()) into->heard.push_back({message->front(), now});
+        },
+        &listener);
+    input.openVirtualPort("clock-in");
+
+    e2e::AppRun app(display.name(), environment());
+    start(app);
+    keys({"F9"});  // the only output: the listener
+    e2e::sleepSeconds(0.5);
+    keys({"space"});
+    e2e::sleepSeconds(3.0);
+    keys({"space"});
+    e2e::sleepSeconds(0.5);
+    keys({"F9"});  // off again
+    stop(app);
+
+    const std::lock_guard<std::mutex> lock(listener.mutex);
+    std::vector<double> ticks;
+    int starts = 0;
+    int stops = 0;
+    for (const Heard& heard : listener.heard) {
+        if (heard.status == 0xFA) ++starts;
+        if (heard.status == 0xFC) ++stops;
+        if (heard.status == 0xF8 && starts == 1 && stops == 0) ticks.push_back(heard.seconds);
+    }
+    ASSERT_FALSE(listener.heard.empty()) << "nothing arrived";
+    EXPECT_EQ(listener.heard.front().status, 0xFA);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 1);
+    // 120 BPM: 48 ticks a second, for about three seconds.
+    ASSERT_GT(ticks.size(), 100u);
+    const double interval = (ticks.back() - ticks.front()) / double(ticks.size() - 1);
+    EXPECT_NEAR(interval, 60.0 / (120.0 * 24.0), 0.03 * 60.0 / (120.0 * 24.0));
 }
 
 }  // namespace
