@@ -29,6 +29,12 @@ void ControllerTouches::elapse(audio::VirtualAnalogSynth& synth, std::uint32_t f
     }
 }
 
+void ControllerTouches::holdAgain(audio::VirtualAnalogSynth& synth) {
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        if (framesLeft[p] > 0) synth.beginControllerTouch(static_cast<audio::VaParameter>(p));
+    }
+}
+
 void ControllerTouches::clear(audio::VirtualAnalogSynth& synth) {
     for (int p = 0; p < audio::kParameterCount; ++p) {
         if (framesLeft[p] > 0) synth.endParameterTouch(static_cast<audio::VaParameter>(p));

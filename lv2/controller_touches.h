@@ -20,7 +20,10 @@ public:
     void move(audio::VirtualAnalogSynth& synth, audio::VaParameter parameter, float value);
     // Lets frames pass; touches that stood still long enough close.
     void elapse(audio::VirtualAnalogSynth& synth, std::uint32_t frames);
-    // Forgets every touch (the engine forgets them itself whenever its transport changes).
+    // The engine ends every touch when its sequencer starts or stops; a controller still moving
+    // keeps holding its parameter.
+    void holdAgain(audio::VirtualAnalogSynth& synth);
+    // Forgets every touch.
     void clear(audio::VirtualAnalogSynth& synth);
     bool open(audio::VaParameter parameter) const;
 

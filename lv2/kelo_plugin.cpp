@@ -96,7 +96,9 @@ void KeloPlugin::run(std::uint32_t frames) {
 
 void KeloPlugin::renderUntil(std::uint32_t from, std::uint32_t to) {
     while (from < to) {
+        const bool wasRunning = synth->running;
         const std::uint32_t count = steerSequencer(std::min(to - from, kChunkFrames));
+        if (synth->running != wasRunning) touches.holdAgain(*synth);
         synth->render(interleaved, count);
         for (std::uint32_t i = 0; i < count; ++i) {
             left[from + i] = interleaved[2 * i];

@@ -71,6 +71,23 @@ TEST(PluginControls, AMovingPortHoldsItsParameterUntilItStandsStill) {
     EXPECT_NEAR(cutoffOf(plugin), glideAt(long(plugin.framesPlayed()) - 1), 1e-4);
 }
 
+// The sequencer starting in the middle of a turn does not take the parameter from the port.
+TEST(PluginControls, ATurnGoesOnHoldingWhenTheSequencerStarts) {
+    PluginInstance plugin(world(), kRate);
+    startLockedPattern(plugin);
+    plugin.setControl("sequencer_run", 0.0f);
+    plugin.run(64);
+    for (int block = 0; block < 20; ++block) {
+        const float turned = 0.9f - 0.01f * float(block);
+        plugin.setControl("cutoff", turned);
+        if (block == 10) plugin.setControl("sequencer_run", 1.0f);
+        plugin.run(256);
+        ASSERT_EQ(cutoffOf(plugin), turned) << block;
+    }
+    plugin.play(long(0.2 * kRate));
+    EXPECT_NEAR(cutoffOf(plugin), glideAt(long(plugin.framesPlayed()) - 1 - (64 + 10 * 256)), 1e-4);
+}
+
 TEST(PluginControls, ControllerMessagesHoldTheirParameterLikeAPort) {
     for (const std::uint8_t controller : {1, 74}) {
         SCOPED_TRACE(int(controller));

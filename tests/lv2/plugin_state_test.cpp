@@ -3,7 +3,9 @@
 // refused and leaves the plugin as it was.
 #include <lv2/atom/atom.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "tests/lv2/plugin_fixture.h"
 
@@ -87,6 +89,46 @@ TEST(PluginState, AProjectSavedAndReopenedPlaysTheSame) {
         ASSERT_EQ(reopened.left[i], original.left[i]) << i;
         ASSERT_EQ(reopened.right[i], original.right[i]) << i;
     }
+}
+
+// A host may save while the audio thread plays. Two ports move together on the audio thread;
+// every save, from another thread, holds one moment of them: a whole text with both values equal.
+TEST(PluginState, ASaveWhilePlayingHoldsOneMoment) {
+    PluginInstance plugin(world(), kRate);
+    ASSERT_EQ(plugin.restoreText(richPerformance()), LV2_STATE_SUCCESS);
+    plugin.setControl("sequencer_run", 1.0f);
+    std::atomic<bool> playing{true};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        for (int block = 0; block < 4000; ++block) {
+            const float value = float(block % 1000) / 1000.0f;
+            plugin.setControl("resonance", value);
+            plugin.setControl("drive", value);
+            plugin.run(32);
+            ++blocks;
+        }
+        playing = false;
+    });
+    // The first block after a restore takes the ports as they stand; the second moves them.
+    while (blocks < 2)
+        std::this_thread::yield();
+    int saves = 0;
+    auto contents = std::make_unique<formats::PatchContents>();
+    bool whole = true;
+    while ((playing || saves == 0) && whole) {
+        std::istringstream text(plugin.savedText());
+        whole = formats::parsePatch(text, *contents) == formats::PatchReadResult::Loaded &&
+                contents->hasParameter[int(VaParameter::FilterDrive)] &&
+                contents->parameters[int(VaParameter::FilterResonance)] ==
+                    contents->parameters[int(VaParameter::FilterDrive)] &&
+                contents->tempo == 97.5f;
+        ++saves;
+    }
+    audio.join();
+    EXPECT_TRUE(whole) << "save " << saves << " was torn: resonance "
+                       << contents->parameters[int(VaParameter::FilterResonance)] << ", drive "
+                       << contents->parameters[int(VaParameter::FilterDrive)];
+    EXPECT_GT(saves, 1);
 }
 
 TEST(PluginState, ADamagedStateIsRefusedAndChangesNothing) {
