@@ -14,6 +14,8 @@ packages=(
     # The LV2 plugin: headers and specifications (lv2_validate), sord_validate behind it, lilv for
     # the test host and lv2ls/lv2info, jalv as the real host of the end-to-end test.
     lv2-dev sordi liblilv-dev lilv-utils jalv
+    # scripts/plugin_cost_ratio.sh counts instructions with callgrind.
+    valgrind
 )
 
 missing=()
