@@ -10,8 +10,10 @@ namespace plugin {
 
 namespace {
 
+// A step of the song as a step of the pattern.
 int wrap(double step, int length) {
     const double within = std::fmod(step, static_cast<double>(length));
+    if (!std::isfinite(within)) return 0;
     const int index = static_cast<int>(within < 0.0 ? within + length : within);
     return std::clamp(index, 0, length - 1);
 }

@@ -73,6 +73,49 @@ TEST(PluginTransport, StepsFollowTheHostTempoWithStepOneOnTheBar) {
     }
 }
 
+// Hosts that send their position with every block, in single precision as most do, are heard
+// exactly as one that sends it once: no step twice, none lost.
+TEST(PluginTransport, APositionInEveryBlockChangesNothing) {
+    PluginInstance once(world(), kRate);
+    PluginInstance everyBlock(world(), kRate);
+    loadTwoNotePattern(once);
+    loadTwoNotePattern(everyBlock);
+    once.position(0, {.beatsPerMinute = 150.0, .speed = 1.0, .bar = 0, .barBeat = 0.0});
+    const double beatsPerFrame = 150.0 / 60.0 / kRate;
+    for (std::uint64_t frame = 0; frame < std::uint64_t(kRate * 4.5); frame += 256) {
+        const double beats = double(frame) * beatsPerFrame;
+        everyBlock.position(frame, {.beatsPerMinute = 150.0,
+                                    .speed = 1.0,
+                                    .bar = std::int64_t(beats / 4.0),
+                                    .barBeat = std::fmod(beats, 4.0)});
+    }
+    once.play(long(kRate * 4.5));
+    everyBlock.play(long(kRate * 4.5));
+    const std::vector<Onset> expected = onsets(once.left);
+    const std::vector<Onset> heard = onsets(everyBlock.left);
+    ASSERT_EQ(heard.size(), expected.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].frame, expected[i].frame, 1) << i;
+        EXPECT_NEAR(heard[i].hz, expected[i].hz, 1.0) << i;
+    }
+}
+
+// A host that jumps (a loop, a click in the timeline) is followed from where it lands.
+TEST(PluginTransport, AJumpInTheSongIsFollowedFromWhereItLands) {
+    PluginInstance plugin(world(), kRate);
+    loadTwoNotePattern(plugin);
+    plugin.position(0, {.beatsPerMinute = 120.0, .speed = 1.0, .bar = 0, .barBeat = 0.0});
+    const std::uint64_t jump = 6 * 6000 + 1234;  // inside step 7, back to bar 1 beat 1
+    plugin.position(jump, {.beatsPerMinute = 120.0, .speed = 1.0, .bar = 0, .barBeat = 0.0});
+    plugin.play(jump + 10 * 6000);
+    const std::vector<Onset> heard = onsets(plugin.left);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_NEAR(heard[0].frame, 0, 1);
+    EXPECT_NEAR(heard[1].frame, long(jump), 1);
+    EXPECT_NEAR(heard[1].hz, kHighHz, 3.0);
+    EXPECT_NEAR(heard[2].frame, long(jump) + 8 * 6000, 1);
+}
+
 TEST(PluginTransport, StartingInsideABarWaitsForTheGrid) {
     // Bar 3 (0-based 2), beat 2 of 4/4 at 120 BPM: step 5 of the bar plays now, so the next note
     // is step 9's, four steps on, and step 1 comes with the next bar.
