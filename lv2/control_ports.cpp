@@ -1,3 +1,4 @@
+// Control ports compared with the values last seen: only a change turns a knob.
 #include "lv2/control_ports.h"
 
 #include <cmath>

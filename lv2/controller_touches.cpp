@@ -1,3 +1,4 @@
+// Touch timers of the parameters outside controllers move, counted in frames.
 #include "lv2/controller_touches.h"
 
 #include <algorithm>

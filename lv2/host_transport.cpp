@@ -1,3 +1,4 @@
+// Reading the host's time:Position and placing the sequencer's steps on its grid.
 #include "lv2/host_transport.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// One plugin instance: a block of `run` split at its events, the sequencer steered by the host's
+// transport or the run switch, and the performance saved and restored as patch text.
 #include "lv2/kelo_plugin.h"
 
 #include <algorithm>

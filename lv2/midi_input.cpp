@@ -1,3 +1,4 @@
+// One MIDI message to the engine, on any channel.
 #include "lv2/midi_input.h"
 
 namespace plugin {
