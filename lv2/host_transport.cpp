@@ -7,6 +7,8 @@
 #include <lv2/atom/util.h>
 #include <lv2/time/time.h>
 
+#include "lv2/event_sequence.h"
+
 namespace plugin {
 
 namespace {
@@ -35,17 +37,17 @@ bool HostTransport::isPosition(const LV2_Atom* atom) const {
     return reinterpret_cast<const LV2_Atom_Object*>(atom)->body.otype == urids.position;
 }
 
-// Hosts differ in the number types they send; any of the four will do.
+// Hosts differ in the number types they send; any of the four will do, at any alignment.
 bool HostTransport::number(const LV2_Atom* atom, double& value) const {
     if (atom == nullptr) return false;
     if (atom->type == urids.atomFloat && atom->size >= sizeof(float)) {
-        value = reinterpret_cast<const LV2_Atom_Float*>(atom)->body;
+        value = atomBody<float>(atom);
     } else if (atom->type == urids.atomDouble && atom->size >= sizeof(double)) {
-        value = reinterpret_cast<const LV2_Atom_Double*>(atom)->body;
+        value = atomBody<double>(atom);
     } else if (atom->type == urids.atomInt && atom->size >= sizeof(std::int32_t)) {
-        value = reinterpret_cast<const LV2_Atom_Int*>(atom)->body;
+        value = atomBody<std::int32_t>(atom);
     } else if (atom->type == urids.atomLong && atom->size >= sizeof(std::int64_t)) {
-        value = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(atom)->body);
+        value = static_cast<double>(atomBody<std::int64_t>(atom));
     } else {
         return false;
     }

@@ -9,6 +9,7 @@
 #include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 
+#include "lv2/event_sequence.h"
 #include "lv2/midi_input.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
@@ -76,20 +77,19 @@ void KeloPlugin::run(std::uint32_t frames) {
     controls.apply(*synth, touches);
     std::uint32_t done = 0;
     if (events != nullptr) {
-        LV2_ATOM_SEQUENCE_FOREACH(events, event) {
+        forEachEvent(events, [&](std::int64_t time, const LV2_Atom* atom) {
             // Events come in time order; one outside the block plays at its edge.
-            const std::int64_t time = std::clamp<std::int64_t>(event->time.frames, done, frames);
-            const auto at = static_cast<std::uint32_t>(time);
+            const auto at =
+                static_cast<std::uint32_t>(std::clamp<std::int64_t>(time, done, frames));
             renderUntil(done, at);
             done = at;
-            if (event->body.type == midiEvent) {
-                playMidiMessage(static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&event->body)),
-                                event->body.size, *synth, touches);
-            } else if (transport.isPosition(&event->body)) {
-                transport.readPosition(reinterpret_cast<const LV2_Atom_Object*>(&event->body),
-                                       ownTempo);
+            if (atom->type == midiEvent) {
+                playMidiMessage(static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(atom)),
+                                atom->size, *synth, touches);
+            } else if (transport.isPosition(atom)) {
+                transport.readPosition(reinterpret_cast<const LV2_Atom_Object*>(atom), ownTempo);
             }
-        }
+        });
     }
     renderUntil(done, frames);
     touches.elapse(*synth, frames);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -119,9 +120,11 @@ public:
     bool ready() const { return active; }
     jack_client_t* jack() const { return client; }
     std::size_t frames() const { return count.load(std::memory_order_acquire); }
-    bool waitForPort(const char* name, double seconds) const {
+    // A client's ports exist before it is active, and only an active client's ports connect.
+    bool connectWithin(const std::string& from, const std::string& to, double seconds) const {
         for (int tries = 0; tries < int(seconds / 0.05); ++tries) {
-            if (jack_port_by_name(client, name) != nullptr) return true;
+            const int result = jack_connect(client, from.c_str(), to.c_str());
+            if (result == 0 || result == EEXIST) return true;
             e2e::sleepSeconds(0.05);
         }
         return false;
@@ -178,13 +181,12 @@ TEST(PluginInJalv, ANoteFromAJackMidiSenderSoundsAtItsPitch) {
     Recorder recorder;
     ASSERT_TRUE(recorder.ready()) << "no JACK client for the recording";
     const std::string host = kHostName;
-    ASSERT_TRUE(recorder.waitForPort((host + ":out_left").c_str(), 20.0)) << e2e::fileText(log);
-    ASSERT_EQ(jack_connect(recorder.jack(), (host + ":out_left").c_str(), "kelo-recorder:left"), 0);
-    ASSERT_EQ(jack_connect(recorder.jack(), (host + ":out_right").c_str(), "kelo-recorder:right"),
-              0);
+    ASSERT_TRUE(recorder.connectWithin(host + ":out_left", "kelo-recorder:left", 20.0))
+        << e2e::fileText(log);
+    ASSERT_TRUE(recorder.connectWithin(host + ":out_right", "kelo-recorder:right", 5.0));
     auto sender = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "kelo-lv2-sender");
     sender->openVirtualPort("keys");
-    ASSERT_EQ(jack_connect(recorder.jack(), "kelo-lv2-sender:keys", (host + ":events").c_str()), 0);
+    ASSERT_TRUE(recorder.connectWithin("kelo-lv2-sender:keys", host + ":events", 10.0));
     ASSERT_TRUE(recorder.waitForFrames(recorder.frames() + std::size_t(0.3 * kRate), 10.0));
 
     std::vector<unsigned char> noteOn = {0x90, 69, 100};

@@ -95,8 +95,13 @@ LilvNode* TestWorld::uri(const char* text) {
     return nodes.back();
 }
 
-PluginInstance::PluginInstance(TestWorld& world, double rate)
-    : host(world), sampleRate(rate), outLeft(kMaxBlock), outRight(kMaxBlock), eventBuffer(1 << 16) {
+PluginInstance::PluginInstance(TestWorld& world, double rate, std::size_t offset)
+    : host(world),
+      sampleRate(rate),
+      outLeft(kMaxBlock),
+      outRight(kMaxBlock),
+      eventBuffer(1 << 16),
+      eventOffset(offset) {
     const LilvPlugin* plugin = host.plugin();
     if (plugin == nullptr) return;
     instance = lilv_plugin_instantiate(plugin, rate, host.features());
@@ -119,7 +124,7 @@ PluginInstance::PluginInstance(TestWorld& world, double rate)
             lilv_instance_connect_port(instance, i,
                                        symbol == "out_left" ? outLeft.data() : outRight.data());
         } else if (lilv_port_is_a(plugin, port, atomClass)) {
-            lilv_instance_connect_port(instance, i, eventBuffer.data());
+            lilv_instance_connect_port(instance, i, eventBuffer.data() + eventOffset);
         }
     }
     lv2_atom_forge_init(&forge, host.mapFeatureData());
@@ -187,7 +192,8 @@ void PluginInstance::run(std::uint32_t frames) {
     // This block's events, in time order (events for one frame keep the order they were given).
     std::stable_sort(pending.begin(), pending.end(),
                      [](const Event& a, const Event& b) { return a.frame < b.frame; });
-    lv2_atom_forge_set_buffer(&forge, eventBuffer.data(), eventBuffer.size());
+    lv2_atom_forge_set_buffer(&forge, eventBuffer.data() + eventOffset,
+                              eventBuffer.size() - eventOffset);
     LV2_Atom_Forge_Frame sequence;
     lv2_atom_forge_sequence_head(&forge, &sequence, 0);
     auto due = pending.begin();

@@ -69,7 +69,9 @@ class PluginInstance {
 public:
     static constexpr std::uint32_t kMaxBlock = 8192;
 
-    PluginInstance(TestWorld& world, double sampleRate);
+    // eventOffset places the event buffer that many bytes past an 8-byte boundary, as some hosts'
+    // buffers are.
+    PluginInstance(TestWorld& world, double sampleRate, std::size_t eventOffset = 0);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -127,6 +129,7 @@ private:
     std::vector<float> outLeft;
     std::vector<float> outRight;
     std::vector<std::uint8_t> eventBuffer;
+    std::size_t eventOffset;
     LV2_Atom_Forge forge;
     std::vector<Event> pending;
     std::uint64_t played = 0;

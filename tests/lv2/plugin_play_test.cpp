@@ -121,6 +121,26 @@ TEST(PluginPlay, BlockSizesDoNotChangeTheSound) {
     }
 }
 
+// Some hosts hand over event buffers aligned to four bytes only; the plugin reads them as well.
+TEST(PluginPlay, AnEventBufferAlignedToFourBytesPlaysTheSame) {
+    PluginInstance aligned(world(), 48000.0);
+    PluginInstance shifted(world(), 48000.0, 4);
+    for (PluginInstance* plugin : {&aligned, &shifted}) {
+        scriptPerformance(*plugin);
+        plugin->position(20000, {.beatsPerMinute = 133.0,
+                                 .speed = 1.0,
+                                 .bar = 2,
+                                 .barBeat = 1.5,
+                                 .beatsPerBar = 4.0,
+                                 .beatUnit = 4,
+                                 .frame = 96000});
+        plugin->play(60000, 480);
+    }
+    ASSERT_GT(probe::rms(aligned.left), 0.01);
+    EXPECT_TRUE(aligned.left == shifted.left);
+    EXPECT_TRUE(aligned.right == shifted.right);
+}
+
 // Every path of `run`: notes, controllers with their touches, bend, pressure, stop messages,
 // transport positions starting, moving and stopping the sequencer, moved ports, a block of one
 // frame and blocks of none.
