@@ -134,6 +134,31 @@ public:
             e2e::sleepSeconds(0.02);
         return frames() >= target;
     }
+    // The first frame from `from` on whose sample exceeds the threshold, once recorded; -1 when
+    // none comes within the time.
+    long waitForSound(std::size_t from, double seconds) const {
+        for (int tries = 0; tries < int(seconds / 0.02); ++tries) {
+            const std::size_t recorded = frames();
+            for (std::size_t i = from; i < recorded; ++i) {
+                if (std::fabs(left[i]) > 1e-4f) return long(i);
+            }
+            from = std::max(from, recorded);
+            e2e::sleepSeconds(0.02);
+        }
+        return -1;
+    }
+    // Whether the recording ends in the given stretch of exact silence within the time.
+    bool waitForSilence(std::size_t frames, double seconds) const {
+        for (int tries = 0; tries < int(seconds / 0.02); ++tries) {
+            const std::size_t recorded = this->frames();
+            std::size_t quiet = 0;
+            while (quiet < recorded && quiet < frames && left[recorded - 1 - quiet] == 0.0f)
+                ++quiet;
+            if (quiet >= frames) return true;
+            e2e::sleepSeconds(0.02);
+        }
+        return false;
+    }
     std::vector<float> leftChannel() const { return {left.begin(), left.begin() + long(frames())}; }
     std::vector<float> rightChannel() const {
         return {right.begin(), right.begin() + long(frames())};
@@ -189,30 +214,30 @@ TEST(PluginInJalv, ANoteFromAJackMidiSenderSoundsAtItsPitch) {
     ASSERT_TRUE(recorder.connectWithin("kelo-lv2-sender:keys", host + ":events", 10.0));
     ASSERT_TRUE(recorder.waitForFrames(recorder.frames() + std::size_t(0.3 * kRate), 10.0));
 
+    // A loaded machine may delay a JACK cycle: the test waits for what it hears rather than for
+    // a time, and measures pitch with a spectrum, which a lost cycle hardly moves.
     std::vector<unsigned char> noteOn = {0x90, 69, 100};
     const std::size_t sent = recorder.frames();
     sender->sendMessage(&noteOn);
-    ASSERT_TRUE(recorder.waitForFrames(sent + std::size_t(0.8 * kRate), 10.0));
+    const long onset = recorder.waitForSound(sent, 10.0);
+    ASSERT_GE(onset, 0) << "the note was not heard\n" << e2e::fileText(log);
+    ASSERT_TRUE(recorder.waitForFrames(std::size_t(onset) + std::size_t(0.8 * kRate), 10.0));
     std::vector<unsigned char> noteOff = {0x80, 69, 0};
-    const std::size_t released = recorder.frames();
     sender->sendMessage(&noteOff);
-    ASSERT_TRUE(recorder.waitForFrames(released + std::size_t(0.5 * kRate), 10.0));
+    EXPECT_TRUE(recorder.waitForSilence(std::size_t(0.3 * kRate), 10.0)) << "the note went on";
     EXPECT_EQ(jalv.stop(), 0) << e2e::fileText(log);
 
     const std::vector<float> left = recorder.leftChannel();
     const std::vector<float> right = recorder.rightChannel();
-    const auto piece = [](const std::vector<float>& signal, std::size_t from, double seconds) {
-        return std::vector<float>(signal.begin() + long(from),
-                                  signal.begin() + long(from + std::size_t(seconds * kRate)));
-    };
-    EXPECT_LT(probe::peak(piece(left, sent - std::size_t(0.2 * kRate), 0.2)), 1e-6)
+    EXPECT_EQ(probe::peak(
+                  std::vector<float>(left.begin() + long(sent - 9600), left.begin() + long(sent))),
+              0.0)
         << "sound before the note";
-    const std::size_t held = sent + std::size_t(0.25 * kRate);
-    EXPECT_GT(probe::rms(piece(left, held, 0.4)), 0.05) << "the note was not heard";
-    EXPECT_NEAR(probe::zeroCrossingHz(piece(left, held, 0.4), kRate), 440.0, 0.5);
-    EXPECT_NEAR(probe::zeroCrossingHz(piece(right, held, 0.4), kRate), 440.0, 0.5);
-    EXPECT_LT(probe::rms(piece(left, released + std::size_t(0.2 * kRate), 0.2)), 1e-5)
-        << "the note did not end";
+    const long held = onset + long(0.1 * kRate);
+    const long length = long(0.5 * kRate);
+    EXPECT_GT(e2e::rms(left, held, length), 0.05);
+    EXPECT_NEAR(e2e::peakFrequency(left, held, length, 400.0, 480.0, kRate), 440.0, 1.0);
+    EXPECT_NEAR(e2e::peakFrequency(right, held, length, 400.0, 480.0, kRate), 440.0, 1.0);
 }
 
 }  // namespace
