@@ -118,13 +118,4 @@ void HostTransport::advance(std::uint32_t frames) {
     if (rolling()) beats += frames * beatsPerMinute * speed / 60.0 / sampleRate;
 }
 
-void HostTransport::reset() {
-    heard = false;
-    beats = 0.0;
-    beatsPerMinute = 120.0;
-    beatsPerBar = 4.0;
-    beatUnit = 4.0;
-    speed = 0.0;
-}
-
 }  // namespace plugin

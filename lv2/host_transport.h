@@ -30,8 +30,6 @@ public:
     std::uint32_t steer(audio::VirtualAnalogSynth& synth, std::uint32_t wanted);
     // Carries the position forward over rendered frames.
     void advance(std::uint32_t frames);
-    // Forgets the host (a new activation).
-    void reset();
 
 private:
     struct Urids {
