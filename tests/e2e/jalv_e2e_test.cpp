@@ -39,13 +39,11 @@ public:
         }
         args.push_back("urn:kelo:va");
         std::vector<std::string> overrides = {"LV2_PATH=" KELO_LV2_PATH};
-        // A plugin built with a sanitizer needs its runtime loaded first in a host built without.
+        // A plugin built with the address sanitizer needs its runtime loaded first in a host
+        // built without; the host's own leaks are not this test's.
         if (std::string(KELO_PLUGIN_PRELOAD).size() > 0) {
             overrides.push_back("LD_PRELOAD=" KELO_PLUGIN_PRELOAD);
             overrides.push_back("ASAN_OPTIONS=detect_leaks=0");
-            // jalv and JACK synchronise in code the race detector cannot see; the plugin's own
-            // threads are checked in the lilv test host, which is built with it.
-            overrides.push_back("TSAN_OPTIONS=report_bugs=0");
         }
         std::vector<std::string> environment = e2e::environmentWith(overrides);
         int ends[2];
@@ -187,6 +185,11 @@ private:
 };
 
 TEST(PluginInJalv, ANoteFromAJackMidiSenderSoundsAtItsPitch) {
+#ifdef KELO_TSAN_BUILD
+    // jalv is not built with the race detector, and with its runtime preloaded the host misses
+    // JACK's deadlines on a shared machine; the lilv test host checks the plugin's threads.
+    GTEST_SKIP() << "the plugin in jalv is tested in the optimised and address-sanitizer builds";
+#endif
     const std::string serverName = "kelo-lv2-" + std::to_string(::getpid());
     e2e::JackServer jack(serverName);
     ASSERT_TRUE(jack.ready()) << "the JACK server did not start";
