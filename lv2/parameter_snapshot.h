@@ -13,24 +13,25 @@ namespace plugin {
 class ParameterSnapshot {
 public:
     // One writer at a time: `run`, or the instantiation functions while `run` cannot be called.
+    // The odd count is stored before any value; each value is a release store, so a reader that
+    // sees a new value also sees the odd count afterwards.
     void publish(const audio::VirtualAnalogSynth& synth) {
         const std::uint32_t count = sequence.load(std::memory_order_relaxed);
         sequence.store(count + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
         for (int p = 0; p < audio::kParameterCount; ++p) {
             values[p].store(synth.parameterValue(static_cast<audio::VaParameter>(p)),
-                            std::memory_order_relaxed);
+                            std::memory_order_release);
         }
         sequence.store(count + 2, std::memory_order_release);
     }
 
+    // Acquire loads keep the second look at the count after every value.
     void read(float (&out)[audio::kParameterCount]) const {
         while (true) {
             const std::uint32_t before = sequence.load(std::memory_order_acquire);
             if (before % 2 != 0) continue;  // a publication is under way
             for (int p = 0; p < audio::kParameterCount; ++p)
-                out[p] = values[p].load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+                out[p] = values[p].load(std::memory_order_acquire);
             if (sequence.load(std::memory_order_relaxed) == before) return;
         }
     }
