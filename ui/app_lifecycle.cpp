@@ -24,6 +24,7 @@ VaApp::~VaApp() {
     // No callback runs from here on, so nothing below needs the lock.
     if ((exportRecording || exportHeld) && !exportBuffer.empty()) saveExportAtShutdown();
     clearStyledTextCache(renderer);
+    panelCache.release(renderer);
     if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
     if (knobTexture != nullptr) SDL_DestroyTexture(knobTexture);
     if (panelTexture != nullptr) SDL_DestroyTexture(panelTexture);
