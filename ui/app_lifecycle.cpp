@@ -105,8 +105,11 @@ void VaApp::audioCallback(void* userdata, Uint8* stream, int length) {
 
 int VaApp::run() {
     while (running) {
+        // Sleep until input arrives or the next frame is due; input is handled at once.
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
+        int pending = SDL_WaitEventTimeout(&event, framePacer.waitMilliseconds(SDL_GetTicks()));
+        for (; pending != 0; pending = SDL_PollEvent(&event)) {
+            noteFrameEvent(event);
             if (event.type == SDL_QUIT) {
                 running = false;
                 continue;
@@ -128,7 +131,11 @@ int VaApp::run() {
             render();
         } else {
             lock.unlock();
-            render();
+            if (running) {
+                renderWhenDue();
+            } else {
+                render();  // the last frame, after the quit
+            }
         }
     }
     return 0;

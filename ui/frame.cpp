@@ -1,11 +1,21 @@
 // One frame: the engine's state is read under the lock (with the page-follow rule applied), then
 // the panel is drawn and presented without it, so the audio thread never waits on drawing. The
-// fixed parts of the panel come from the panel cache when it can serve them.
+// fixed parts of the panel come from the panel cache when it can serve them; a frame is drawn only
+// when it is due and shows something new.
 #include "ui/palette.h"
 #include "ui/text.h"
 #include "ui/va_app.h"
 
 namespace ui {
+
+namespace {
+
+bool windowHidden(SDL_Window* window) {
+    return window != nullptr &&
+           (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+}  // namespace
 
 void VaApp::readEngineView() {
     applyPageFollow();
@@ -76,8 +86,51 @@ void VaApp::render() {
         const std::lock_guard<std::mutex> lock(appMutex);
         readEngineView();
     }
+    const FrameSnapshot shown = takeFrameSnapshot(*this);  // UI state only: no lock needed
     composeFrame();
     SDL_RenderPresent(renderer);
+    framePacer.frameDrawn(shown);
+}
+
+void VaApp::renderWhenDue() {
+    if (!framePacer.claimFrame(SDL_GetTicks())) return;
+    {
+        const std::lock_guard<std::mutex> lock(appMutex);
+        readEngineView();  // also when nothing is drawn: the page follows the playing step
+    }
+    const FrameSnapshot shown = takeFrameSnapshot(*this);
+    if (windowHidden(window) || !framePacer.needsDrawing(shown)) return;
+    composeFrame();
+    SDL_RenderPresent(renderer);
+    framePacer.frameDrawn(shown);
+}
+
+void VaApp::noteFrameEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_RENDER_DEVICE_RESET:  // every texture is gone
+            panelCache.release(renderer);
+            framePacer.repaint();
+            break;
+        case SDL_RENDER_TARGETS_RESET:  // target textures lost their contents
+            panelCache.invalidate();
+            framePacer.repaint();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    framePacer.repaint();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace ui

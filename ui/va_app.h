@@ -15,6 +15,7 @@
 
 #include "audio/virtual_analog_synth.h"
 #include "midi/midi_service.h"
+#include "ui/frame_pacer.h"
 #include "ui/panel_cache.h"
 
 namespace ui {
@@ -167,6 +168,10 @@ public:
     void composeFrame();
     // Draws and presents a frame now.
     void render();
+    // Draws and presents a frame when the next one is due and it would show something new.
+    void renderWhenDue();
+    // Window and renderer events that make the next frame necessary or the cache stale.
+    void noteFrameEvent(const SDL_Event& event);
 
 private:
     void drawKnobLabel(int x, int y, const std::string& label, SDL_Color colour, int size);
@@ -230,6 +235,7 @@ public:
 
     EngineView view;
     PanelCache panelCache;
+    FramePacer framePacer;
 
     // Status message line.
     std::string statusText = "READY // PATCH MEMORY // MIDI INPUT // 48K 24BIT";

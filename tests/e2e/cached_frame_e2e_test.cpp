@@ -46,8 +46,7 @@ protected:
         SDL_GetRendererOutputSize(renderer, &width, &height);
         std::vector<Uint32> pixels(static_cast<std::size_t>(width) * height);
         SDL_RenderSetLogicalSize(renderer, 0, 0);  // read the whole output
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                             width * 4);
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
         SDL_RenderSetLogicalSize(renderer, ui::kCanvasWidth, ui::kCanvasHeight);
         return pixels;
     }

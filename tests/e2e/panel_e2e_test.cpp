@@ -217,3 +217,41 @@ TEST_F(PanelTest, TheWindowShowsThePanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The red level of a pixel of the window, or −1 when it cannot be read.
+int redAt(const std::string& display, const std::string& window, int x, int y) {
+    e2e::Screenshot shot;
+    unsigned char r = 0, g = 0, b = 0;
+    if (!e2e::captureWindow(display, window, shot) || !shot.at(x, y, r, g, b)) return -1;
+    return r;
+}
+
+// Frames are drawn only when something changes: a change after a quiet spell still shows at
+// once, and a window that was hidden is painted again when it comes back.
+TEST_F(PanelTest, AChangeAfterAQuietSpellIsDrawnAndAShownWindowIsPainted) {
+    e2e::AppRun app(display.name());
+    start(app);
+    e2e::sleepSeconds(1.0);
+    // The REC button's strip: dark while recording is off, pink once F2 arms it.
+    EXPECT_LT(redAt(display.name(), window, 226, 701), 130);
+    keys({"F2"});
+    e2e::sleepSeconds(0.2);
+    EXPECT_GT(redAt(display.name(), window, 226, 701), 180);
+
+    ASSERT_EQ(e2e::runCommand({"xdotool", "windowunmap", "--sync", window}), 0);
+    e2e::sleepSeconds(0.3);
+    ASSERT_EQ(e2e::runCommand({"xdotool", "windowmap", "--sync", window}), 0);
+    e2e::sleepSeconds(0.5);
+    e2e::Screenshot shot;
+    ASSERT_TRUE(e2e::captureWindow(display.name(), window, shot));
+    unsigned char r = 0, g = 0, b = 0;
+    ASSERT_TRUE(shot.at(5, 850, r, g, b));
+    EXPECT_EQ(r + g + b, 52 + 66 + 74) << "the panel was not painted again";
+    shot.at(226, 701, r, g, b);
+    EXPECT_GT(r, 180);
+    stop(app);
+}
+
+}  // namespace
