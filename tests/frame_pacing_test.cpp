@@ -1,9 +1,8 @@
 // When frames are drawn: the frame snapshot against the pixels (a change that changes what the
-// frame shows changes the snapshot; time alone matters only where a sparkle jumps) and the
-// 60 Hz frame clock.
+// frame shows changes the snapshot; time alone moves only the screens' glass) and the 60 Hz frame
+// clock.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -138,48 +137,29 @@ TEST(FrameSnapshot, TheLoadPageFollowsTheSlotFile) {
     EXPECT_FALSE(saved.first == empty.first);
 }
 
-// Time alone: a sparkle's jump is a change; between jumps only the glow drifts, by a step or two
-// of brightness inside the screens, and the snapshot stays the same.
-TEST(FrameSnapshot, TimeMattersOnlyWhereASparkleJumps) {
+// Time alone moves only the screens' glass (its glow and sparkles), which is no reason to draw:
+// the snapshot stays the same while every pixel outside the two screens does too.
+TEST(FrameSnapshot, TimeAloneMovesOnlyTheGlass) {
     SnapshotProbe probe;
-    auto phases = [](std::uint32_t t) {
-        std::vector<std::uint32_t> all;
-        for (unsigned seed : {ui::kStatusGlassSeed, ui::kSequencerGlassSeed}) {
-            for (int k = 0; k < ui::kSparklesPerScreen; ++k)
-                all.push_back(ui::sparklePhase(seed, k, t));
-        }
-        return all;
-    };
-    // A quiet stretch of 60 ms, then the first tick after it where a sparkle moves.
-    std::uint32_t t = 100000;
-    while (phases(t) != phases(t + 60))
-        ++t;
-    std::uint32_t jump = t + 61;
-    while (phases(jump) == phases(t))
-        ++jump;
-    probe.tick = t;
     const auto first = probe.frame();
-    probe.tick = t + 60;
+    probe.tick += 2900;  // every sparkle has jumped at least once
     const auto later = probe.frame();
     EXPECT_TRUE(later.first == first.first);
     const SDL_Rect screens[2] = {{494, 36, 419, 80}, {438, 663, 1038, 134}};
     const SDL_Surface* surface = probe.surface;
+    int onGlass = 0;
     for (int y = 0; y < surface->h; ++y) {
         for (int x = 0; x < surface->w; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * surface->pitch + 4 * x;
+            if (std::memcmp(&first.second[at], &later.second[at], 4) == 0) continue;
             const SDL_Point point = {x, y};
-            const bool onGlass = SDL_PointInRect(&point, &screens[0]) == SDL_TRUE ||
-                                 SDL_PointInRect(&point, &screens[1]) == SDL_TRUE;
-            for (int c = 0; c < 4; ++c) {
-                const int step = std::abs(int(first.second[at + c]) - int(later.second[at + c]));
-                ASSERT_LE(step, onGlass ? 3 : 0) << "at (" << x << ", " << y << ")";
-            }
+            const bool glass = SDL_PointInRect(&point, &screens[0]) == SDL_TRUE ||
+                               SDL_PointInRect(&point, &screens[1]) == SDL_TRUE;
+            ASSERT_TRUE(glass) << "(" << x << ", " << y << ") changed with time";
+            ++onGlass;
         }
     }
-    probe.tick = jump;
-    const auto jumped = probe.frame();
-    EXPECT_FALSE(jumped.first == first.first);
-    EXPECT_FALSE(jumped.second == first.second);
+    EXPECT_GT(onGlass, 0);  // the glass did move
 }
 
 TEST(FramePacer, SixtyFramesASecondOnItsOwnClock) {

@@ -1,5 +1,5 @@
 // Taking the snapshot of a frame from the values the drawing code reads: the engine view and the
-// application's interface state, at the frame's tick.
+// application's interface state, with the time-outs judged at the frame's tick.
 #include "ui/frame_snapshot.h"
 
 #include <algorithm>
@@ -51,10 +51,6 @@ FrameSnapshot takeFrameSnapshot(const VaApp& app) {
     shot.selectedStep = app.selectedStep;
     shot.clearArmed = app.clearArmed;
 
-    for (int k = 0; k < kSparklesPerScreen; ++k) {
-        shot.sparkles[0][k] = sparklePhase(kStatusGlassSeed, k, now);
-        shot.sparkles[1][k] = sparklePhase(kSequencerGlassSeed, k, now);
-    }
     shot.skin[0] = app.panelTexture;
     shot.skin[1] = app.knobTexture;
     shot.skin[2] = app.buttonTexture;

@@ -1,15 +1,14 @@
 // What one frame of the panel shows, in a form cheap to compare: the engine values on display, the
-// interface state behind the screens and buttons, which timed messages are showing and where the
-// screens' sparkles are. A frame whose snapshot equals the one on screen need not be drawn: it
-// differs at most by the glass's drifting glow, whose faint steps (alpha 6 to 9) are left to the
-// next frame that is drawn anyway.
+// interface state behind the screens and buttons, and which timed messages are showing. A frame
+// whose snapshot equals the one on screen is not drawn. The screens' glass (drifting glow and
+// sparkles, a function of the tick) is left out on purpose: it alone is no reason to draw, so an
+// idle panel costs nothing, and the glass moves on with the next frame drawn for another reason.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "audio/va_parameter.h"
-#include "ui/screen_glass.h"
 
 namespace ui {
 
@@ -52,9 +51,6 @@ struct FrameSnapshot {
     int sequencePage = 0;
     int selectedStep = 0;
     bool clearArmed = false;
-
-    // The glass: sparkle phases of the status screen, then of the sequencer screen.
-    std::uint32_t sparkles[2][kSparklesPerScreen] = {};
 
     // The skin images in use.
     const void* skin[3] = {};

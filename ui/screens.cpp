@@ -8,7 +8,6 @@
 #include "ui/note_name.h"
 #include "ui/palette.h"
 #include "ui/panel_geometry.h"
-#include "ui/screen_glass.h"
 #include "ui/text.h"
 #include "ui/va_app.h"
 
@@ -30,14 +29,7 @@ std::string twoDigits(int value) {
     return text;
 }
 
-constexpr std::uint32_t kSparklePeriods[kSparklesPerScreen] = {330, 510, 770, 1140, 1810, 2740};
-
 }  // namespace
-
-std::uint32_t sparklePhase(unsigned seed, int k, std::uint32_t tick) {
-    const auto index = static_cast<std::uint32_t>(k);
-    return (41u * seed + tick + 173u * index) / (seed % 91u + kSparklePeriods[index]);
-}
 
 void VaApp::drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed) {
     const std::uint32_t t = view.tick;
@@ -64,8 +56,9 @@ void VaApp::drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, strong ? 36 : 18);
         SDL_RenderDrawLine(renderer, rx, y, rx + w - 1, y);
     }
-    for (std::uint32_t k = 0; k < kSparklesPerScreen; ++k) {
-        const std::uint32_t q = sparklePhase(seed, static_cast<int>(k), t);
+    static constexpr std::uint32_t kPeriods[6] = {330, 510, 770, 1140, 1810, 2740};
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        const std::uint32_t q = (41u * seed + t + 173u * k) / (seed % 91u + kPeriods[k]);
         const std::uint32_t hash = q * 2246822519u + seed * 2654435761u - k * 1028477379u;
         const int x =
             rx + 7 + static_cast<int>(hash % static_cast<std::uint32_t>(std::max(w - 14, 1)));
@@ -80,7 +73,7 @@ void VaApp::drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed) {
 }
 
 void VaApp::drawStatusScreen() {
-    drawScreenAtmosphere(kStatusScreen, kStatusGlassSeed);
+    drawScreenAtmosphere(kStatusScreen, 97);
     SDL_RenderSetClipRect(renderer, &kStatusScreen);
     auto row = [&](int y, std::string text, SDL_Color colour, int size, std::size_t maxChars) {
         if (text.size() > maxChars) text = text.substr(0, maxChars - 2) + "..";
@@ -165,7 +158,7 @@ void VaApp::drawStatusScreen() {
 }
 
 void VaApp::drawSequencerScreen() {
-    drawScreenAtmosphere(kSequencerScreen, kSequencerGlassSeed);
+    drawScreenAtmosphere(kSequencerScreen, 211);
     SDL_RenderSetClipRect(renderer, &kSequencerScreen);
     if (clearArmed) {
         drawCenteredText(957, 680, "CLEAR WHOLE SEQUENCE?", kPink, 22, false);

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ private:
 };
 
 void sleepSeconds(double seconds);
+// Polls the condition every 50 ms until it holds (true) or the time is up (false).
+bool eventually(const std::function<bool()>& condition, double timeoutSeconds);
 
 // The frequency between lo and hi (in steps of 0.25 Hz) where a windowed DFT of the signal
 // segment peaks.
