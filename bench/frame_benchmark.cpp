@@ -1,9 +1,11 @@
 // Cost of one whole frame of the panel drawn by the software renderer into an offscreen surface of
 // the canvas size: the default panel, and a busy one (a 64-step pattern with locks playing, a
-// control readout and a status message).
+// control readout and a status message). Frames are drawn as the program draws them (render: the
+// fixed parts copied from the panel cache); the busy panel also from scratch, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ui/va_app.h"
@@ -22,8 +24,10 @@ public:
         app = std::make_unique<ui::VaApp>();
         app->renderer = SDL_CreateSoftwareRenderer(surface);
         SDL_SetRenderDrawBlendMode(app->renderer, SDL_BLENDMODE_BLEND);
+        app->panelCache.offscreenFormat = surface->format->format;
     }
     ~OffscreenPanel() {
+        app->panelCache.release(app->renderer);
         SDL_DestroyRenderer(app->renderer);
         app->renderer = nullptr;  // the application's destructor must not destroy it again
         SDL_FreeSurface(surface);
@@ -70,9 +74,23 @@ void BM_BusyPanelFrame(benchmark::State& state) {
     renderFrames(state, *panel.app);
 }
 
+void BM_BusyPanelFrameFromScratch(benchmark::State& state) {
+    OffscreenPanel panel;
+    makeBusy(*panel.app);
+    for (auto _ : state) {
+        {
+            const std::lock_guard<std::mutex> lock(panel.app->appMutex);
+            panel.app->readEngineView();
+        }
+        panel.app->drawFrame();
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
 // Shared machines are noisy: each case runs five times and reports mean, median and spread.
 BENCHMARK(BM_DefaultPanelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_BusyPanelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BusyPanelFrameFromScratch)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_MAIN();
