@@ -57,6 +57,12 @@ void makeBusy(ui::VaApp& app) {
 }
 
 void renderFrames(benchmark::State& state, ui::VaApp& app) {
+    // The panel cache is drawn once, at start-up, not in every frame.
+    {
+        const std::lock_guard<std::mutex> lock(app.appMutex);
+        app.readEngineView();
+    }
+    app.composeFrame();
     for (auto _ : state) {
         app.render();
         benchmark::ClobberMemory();

@@ -100,9 +100,7 @@ void expectSameBothWays(Target& target, const std::string& state) {
             << state << ", pass " << pass << ": " << difference(target, scratch, cached);
     }
     // The cache was in use, not a fallback to drawing from scratch.
-    EXPECT_EQ(app.panelCache.prepare(app.renderer, nullptr, app.panelTexture, app.knobTexture),
-              ui::PanelCache::Use::Copy)
-        << state;
+    EXPECT_EQ(app.panelCache.lastUse(), ui::PanelCache::Use::Copy) << state;
 }
 
 void setAllKnobs(VaApp& app, const std::function<float(int)>& value) {
@@ -279,12 +277,11 @@ INSTANTIATE_TEST_SUITE_P(
         Output{"DoubleScale", 3072, 1728, SDL_PIXELFORMAT_ARGB8888, true, false, false}),
     [](const testing::TestParamInfo<Output>& info) { return std::string(info.param.name); });
 
-TEST(PanelCache, FollowsTheOutputSizeAndTheSkin) {
+TEST(PanelCache, FollowsTheOutputSizeTheSkinAndTheButtons) {
     auto app = makeApp();
     Target target(*app, 1536, 864, SDL_PIXELFORMAT_ARGB8888, true);
-    auto use = [&] {
-        return app->panelCache.prepare(app->renderer, nullptr, app->panelTexture, app->knobTexture);
-    };
+    ui::FixedLayerLook look;
+    auto use = [&] { return app->panelCache.prepare(app->renderer, nullptr, look); };
     auto finish = [&] {
         app->drawFrame(ui::PanelLayer::Fixed);
         app->panelCache.finishRedraw(app->renderer);
@@ -296,7 +293,8 @@ TEST(PanelCache, FollowsTheOutputSizeAndTheSkin) {
     app->panelCache.invalidate();
     ASSERT_EQ(use(), ui::PanelCache::Use::Redraw);
     finish();
-    // A new logical size (as a resized window brings) and a new skin image are new layouts.
+    // A new logical size (as a resized window brings), a new skin image and a button's new state
+    // all call for drawing the fixed layer again.
     SDL_RenderSetLogicalSize(app->renderer, 768, 432);
     ASSERT_EQ(use(), ui::PanelCache::Use::Redraw);
     finish();
@@ -305,9 +303,15 @@ TEST(PanelCache, FollowsTheOutputSizeAndTheSkin) {
     finish();
     app->knobTexture = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_ABGR8888,
                                          SDL_TEXTUREACCESS_STATIC, 488, 488);
+    look.knobImage = app->knobTexture;
     ASSERT_EQ(use(), ui::PanelCache::Use::Redraw);
     finish();
     EXPECT_EQ(use(), ui::PanelCache::Use::Copy);
+    look.running = true;
+    ASSERT_EQ(use(), ui::PanelCache::Use::Redraw);
+    finish();
+    EXPECT_EQ(use(), ui::PanelCache::Use::Copy);
+    EXPECT_EQ(app->panelCache.lastUse(), ui::PanelCache::Use::Copy);
     // Drawing into another target already: the cache stays out of the way.
     SDL_Texture* other = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_TARGET, 16, 16);
@@ -316,8 +320,7 @@ TEST(PanelCache, FollowsTheOutputSizeAndTheSkin) {
     SDL_SetRenderTarget(app->renderer, nullptr);
     SDL_DestroyTexture(other);
     // No renderer, no cache.
-    EXPECT_EQ(app->panelCache.prepare(nullptr, nullptr, nullptr, nullptr),
-              ui::PanelCache::Use::None);
+    EXPECT_EQ(app->panelCache.prepare(nullptr, nullptr, look), ui::PanelCache::Use::None);
 }
 
 }  // namespace

@@ -10,6 +10,21 @@ namespace ui {
 
 namespace {
 
+FixedLayerLook fixedLayerLook(const VaApp& app) {
+    FixedLayerLook look;
+    look.panelImage = app.panelTexture;
+    look.knobImage = app.knobTexture;
+    look.buttonImage = app.buttonTexture;
+    look.screenDialog = app.screenDialog;
+    look.pendingAction = static_cast<int>(app.pendingAction);
+    look.exportRecording = app.exportRecording;
+    look.exportHeld = app.exportHeld;
+    look.running = app.view.running;
+    look.recording = app.view.recording;
+    look.clearArmed = app.clearArmed;
+    return look;
+}
+
 bool windowHidden(SDL_Window* window) {
     return window != nullptr &&
            (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
@@ -56,17 +71,15 @@ void VaApp::drawFrame(PanelLayer layer) {
                            StyledFont::Primary, true);
         }
     }
-    if (layer != PanelLayer::Fixed) {
-        drawStatusScreen();
-        drawHeaderButtons();
-    }
+    if (layer != PanelLayer::Fixed) drawStatusScreen();
+    if (layer != PanelLayer::Moving) drawHeaderButtons();
     drawControls(layer);
     drawTransport(layer);
     if (layer != PanelLayer::Fixed) drawSequencerScreen();
 }
 
 void VaApp::composeFrame() {
-    switch (panelCache.prepare(renderer, window, panelTexture, knobTexture)) {
+    switch (panelCache.prepare(renderer, window, fixedLayerLook(*this))) {
         case PanelCache::Use::None:
             drawFrame(PanelLayer::Whole);
             return;

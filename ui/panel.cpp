@@ -1,5 +1,6 @@
-// The panel's controls drawn from the current state each frame: the header buttons, the
-// transport block and every knob section, with the filter section's display decoration.
+// The panel's controls drawn from the current state: the header buttons, the transport block and
+// every knob section, with the filter section's display decoration; whole, or as the fixed or the
+// moving layer of the panel cache.
 #include <cmath>
 
 #include "ui/palette.h"
@@ -134,8 +135,12 @@ void VaApp::drawHeaderButtons() {
 void VaApp::drawTransport(PanelLayer layer) {
     if (layer != PanelLayer::Moving) drawCenteredText(79, 660, "TEMPO", kCyan, 16, false);
     drawKnob(kTempoKnob.x, kTempoKnob.y, 36, (view.tempo - 30.0f) / 270.0f, kCyan, false, layer);
-    if (layer == PanelLayer::Fixed) return;
-    drawCenteredText(79, 775, std::to_string(std::lroundf(view.tempo)) + " BPM", kCyan, 12, false);
+    if (layer != PanelLayer::Fixed) {
+        drawCenteredText(79, 775, std::to_string(std::lroundf(view.tempo)) + " BPM", kCyan, 12,
+                         false);
+    }
+    // The buttons change only when pressed: the panel cache keeps them with the fixed layer.
+    if (layer == PanelLayer::Moving) return;
     drawButtonFace({137, 684, 57, 93}, view.running ? "STOP" : "RUN", view.running, kCyan, 11);
     drawButtonFace({198, 684, 57, 93}, "REC", view.recording, kPink, 12);
     drawButtonFace({252, 684, 65, 93}, "CLEAR", clearArmed, clearArmed ? kPink : kAmber, 10);

@@ -39,19 +39,20 @@ bool PanelCache::exactAtScale(SDL_Renderer* renderer, float scaleX, float scaleY
 }
 
 PanelCache::Use PanelCache::prepare(SDL_Renderer* renderer, SDL_Window* window,
-                                    const SDL_Texture* panelImage, const SDL_Texture* knobImage) {
+                                    const FixedLayerLook& wanted) {
+    answered = Use::None;
     if (renderer == nullptr || SDL_RenderTargetSupported(renderer) == SDL_FALSE ||
         SDL_GetRenderTarget(renderer) != nullptr) {
-        return Use::None;
+        return answered;
     }
     Layout layout;
     layout.renderer = renderer;
     layout.format = window != nullptr ? SDL_GetWindowPixelFormat(window) : offscreenFormat;
-    layout.panelImage = panelImage;
-    layout.knobImage = knobImage;
-    if (layout.format == SDL_PIXELFORMAT_UNKNOWN || !measure(renderer, layout)) return Use::None;
-    if (anyRefused && layout == refused) return Use::None;
-    if (texture != nullptr && drawn && layout == cached) return Use::Copy;
+    if (layout.format == SDL_PIXELFORMAT_UNKNOWN || !measure(renderer, layout)) return answered;
+    if (anyRefused && layout == refused) return answered;
+    if (texture != nullptr && drawn && layout == cached && wanted == look) {
+        return answered = Use::Copy;
+    }
 
     auto refuse = [&] {
         refused = layout;
@@ -77,6 +78,7 @@ PanelCache::Use PanelCache::prepare(SDL_Renderer* renderer, SDL_Window* window,
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     }
     cached = layout;
+    look = wanted;
     drawn = false;
     if (SDL_SetRenderTarget(renderer, texture) != 0) {
         SDL_SetRenderTarget(renderer, nullptr);
@@ -97,7 +99,7 @@ PanelCache::Use PanelCache::prepare(SDL_Renderer* renderer, SDL_Window* window,
         SDL_SetRenderTarget(renderer, nullptr);
         return refuse();
     }
-    return Use::Redraw;
+    return answered = Use::Redraw;
 }
 
 void PanelCache::finishRedraw(SDL_Renderer* renderer) {

@@ -68,10 +68,6 @@ protected:
         return count;
     }
 
-    ui::PanelCache::Use cacheUse() {
-        return app->panelCache.prepare(renderer, window, app->panelTexture, app->knobTexture);
-    }
-
     e2e::VirtualDisplay display;
     TemporaryHome home;
     std::unique_ptr<ui::VaApp> app = makeApp();
@@ -84,7 +80,7 @@ TEST_F(WindowRenderer, ComposedFramesReadBackAsFramesDrawnFromScratch) {
     SDL_GetRendererInfo(renderer, &info);
     SCOPED_TRACE(std::string("renderer ") + info.name);
     EXPECT_EQ(differingPixels(), 0) << "default panel";
-    EXPECT_EQ(cacheUse(), ui::PanelCache::Use::Copy);
+    EXPECT_EQ(app->panelCache.lastUse(), ui::PanelCache::Use::Copy);
 
     // A busy panel: a playing, recording pattern with locks, turned knobs, a readout.
     app->synth.setSequenceLength(64);
@@ -102,7 +98,7 @@ TEST_F(WindowRenderer, ComposedFramesReadBackAsFramesDrawnFromScratch) {
     app->screenDialog = 5;
     app->exportRecording = true;
     EXPECT_EQ(differingPixels(), 0) << "busy panel";
-    EXPECT_EQ(cacheUse(), ui::PanelCache::Use::Copy);
+    EXPECT_EQ(app->panelCache.lastUse(), ui::PanelCache::Use::Copy);
 }
 
 TEST_F(WindowRenderer, AFractionalScaleDrawsFromScratch) {
@@ -114,8 +110,8 @@ TEST_F(WindowRenderer, AFractionalScaleDrawsFromScratch) {
     int height = 0;
     SDL_GetRendererOutputSize(renderer, &width, &height);
     if (width == ui::kCanvasWidth) GTEST_SKIP() << "the window kept its size";
-    EXPECT_EQ(cacheUse(), ui::PanelCache::Use::None);
     EXPECT_EQ(differingPixels(), 0);
+    EXPECT_EQ(app->panelCache.lastUse(), ui::PanelCache::Use::None);
 }
 
 }  // namespace
