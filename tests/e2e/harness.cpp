@@ -341,4 +341,26 @@ std::vector<float> waveLeft(const std::string& path, unsigned& rate) {
     return left;
 }
 
+std::string startAndFocus(AppRun& app) {
+    const std::string window = app.waitForWindow(20.0);
+    if (window.empty()) return window;
+    app.focus(window);
+    app.waitForFrames(long(0.3 * 48000), 10.0);  // the audio device is running
+    return window;
+}
+
+bool pressKeys(std::initializer_list<std::string> names) {
+    for (const std::string& name : names) {
+        if (runCommand({"xdotool", "key", "--delay", "60", name}) != 0) return false;
+        sleepSeconds(0.08);
+    }
+    return true;
+}
+
+bool holdKey(const std::string& name, double seconds) {
+    if (runCommand({"xdotool", "keydown", name}) != 0) return false;
+    sleepSeconds(seconds);
+    return runCommand({"xdotool", "keyup", name}) == 0;
+}
+
 }  // namespace e2e

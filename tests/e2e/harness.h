@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,14 @@ private:
 };
 
 void sleepSeconds(double seconds);
+
+// Waits for the program's window, focuses it and waits until its audio runs; the window's id,
+// or an empty string when no window came.
+std::string startAndFocus(AppRun& app);
+// Presses each key in turn, as a person would, a little apart; false when xdotool failed.
+bool pressKeys(std::initializer_list<std::string> names);
+// Holds a key down for that long; false when xdotool failed.
+bool holdKey(const std::string& name, double seconds);
 
 std::string fileText(const std::string& path);
 // The first file of that name below root, or an empty string.

@@ -22,17 +22,10 @@ protected:
 
     // Starts the program and waits until its window has the focus and its audio runs.
     void start(e2e::AppRun& app) {
-        window = app.waitForWindow(20.0);
+        window = e2e::startAndFocus(app);
         ASSERT_FALSE(window.empty()) << app.log();
-        app.focus(window);
-        app.waitForFrames(long(0.3 * kRate), 10.0);
     }
-    void keys(std::initializer_list<std::string> names) {
-        for (const std::string& name : names) {
-            ASSERT_EQ(e2e::runCommand({"xdotool", "key", "--delay", "60", name}), 0);
-            e2e::sleepSeconds(0.08);
-        }
-    }
+    void keys(std::initializer_list<std::string> names) { ASSERT_TRUE(e2e::pressKeys(names)); }
     void click(int x, int y) {
         ASSERT_EQ(e2e::runCommand({"xdotool", "mousemove", "--window", window, std::to_string(x),
                                    std::to_string(y), "click", "1"}),

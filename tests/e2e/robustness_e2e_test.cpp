@@ -44,22 +44,11 @@ protected:
         return "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin");
     }
     void start(e2e::AppRun& app) {
-        window = app.waitForWindow(20.0);
+        window = e2e::startAndFocus(app);
         ASSERT_FALSE(window.empty()) << app.log();
-        app.focus(window);
-        app.waitForFrames(long(0.3 * kRate), 10.0);
     }
-    void keys(std::initializer_list<std::string> names) {
-        for (const std::string& name : names) {
-            ASSERT_EQ(e2e::runCommand({"xdotool", "key", "--delay", "60", name}), 0);
-            e2e::sleepSeconds(0.08);
-        }
-    }
-    void hold(const std::string& key, double seconds) {
-        ASSERT_EQ(e2e::runCommand({"xdotool", "keydown", key}), 0);
-        e2e::sleepSeconds(seconds);
-        ASSERT_EQ(e2e::runCommand({"xdotool", "keyup", key}), 0);
-    }
+    void keys(std::initializer_list<std::string> names) { ASSERT_TRUE(e2e::pressKeys(names)); }
+    void hold(const std::string& key, double seconds) { ASSERT_TRUE(e2e::holdKey(key, seconds)); }
     // The exported or recovered WAVs in the export folder whose names contain part.
     std::vector<fs::path> waves(const std::string& part) const {
         std::vector<fs::path> found;
