@@ -179,7 +179,9 @@ TEST(MidiInput, ControllerStreamsAreOneTouchUntil120msOfSilence) {
     const std::uint32_t quiet = SDL_GetTicks() - app->midiCutoffTouchTick;
     app->pollMidi();
     // Still open, unless a busy machine let more than the time-out pass during the sleep.
-    if (quiet < 110) EXPECT_NE(app->midiCutoffTouchTick, 0u);
+    if (quiet < 110) {
+        EXPECT_NE(app->midiCutoffTouchTick, 0u);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     app->pollMidi();
     EXPECT_EQ(app->midiCutoffTouchTick, 0u);  // closed: playback resumes
