@@ -202,11 +202,11 @@ private:
     double stepSamples() const;
 
 public:
-    // Read directly by the application for display and editing; written only through the
-    // operations above, except pitchBend and pressure, which the application writes itself.
-    std::int32_t sampleRate;
+    // The rate render produces, in hertz; set by the constructor and setOutputSampleRate.
+    int outputSampleRate() const { return sampleRate; }
 
 private:
+    std::int32_t sampleRate;
     Voice voices[kVoiceCount];
     std::uint64_t voiceCounter = 0;
     VaOscillatorSettings oscillators[2];
@@ -230,6 +230,8 @@ private:
     float crossModAmount = 0.0f;
 
 public:
+    // Read directly by the application for display and editing; written only through the
+    // operations above, except pitchBend and pressure, which the application writes itself.
     float pitchBend = 0.0f;  // semitones
     float pressure = 0.0f;   // 0..1
 
