@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/voice_dsp.h"
+#include "audio/voice_lanes.h"
 
 namespace audio {
 
@@ -12,13 +13,11 @@ using dsp::clamp;
 
 namespace {
 
-constexpr int kTriangleHarmonics = 32;
-
 // Odd sine harmonics h = 2i + 1 weighted 1.13327944 × (−1)^i / h^1.65: they fall off more slowly
 // than a true triangle's 1/h², a brighter wave whose full sum peaks at 1.61 at a quarter cycle.
-const std::array<float, kTriangleHarmonics> kVintageTriangleCoefficients = [] {
-    std::array<float, kTriangleHarmonics> table{};
-    for (int i = 0; i < kTriangleHarmonics; ++i) {
+const std::array<float, dsp::kTriangleHarmonics> kVintageTriangleCoefficients = [] {
+    std::array<float, dsp::kTriangleHarmonics> table{};
+    for (int i = 0; i < dsp::kTriangleHarmonics; ++i) {
         const double harmonic = 2.0 * i + 1.0;
         const double sign = (i % 2 == 0) ? 1.0 : -1.0;
         table[i] = static_cast<float>(1.13327944 * sign / std::pow(harmonic, 1.65));
@@ -27,6 +26,10 @@ const std::array<float, kTriangleHarmonics> kVintageTriangleCoefficients = [] {
 }();
 
 }  // namespace
+
+const float* dsp::vintageTriangleCoefficients() {
+    return kVintageTriangleCoefficients.data();
+}
 
 // Every partial stays below 0.48 of the rate and the fundamental always sounds. sin((h + 2)θ)
 // follows from sin(hθ) and sin((h − 2)θ), so one sine serves every partial.

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "audio/dsp_math.h"
+#include "audio/lane_dispatch.h"
 #include "audio/va_parameter.h"
+#include "audio/voice_lanes.h"
 
 namespace audio {
 
@@ -83,6 +85,9 @@ public:
     Voice& acquireVoice(int note);
     void render(float* out, std::uint64_t frames);
     const Voice& voice(int index) const;
+    // The instruction set the voices render with (the best available unless chosen here); every
+    // choice gives the same output.
+    void useLaneInstructions(LaneInstructions instructions);
 
     // Oscillators and noise.
     float waveformSample(VaWaveform waveform, double phase, double increment,
@@ -143,35 +148,6 @@ private:
         Memo<float> decayDivisor;
     };
 
-    // The settings as the voices use them, derived once for a block of frames: nothing can change
-    // a setting inside a block.
-    struct VoiceBlock {
-        dsp::EnvelopeRates amp;
-        dsp::EnvelopeRates filter;
-        float lfoIncrement[2] = {};
-        float lfoAmount[2] = {};
-        VaLfoShape lfoShape[2] = {};
-        VaLfoDestination lfoDestination[2] = {};
-        double tuneRatio[2] = {};
-        float oscillatorShape[2] = {};
-        dsp::ShapeMorph morph[2];                   // for the unmodulated shapes
-        bool modulates[kLfoDestinationCount] = {};  // an LFO with an amount is routed there
-        int routedLfos[2] = {};  // the LFOs whose value reaches a destination, in order
-        int routedLfoCount = 0;
-        float pulseWidth = 0.5f;
-        float sync = 0.0f;
-        float crossMod = 0.0f;
-        float mixer[3] = {};
-        VaNoiseType noiseType = VaNoiseType::Pink;
-        bool drive = false;
-        dsp::DriveCurve driveCurve;
-        dsp::ResonanceCurve resonance;
-        float cutoffBaseHz = 0.0f;
-        float envelopeAmount = 0.0f;
-        float keyTracking = 0.0f;
-        float pressureGain = 1.0f;
-    };
-
     // What the voices leave in one output frame.
     struct FrameSums {
         float left = 0.0f;
@@ -180,11 +156,13 @@ private:
         int delayModulationCount = 0;
         int voices = 0;
     };
-    static constexpr int kRenderBlockFrames = 64;
+    static constexpr int kRenderBlockFrames = kLaneBlockFrames;
+    static constexpr int kVoiceGroups = (kVoiceCount + kVoiceLanes - 1) / kVoiceLanes;
 
-    void prepareVoiceBlock(VoiceBlock& block);
-    void updatePitch(Voice& voice, const VoiceBlock& block, float pitchModulation);
-    void renderVoice(Voice& voice, const VoiceBlock& block, FrameSums* sums, int frames);
+    void prepareLaneSettings(LaneSettings& settings);
+    void renderVoices(const LaneSettings* settings, int settingsStride, int frames);
+    void gatherVoice(const Voice& voice, VoiceGroup& group, int lane) const;
+    void scatterVoice(const VoiceGroup& group, int lane, Voice& voice) const;
     void mixFrame(const FrameSums& sum, float* out);
     void resetVoiceToIdle(Voice& voice);
     void releaseVoice(Voice& voice, float ampSamples, float filterSamples);
@@ -283,6 +261,15 @@ private:
     Memo<dsp::ResonanceCurve> resonanceCurves;
     Memo<dsp::PanGains> panGainCurve;
     Memo<float> delayBaseSeconds;
+
+    // The voice kernel and its working memory: the active voices in lanes, what each group left
+    // in the frames of a block, and the frame sums the output mix reads.
+    VoiceGroupRenderer groupRenderer = nullptr;
+    VoiceGroup groups[kVoiceGroups];
+    GroupOutput groupOutputs[kVoiceGroups];
+    int groupVoices[kVoiceGroups][kVoiceLanes] = {};
+    LaneSettings frameSettings[kRenderBlockFrames];
+    FrameSums frameSums[kRenderBlockFrames];
 };
 
 }  // namespace audio
