@@ -1,8 +1,7 @@
-// Sine, cosine, tangent, exponentials and hyperbolic tangent on four lanes at once. Each works in
-// double precision to within about one unit in the last place (tests/fast_math_test.cpp holds
-// them to their bounds against the standard library), so the single-precision values the engine
-// rounds them to are the ones the standard functions give, but for the rare result that lies on
-// a rounding boundary.
+// Sine, exponentials and hyperbolic tangent on four lanes at once, in double precision to within
+// about one unit in the last place (tests/fast_math_test.cpp holds them to their bounds against
+// the standard library). The single-precision functions the engine used from the C library
+// (expf, exp2f, tanf, hypotf) come out exactly as the library's.
 #pragma once
 
 #include "audio/lane_vector.h"
@@ -73,15 +72,6 @@ KELO_LANE_INLINE D sin(D x) {
     return select((a.quadrant & 2) != 0, -v, v);
 }
 
-// tan of a single-precision argument, rounded to single precision.
-KELO_LANE_INLINE F tan(F x) {
-    const Reduced a = reduceHalfPi(toDouble(x));
-    const D s = sinPolynomial(a.r);
-    const D c = cosPolynomial(a.r);
-    const L odd = (a.quadrant & 1) != 0;
-    return toFloat(select(odd, -c, s) / select(odd, s, c));
-}
-
 // 2^k as a double, for integral k in the normal range.
 KELO_LANE_INLINE D powerOfTwo(D k) {
     const D shift = splat(6755399441055744.0);
@@ -128,13 +118,6 @@ KELO_LANE_INLINE D exp2(D x) {
     return expPolynomial((x - k) * kLn2) * powerOfTwo(k);
 }
 
-KELO_LANE_INLINE F exp(F x) {
-    return toFloat(exp(toDouble(x)));
-}
-KELO_LANE_INLINE F exp2(F x) {
-    return toFloat(exp2(toDouble(x)));
-}
-
 // e^x − 1 without cancellation near 0, for 0 <= x below about 700.
 KELO_LANE_INLINE D expMinusOne(D x) {
     const L small = x < 0.34657359027997264;
@@ -162,6 +145,51 @@ KELO_LANE_INLINE D tanh(D x) {
     const D m = expMinusOne(2.0 * minOf(magnitude, splat(40.0)));
     const D t = m / (m + 2.0);
     return select(negative, -t, t);
+}
+
+// expf and exp2f exactly as the C library rounds them. The double-precision result is within
+// 1e-15 of the true value and the library's own before its rounding within 2^-33 (its documented
+// bound is 1.69 × 2^-34), so both round to the same float unless the true value lies that close
+// to the midpoint between two floats. Those lanes, under one in a hundred, ask the library
+// itself; tests/fast_math_test.cpp compares the result with the library's over the input range.
+KELO_LANE_INLINE I nearFloatMidpoint(D y) {
+    L bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    const L distance = (bits & 0x1FFFFFFF) - 0x10000000;  // the 29 bits a float drops
+    return narrow((distance < (1 << 21)) & (distance > -(1 << 21)));
+}
+
+KELO_LANE_INLINE F roundedLikeLibrary(F x, D y, float limit, float (*libraryFunction)(float)) {
+    F result = toFloat(y);
+    const I hard = nearFloatMidpoint(y) | (abs(x) > limit);
+    if (any(hard)) {
+        for (int lane = 0; lane < kLanes; ++lane) {
+            if (hard[lane]) result[lane] = libraryFunction(x[lane]);
+        }
+    }
+    return result;
+}
+
+inline float libraryExp(float x) {
+    return __builtin_expf(x);
+}
+inline float libraryExp2(float x) {
+    return __builtin_exp2f(x);
+}
+
+KELO_LANE_INLINE F expLikeLibrary(F x) {
+    return roundedLikeLibrary(x, exp(toDouble(x)), 80.0f, libraryExp);
+}
+KELO_LANE_INLINE F exp2LikeLibrary(F x) {
+    return roundedLikeLibrary(x, exp2(toDouble(x)), 120.0f, libraryExp2);
+}
+
+// tanf from the C library, lane by lane: the filter asks for it only when a cutoff moves, and
+// the library's single-precision tangent is not within reach of a faster evaluation that rounds
+// the same way.
+KELO_LANE_INLINE F tanLikeLibrary(F x) {
+    return F{__builtin_tanf(x[0]), __builtin_tanf(x[1]), __builtin_tanf(x[2]),
+             __builtin_tanf(x[3])};
 }
 
 // hypotf as the C library computes it: the sum of squares and its root in double precision.

@@ -75,7 +75,17 @@ KELO_LANE_INLINE bool any(I mask) {
 #endif
 }
 KELO_LANE_INLINE bool any(L mask) {
-    return any(narrow(mask));
+#if defined(__AVX__)
+    __m256d bits;
+    std::memcpy(&bits, &mask, sizeof bits);
+    return _mm256_movemask_pd(bits) != 0;
+#elif defined(__SSE2__)
+    __m128d bits[2];
+    std::memcpy(bits, &mask, sizeof bits);
+    return (_mm_movemask_pd(bits[0]) | _mm_movemask_pd(bits[1])) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
 }
 KELO_LANE_INLINE bool all(I mask) {
 #if defined(__SSE2__)

@@ -346,7 +346,7 @@ KELO_LANE_INLINE F noiseSample(U& state, F& pinkState, VaNoiseType type) {
 
 // dsp::tanh on every lane.
 KELO_LANE_INLINE F fastTanh(F x) {
-    const F e = exp(2.0f * x);
+    const F e = expLikeLibrary(2.0f * x);
     F t = (e - 1.0f) / (e + 1.0f);
     t = select(x > 10.0f, splat(1.0f), t);
     t = select(x < -10.0f, splat(-1.0f), t);
@@ -522,7 +522,8 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
         const I octavesMoved = octaves != v.cutoffOctavesInput;
         if (any(octavesMoved)) {
             v.cutoffOctavesInput = octaves;
-            v.cutoffOctavesOutput = select(octavesMoved, exp2(octaves), v.cutoffOctavesOutput);
+            v.cutoffOctavesOutput =
+                select(octavesMoved, exp2LikeLibrary(octaves), v.cutoffOctavesOutput);
         }
         const F cutoffHz = s.cutoffBaseHz * v.cutoffOctavesOutput;
 
@@ -537,8 +538,8 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
             const F lowness =
                 smoothStep(1.0f - clampLanes((fc - 20.0f) / 180.0f, splat(0.0f), splat(1.0f)));
             v.tuningInput = fc;
-            v.tuningGain = select(tuningMoved, tan(pi * fc / static_cast<float>(s.rate)),
-                                  v.tuningGain);
+            v.tuningGain = select(
+                tuningMoved, tanLikeLibrary(pi * fc / static_cast<float>(s.rate)), v.tuningGain);
             v.tuningInputFade = select(tuningMoved, smoothStep(fade), v.tuningInputFade);
             v.tuningLowness = select(tuningMoved, lowness, v.tuningLowness);
         }
