@@ -23,7 +23,7 @@ inline constexpr double kLog2E = 1.44269504088896338700e+00;
 // The argument reduced to r in [−π/4, π/4] and its quadrant, for |x| below 2^20.
 struct Reduced {
     D r;
-    L quadrant;  // k mod 4
+    I quadrant;  // k mod 4
 };
 
 KELO_LANE_INLINE Reduced reduceHalfPi(D x) {
@@ -33,7 +33,7 @@ KELO_LANE_INLINE Reduced reduceHalfPi(D x) {
     D biased = k + shift;
     L bits;
     std::memcpy(&bits, &biased, sizeof bits);
-    return {r, bits & 3};
+    return {r, lowWords(bits) & 3};
 }
 
 // Taylor series, to the terms below 1e-17 of the result for |r| <= π/4.
@@ -68,8 +68,8 @@ KELO_LANE_INLINE D sin(D x) {
     const Reduced a = reduceHalfPi(x);
     const D s = sinPolynomial(a.r);
     const D c = cosPolynomial(a.r);
-    const D v = select((a.quadrant & 1) != 0, c, s);
-    return select((a.quadrant & 2) != 0, -v, v);
+    const D v = select(wide((a.quadrant & 1) != 0), c, s);
+    return select(wide((a.quadrant & 2) != 0), -v, v);
 }
 
 // 2^k as a double, for integral k in the normal range.
@@ -155,8 +155,9 @@ KELO_LANE_INLINE D tanh(D x) {
 KELO_LANE_INLINE I nearFloatMidpoint(D y) {
     L bits;
     std::memcpy(&bits, &y, sizeof bits);
-    const L distance = (bits & 0x1FFFFFFF) - 0x10000000;  // the 29 bits a float drops
-    return narrow((distance < (1 << 21)) & (distance > -(1 << 21)));
+    // The 29 bits a float drops, all in the low word, against the midpoint pattern 1000...0.
+    const I distance = (lowWords(bits) & 0x1FFFFFFF) - 0x10000000;
+    return (distance < (1 << 21)) & (distance > -(1 << 21));
 }
 
 KELO_LANE_INLINE F roundedLikeLibrary(F x, D y, float limit, float (*libraryFunction)(float)) {
@@ -177,8 +178,25 @@ inline float libraryExp2(float x) {
     return __builtin_exp2f(x);
 }
 
+// e^x to within 1e-11, enough to decide a float's rounding: the series to the 9th power, taken
+// in pairs (Estrin's scheme) so that its steps do not wait on each other.
+KELO_LANE_INLINE D expForFloat(D x) {
+    const D k = roundNearest(x * kLog2E);
+    const D r = (x - k * kLn2High) - k * kLn2Low;
+    const D r2 = r * r;
+    const D r4 = r2 * r2;
+    const D p01 = 1.0 + r;
+    const D p23 = 0.5 + r * 1.6666666666666665741e-01;
+    const D p45 = 4.1666666666666664354e-02 + r * 8.3333333333333332177e-03;
+    const D p67 = 1.3888888888888889419e-03 + r * 1.9841269841269841253e-04;
+    const D p89 = 2.4801587301587301566e-05 + r * 2.7557319223985888276e-06;
+    const D low = p01 + r2 * p23;
+    const D high = p45 + r2 * p67 + r4 * p89;
+    return (low + r4 * high) * powerOfTwo(k);
+}
+
 KELO_LANE_INLINE F expLikeLibrary(F x) {
-    return roundedLikeLibrary(x, exp(toDouble(x)), 80.0f, libraryExp);
+    return roundedLikeLibrary(x, expForFloat(toDouble(x)), 80.0f, libraryExp);
 }
 KELO_LANE_INLINE F exp2LikeLibrary(F x) {
     return roundedLikeLibrary(x, exp2(toDouble(x)), 120.0f, libraryExp2);

@@ -271,6 +271,7 @@ void VirtualAnalogSynth::prepareLaneSettings(LaneSettings& block) {
     block.keyTracking = keyTracking;
     block.pressureGain = 1.0f + kPressureBoost * pressure;
     block.pitchBend = pitchBend;
+    block.centreGain = std::sqrt(1.0f - 0.5f);
     for (int k = 0; k < dsp::kUnisonCount; ++k)
         block.unisonRatio[k] = dsp::kUnisonRatios[k];
     block.rate = static_cast<double>(sampleRate);

@@ -126,10 +126,15 @@ KELO_LANE_INLINE F bipolarFromLowBits(U x) {
 // One envelope step for every lane from the stage it is in (dsp::stepEnvelope); returns the
 // output.
 KELO_LANE_INLINE F stepEnvelope(F& level, I& stage, F releaseStep, const dsp::EnvelopeRates& r) {
+    const F sustain = splat(r.sustain);
+    // A held note spends nearly all its samples in Sustain.
+    if (all(stage == kSustain)) {
+        level = sustain;
+        return sustain;
+    }
     const I inAttack = stage == kAttack;
     const I inDecay = stage == kDecay;
     const I inRelease = stage == kRelease;
-    const F sustain = splat(r.sustain);
     // Sustain and Idle; other stages overwrite below.
     F out = select(stage == kSustain, sustain, splat(0.0f));
     F newLevel = out;
@@ -170,7 +175,7 @@ KELO_LANE_INLINE F stepEnvelope(F& level, I& stage, F releaseStep, const dsp::En
 // Returns the lanes that drew one.
 KELO_LANE_INLINE I advanceLfo(D& phase, U& random, F& held, float increment, VaLfoShape shape) {
     const D old = phase;
-    phase = wrapUnit(old + static_cast<double>(increment));
+    phase = wrapOnce(old + static_cast<double>(increment));  // the increment is under 1
     if (shape != VaLfoShape::SampleAndHold) return splat(0);
     const I drew = narrow(phase < old);
     if (any(drew)) {
@@ -266,60 +271,72 @@ KELO_LANE_INLINE F superSample(const Phases& phases, const D* offset, const Phas
 struct MorphLanes {
     I waveform;
     F weight;
+    bool uniform;  // every lane on the same waveforms with the same weight
 };
 
 KELO_LANE_INLINE MorphLanes morphLanes(F shape) {
     const F position = clampLanes(shape, splat(0.0f), splat(1.0f)) * 5.0f;
     const I waveform = truncateToInt(floor(position));
-    const F x = clampLanes((position - toFloat(waveform) - 0.38f) / 0.24f, splat(0.0f),
-                           splat(1.0f));
-    return {waveform, smoothStep(x)};
+    const F x =
+        clampLanes((position - toFloat(waveform) - 0.38f) / 0.24f, splat(0.0f), splat(1.0f));
+    return {waveform, smoothStep(x), false};
+}
+
+// One waveform for every lane at its phase t (main increment d).
+KELO_LANE_INLINE F waveformLanes(int waveform, const Phases& phases, const D* offset,
+                                 const Phases& increments, D t, F pulseWidth) {
+    const D d = increments.element[2];
+    switch (waveform) {
+        case 0:
+            return toFloat(sawSample(t, d));
+        case 1:
+            return toFloat(pulseSample(t, d, pulseWidth));
+        case 2:
+            return triangleSample(t, d);
+        case 3:
+            return toFloat(sin(dsp::kTwoPi * t));
+        case 4:
+            return superSample(phases, offset, increments);
+        default:
+            return toFloat(metalSample(t, d));
+    }
 }
 
 // One oscillator sample for every lane, read at its phases plus offset (none when offset is
-// null), then the phases advance. Each waveform that a lane needs is computed for all lanes.
+// null), then the phases advance. Each waveform that some lane needs is computed for all lanes.
 KELO_LANE_INLINE F oscillatorSample(Phases& phases, const Phases& increments,
                                     const MorphLanes& morph, F pulseWidth, const D* offset,
                                     L& wrapped) {
-    const D d = increments.element[2];
     const D t = offset ? wrapUnit(phases.element[2] + *offset) : phases.element[2];
     const I blends = morph.weight > 0.0f;
     const I next = select(morph.waveform < 5, morph.waveform + 1, splat(5));
-    F first = splat(0.0f);
-    F second = splat(0.0f);
-    for (int w = 0; w < 6; ++w) {
-        const I isFirst = morph.waveform == w;
-        const I isSecond = blends & (next == w);
-        if (!any(isFirst | isSecond)) continue;
-        F value;
-        switch (w) {
-            case 0:
-                value = toFloat(sawSample(t, d));
-                break;
-            case 1:
-                value = toFloat(pulseSample(t, d, pulseWidth));
-                break;
-            case 2:
-                value = triangleSample(t, d);
-                break;
-            case 3:
-                value = toFloat(sin(dsp::kTwoPi * t));
-                break;
-            case 4:
-                value = superSample(phases, offset, increments);
-                break;
-            default:
-                value = toFloat(metalSample(t, d));
-                break;
+    F result;
+    if (morph.uniform) {
+        const F first = waveformLanes(morph.waveform[0], phases, offset, increments, t, pulseWidth);
+        result = first;
+        if (blends[0]) {
+            const F second = waveformLanes(next[0], phases, offset, increments, t, pulseWidth);
+            result = first + morph.weight * (second - first);
         }
-        first = select(isFirst, value, first);
-        second = select(isSecond, value, second);
+    } else {
+        unsigned needed = 0;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            needed |= 1u << morph.waveform[lane];
+            if (blends[lane]) needed |= 1u << next[lane];
+        }
+        F first = splat(0.0f);
+        F second = splat(0.0f);
+        for (int w = 0; w < 6; ++w) {
+            if ((needed & (1u << w)) == 0) continue;
+            const F value = waveformLanes(w, phases, offset, increments, t, pulseWidth);
+            first = select(morph.waveform == w, value, first);
+            second = select(next == w, value, second);
+        }
+        result = select(blends, first + morph.weight * (second - first), first);
     }
-    const F result = select(blends, first + morph.weight * (second - first), first);
     const D oldMain = phases.element[2];
     for (int k = 0; k < 5; ++k) {
-        const D moved = phases.element[k] + increments.element[k];
-        phases.element[k] = select(moved >= 1.0, moved - 1.0, moved);
+        phases.element[k] = wrapOnce(phases.element[k] + increments.element[k]);
     }
     wrapped = phases.element[2] < oldMain;
     return result;
@@ -490,29 +507,29 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
         store(out.delayModulation[1][frame], toDelay[1]);
 
         updatePitch(v, s, mod.pitch);
-        const F width =
-            clampLanes(s.pulseWidth + mod.pulseWidth, splat(0.05f), splat(0.95f));
+        const F width = clampLanes(s.pulseWidth + mod.pulseWidth, splat(0.05f), splat(0.95f));
 
         const bool shapeMoves = s.modulates[int(VaLfoDestination::Shape)];
         MorphLanes morph[2];
         for (int index = 0; index < 2; ++index) {
             morph[index] = shapeMoves ? morphLanes(s.oscillatorShape[index] + mod.shape)
                                       : MorphLanes{splat(s.morph[index].waveform),
-                                                   splat(s.morph[index].weight)};
+                                                   splat(s.morph[index].weight), true};
         }
         L osc1Wrapped;
-        const F s1 = oscillatorSample(v.osc[0], v.increment[0], morph[0], width, nullptr,
-                                      osc1Wrapped);
+        const F s1 =
+            oscillatorSample(v.osc[0], v.increment[0], morph[0], width, nullptr, osc1Wrapped);
         const F crossMod = s.crossMod * s1 * 0.2f;
         if (s.sync > 0.0f && any(osc1Wrapped)) {
             const double keep = 1.0 - static_cast<double>(s.sync);
             for (D& phase : v.osc[1].element)
                 phase = select(osc1Wrapped, phase * keep, phase);
         }
+        // Without cross-modulation the offset is 0 and the phases are read as they are.
         const D offset = toDouble(crossMod);
         L osc2Wrapped;
-        const F s2 =
-            oscillatorSample(v.osc[1], v.increment[1], morph[1], width, &offset, osc2Wrapped);
+        const F s2 = oscillatorSample(v.osc[1], v.increment[1], morph[1], width,
+                                      s.crossMod != 0.0f ? &offset : nullptr, osc2Wrapped);
         const F noise = noiseSample(v.noiseState, v.pinkState, s.noiseType);
 
         const F mix = s1 * s.mixer[0] + s2 * s.mixer[1] + noise * s.mixer[2];
@@ -538,20 +555,25 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
             const F lowness =
                 smoothStep(1.0f - clampLanes((fc - 20.0f) / 180.0f, splat(0.0f), splat(1.0f)));
             v.tuningInput = fc;
-            v.tuningGain = select(
-                tuningMoved, tanLikeLibrary(pi * fc / static_cast<float>(s.rate)), v.tuningGain);
+            v.tuningGain = select(tuningMoved, tanLikeLibrary(pi * fc / static_cast<float>(s.rate)),
+                                  v.tuningGain);
             v.tuningInputFade = select(tuningMoved, smoothStep(fade), v.tuningInputFade);
             v.tuningLowness = select(tuningMoved, lowness, v.tuningLowness);
         }
-        const F filtered = filterStep(v.filterBand, v.filterLow, v.noiseState, driven,
-                                      v.tuningGain, v.tuningInputFade, v.tuningLowness,
-                                      s.resonance);
+        const F filtered = filterStep(v.filterBand, v.filterLow, v.noiseState, driven, v.tuningGain,
+                                      v.tuningInputFade, v.tuningLowness, s.resonance);
         const F amp = 1.0f + mod.amp;
         const F level = filtered * v.velocityGain * ampOut * s.pressureGain *
                         select(0.0f < amp, amp, splat(0.0f));
-        const F pan = clampLanes(0.5f + mod.pan, splat(0.0f), splat(1.0f));
-        store(out.left[frame], select(alive, sqrt(1.0f - pan) * level, splat(0.0f)));
-        store(out.right[frame], select(alive, sqrt(pan) * level, splat(0.0f)));
+        F panLeft = splat(s.centreGain);
+        F panRight = panLeft;
+        if (s.modulates[int(VaLfoDestination::Pan)]) {
+            const F pan = clampLanes(0.5f + mod.pan, splat(0.0f), splat(1.0f));
+            panLeft = sqrt(1.0f - pan);
+            panRight = sqrt(pan);
+        }
+        store(out.left[frame], select(alive, panLeft * level, splat(0.0f)));
+        store(out.right[frame], select(alive, panRight * level, splat(0.0f)));
     }
     storeLanes(v, group);
 }

@@ -40,6 +40,7 @@ struct LaneSettings {
     float keyTracking = 0.0f;
     float pressureGain = 1.0f;
     float pitchBend = 0.0f;
+    float centreGain = 0.0f;     // either side of an unmodulated pan, √0.5
     double unisonRatio[5] = {};  // the speed of each unison phase relative to the main one
     // From the sample rate.
     double rate = 48000.0;
