@@ -61,16 +61,21 @@ void VirtualAnalogSynth::render(float* out, std::uint64_t frames) {
     if (out == nullptr) return;
     std::uint64_t done = 0;
     while (done < frames) {
-        // The voices render a block of frames at a time in lanes. The sequencer may change notes
-        // and parameters before any frame, so while it runs a block is one frame.
-        const int count =
-            running ? 1
-                    : static_cast<int>(std::min<std::uint64_t>(frames - done, kRenderBlockFrames));
-        if (running) advanceSequencer();
-        prepareLaneSettings(frameSettings[0]);
-        renderVoices(frameSettings, 0, count);
+        // The voices render a block of frames at a time in lanes. While the sequencer runs, a
+        // block ends before its next note event, and the settings of every frame are kept.
+        int count = static_cast<int>(std::min<std::uint64_t>(frames - done, kRenderBlockFrames));
+        int stride = 0;
+        if (running) {
+            count = advanceSequencerBlock(count);
+            stride = 1;
+        } else {
+            prepareLaneSettings(frameSettings[0]);
+            captureMixSettings(mixSettings[0]);
+        }
+        renderVoices(frameSettings, stride, count);
         for (int frame = 0; frame < count; ++frame) {
-            mixFrame(frameSums[frame], out + 2 * (done + static_cast<std::uint64_t>(frame)));
+            mixFrame(frameSums[frame], mixSettings[frame * stride],
+                     out + 2 * (done + static_cast<std::uint64_t>(frame)));
         }
         done += static_cast<std::uint64_t>(count);
     }
@@ -278,21 +283,25 @@ void VirtualAnalogSynth::prepareLaneSettings(LaneSettings& block) {
     block.maximumCutoffHz = kMaximumCutoffRatio * static_cast<float>(sampleRate);
 }
 
-void VirtualAnalogSynth::mixFrame(const FrameSums& sum, float* out) {
+void VirtualAnalogSynth::captureMixSettings(MixSettings& settings) const {
+    settings = {masterLevel, delayFeedback, delayTime, delayMix, delayModulation, delayStereo};
+}
+
+void VirtualAnalogSynth::mixFrame(const FrameSums& sum, const MixSettings& settings, float* out) {
     const float delayModulationSeconds =
         sum.delayModulationCount > 0
             ? sum.delayModulation / static_cast<float>(sum.delayModulationCount) * kLfoDelaySeconds
             : 0.0f;
     const float gain =
-        masterLevel * kOutputGain /
+        settings.masterLevel * kOutputGain /
         std::max(1.0f, std::sqrt(kVoiceCountWeight * static_cast<float>(sum.voices)));
     const float dryLeft = gain * sum.left;
     const float dryRight = gain * sum.right;
     float wetLeft = 0.0f;
     float wetRight = 0.0f;
-    renderDelayFrame(dryLeft, dryRight, delayModulationSeconds, wetLeft, wetRight);
+    renderDelayFrame(dryLeft, dryRight, delayModulationSeconds, settings, wetLeft, wetRight);
 
-    const float wetMix = clamp(delayMix, 0.0f, 1.0f);
+    const float wetMix = clamp(settings.delayMix, 0.0f, 1.0f);
     const float dryMix = 1.0f - kDryDuckAtFullMix * wetMix;
     out[0] = softClip(dryMix * dryLeft + wetMix * wetLeft);
     out[1] = softClip(dryMix * dryRight + wetMix * wetRight);

@@ -148,6 +148,16 @@ private:
         Memo<float> decayDivisor;
     };
 
+    // The settings the output mix and the delay read in one frame.
+    struct MixSettings {
+        float masterLevel = 0.0f;
+        float delayFeedback = 0.0f;
+        float delayTime = 0.0f;
+        float delayMix = 0.0f;
+        float delayModulation = 0.0f;
+        float delayStereo = 0.0f;
+    };
+
     // What the voices leave in one output frame.
     struct FrameSums {
         float left = 0.0f;
@@ -163,7 +173,16 @@ private:
     void renderVoices(const LaneSettings* settings, int settingsStride, int frames);
     void gatherVoice(const Voice& voice, VoiceGroup& group, int lane) const;
     void scatterVoice(const VoiceGroup& group, int lane, Voice& voice) const;
-    void mixFrame(const FrameSums& sum, float* out);
+    void captureMixSettings(MixSettings& settings) const;
+    void mixFrame(const FrameSums& sum, const MixSettings& settings, float* out);
+    void renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
+                          const MixSettings& settings, float& wetLeft, float& wetRight);
+    int advanceSequencerBlock(int frames);
+    double startSequencerFrame();
+    void automateFrame(double phase, const int* glides, int glideCount, const int* lanes,
+                       int laneCount);
+    float glideValue(int parameter, double phase) const;
+    float motionValue(int parameter, int first, int second, float fraction) const;
     void resetVoiceToIdle(Voice& voice);
     void releaseVoice(Voice& voice, float ampSamples, float filterSamples);
     dsp::EnvelopeRates envelopeRates(const VaEnvelopeParameters& envelope);
@@ -269,6 +288,7 @@ private:
     GroupOutput groupOutputs[kVoiceGroups];
     int groupVoices[kVoiceGroups][kVoiceLanes] = {};
     LaneSettings frameSettings[kRenderBlockFrames];
+    MixSettings mixSettings[kRenderBlockFrames];
     FrameSums frameSums[kRenderBlockFrames];
 };
 
