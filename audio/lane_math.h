@@ -202,12 +202,85 @@ KELO_LANE_INLINE F exp2LikeLibrary(F x) {
     return roundedLikeLibrary(x, exp2(toDouble(x)), 120.0f, libraryExp2);
 }
 
-// tanf from the C library, lane by lane: the filter asks for it only when a cutoff moves, and
-// the library's single-precision tangent is not within reach of a faster evaluation that rounds
-// the same way.
+// tanf for the filter's arguments, π fc / R with fc from 18 Hz to 0.44 R, as the C library's
+// single-precision tangent computes it, step for step: the argument reduced by π/2 in two float
+// parts when above π/4, reflected about π/4 above 0.6744, then the odd polynomial in float
+// arithmetic, and for reduced arguments the careful −1/tan. Every float from 1e-6 to 1.3823
+// gives the library's result exactly (tests/fast_math_test.cpp sweeps the range); lanes outside
+// it, and the two rare corners the library treats apart, call the library.
+KELO_LANE_INLINE I bitsOf(F x) {
+    I bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+KELO_LANE_INLINE F floatFromBits(I bits) {
+    F x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+inline float libraryTan(float x) {
+    return __builtin_tanf(x);
+}
+
 KELO_LANE_INLINE F tanLikeLibrary(F x) {
-    return F{__builtin_tanf(x[0]), __builtin_tanf(x[1]), __builtin_tanf(x[2]),
-             __builtin_tanf(x[3])};
+    constexpr float kT[13] = {3.3333334327e-01f,  1.3333334029e-01f, 5.3968254477e-02f,
+                              2.1869488060e-02f,  8.8632395491e-03f, 3.5920790397e-03f,
+                              1.4562094584e-03f,  5.8804126456e-04f, 2.4646313977e-04f,
+                              7.8179444245e-05f,  7.1407252108e-05f, -1.8558637748e-05f,
+                              2.5907305826e-05f};
+    constexpr float kQuarterPi = 7.8539812565e-01f;
+    constexpr float kQuarterPiLow = 3.7748947079e-08f;
+    constexpr float kHalfPiFloatHigh = 1.5707855225e+00f;
+    constexpr float kHalfPiFloatLow = 1.0804334124e-05f;
+    I hard = (x < 1e-6f) | (x > 1.3823f);
+
+    // Above π/4: tan x = −1 / tan(x − π/2), with x − π/2 as the pair (y0, y1).
+    const I reduced = bitsOf(x) > 0x3f490fda;
+    const F z0 = x - kHalfPiFloatHigh;
+    const F y0 = z0 - kHalfPiFloatLow;
+    const F y1 = (z0 - y0) - kHalfPiFloatLow;
+    F t = select(reduced, y0, x);
+    F tail = select(reduced, y1, splat(0.0f));
+    const F sign = select(reduced, splat(-1.0f), splat(1.0f));  // iy
+
+    // From 0.6744 on, the polynomial works on π/4 − |t|.
+    const I high = bitsOf(t);
+    const I reflected = (high & 0x7fffffff) >= 0x3f2ca140;
+    const I negative = high < 0;
+    const F magnitude = select(negative, -t, t);
+    const F magnitudeTail = select(negative, -tail, tail);
+    const F near = (kQuarterPi - magnitude) + (kQuarterPiLow - magnitudeTail);
+    hard |= reflected & (abs(near) < 0x1p-13f);
+    t = select(reflected, near, t);
+    tail = select(reflected, splat(0.0f), tail);
+
+    const F z = t * t;
+    const F w = z * z;
+    F r = kT[1] + w * (kT[3] + w * (kT[5] + w * (kT[7] + w * (kT[9] + w * kT[11]))));
+    const F v = z * (kT[2] + w * (kT[4] + w * (kT[6] + w * (kT[8] + w * (kT[10] + w * kT[12])))));
+    const F s = z * t;
+    r = tail + z * (s * (r + v) + tail);
+    r += kT[0] * s;
+    const F sum = t + r;
+
+    const F side = select(negative, splat(-1.0f), splat(1.0f));
+    const F fromReflection = side * (sign - 2.0f * (t - (sum * sum / (sum + sign) - r)));
+    // −1 / sum, with the quotient split so that its error stays below half a unit.
+    const F sumHigh = floatFromBits(bitsOf(sum) & static_cast<std::int32_t>(0xfffff000));
+    const F sumLow = r - (sumHigh - t);
+    const F quotient = -1.0f / sum;
+    const F quotientHigh = floatFromBits(bitsOf(quotient) & static_cast<std::int32_t>(0xfffff000));
+    const F correction = 1.0f + quotientHigh * sumHigh;
+    const F inverse = quotientHigh + quotient * (correction + quotientHigh * sumLow);
+
+    F result = select(reflected, fromReflection, select(reduced, inverse, sum));
+    if (any(hard)) {
+        for (int lane = 0; lane < kLanes; ++lane) {
+            if (hard[lane]) result[lane] = libraryTan(x[lane]);
+        }
+    }
+    return result;
 }
 
 // hypotf as the C library computes it: the sum of squares and its root in double precision.
