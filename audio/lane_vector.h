@@ -417,6 +417,12 @@ KELO_LANE_INLINE D wrapOnce(D phase) {
     return phase - onlyWhere(phase >= 1.0, splat(1.0));
 }
 
+// phase − floor(phase) for a phase in [−1, 2): the same value, without the floor.
+KELO_LANE_INLINE D wrapNear(D phase) {
+    const D down = phase - onlyWhere(phase >= 1.0, splat(1.0));
+    return down + onlyWhere(down < 0.0, splat(1.0));
+}
+
 // phase − floor(phase): the same value as dsp::unitFraction and dsp::wrapUnit for any phase.
 KELO_LANE_INLINE D wrapUnit(D phase) {
     return phase - floor(phase);

@@ -230,57 +230,86 @@ const dsp::PanGains& VirtualAnalogSynth::panGains(float pan) {
     return panGainCurve.output;
 }
 
-void VirtualAnalogSynth::prepareLaneSettings(LaneSettings& block) {
-    block.amp = envelopeRates(ampEnvelope);
-    block.filter = envelopeRates(filterEnvelope);
-    for (int index = 0; index < 2; ++index) {
-        block.lfoIncrement[index] = lfoIncrement(index);
-        block.lfoAmount[index] = clamp(lfos[index].amount, -1.0f, 1.0f);
-        block.lfoShape[index] = lfos[index].shape;
-        block.lfoDestination[index] = lfos[index].destination;
-        block.tuneRatio[index] = tuneRatio(index);
-        block.oscillatorShape[index] = oscillators[index].shape;
-        block.morph[index] = shapeMorph(index, oscillators[index].shape);
+unsigned VirtualAnalogSynth::lanePartsOf(int parameter) {
+    if (parameter < 0 || parameter >= kParameterCount) return 0;
+    const auto p = static_cast<VaParameter>(parameter);
+    if (p <= VaParameter::Lfo2Destination) return kLfoPart;
+    if (p == VaParameter::NoiseType || p == VaParameter::Osc1Level ||
+        p == VaParameter::Osc2Level || p == VaParameter::NoiseLevel) {
+        return kMixerPart;
     }
-    for (bool& moves : block.modulates)
-        moves = false;
-    block.routedLfoCount = 0;
-    for (int index = 0; index < 2; ++index) {
-        if (block.lfoAmount[index] != 0.0f ||
-            block.lfoDestination[index] == VaLfoDestination::Delay) {
-            block.routedLfos[block.routedLfoCount++] = index;
-        }
-        if (block.lfoAmount[index] != 0.0f) {
-            const int destination = static_cast<int>(block.lfoDestination[index]);
-            if (destination >= 0 && destination < kLfoDestinationCount) {
-                block.modulates[destination] = true;
+    if (p <= VaParameter::CrossMod) return kOscillatorPart;
+    if (p >= VaParameter::AmpAttack && p <= VaParameter::FilterRelease) return kEnvelopePart;
+    if ((p >= VaParameter::FilterCutoff && p <= VaParameter::FilterDrive) ||
+        p == VaParameter::FilterEnvAmount) {
+        return kFilterPart;
+    }
+    return 0;  // the master level and the delay are mix settings
+}
+
+void VirtualAnalogSynth::prepareLaneSettings(LaneSettings& block, unsigned parts) {
+    if (parts & kEnvelopePart) {
+        block.amp = envelopeRates(ampEnvelope);
+        block.filter = envelopeRates(filterEnvelope);
+    }
+    if (parts & kLfoPart) {
+        for (bool& moves : block.modulates)
+            moves = false;
+        block.routedLfoCount = 0;
+        for (int index = 0; index < 2; ++index) {
+            block.lfoIncrement[index] = lfoIncrement(index);
+            block.lfoAmount[index] = clamp(lfos[index].amount, -1.0f, 1.0f);
+            block.lfoShape[index] = lfos[index].shape;
+            block.lfoDestination[index] = lfos[index].destination;
+            if (block.lfoAmount[index] != 0.0f ||
+                block.lfoDestination[index] == VaLfoDestination::Delay) {
+                block.routedLfos[block.routedLfoCount++] = index;
+            }
+            if (block.lfoAmount[index] != 0.0f) {
+                const int destination = static_cast<int>(block.lfoDestination[index]);
+                if (destination >= 0 && destination < kLfoDestinationCount) {
+                    block.modulates[destination] = true;
+                }
             }
         }
     }
-    block.pulseWidth = pulseWidth;
-    block.sync = clamp(syncAmount, 0.0f, 1.0f);
-    block.crossMod = crossModAmount;
-    for (int index = 0; index < 3; ++index)
-        block.mixer[index] = mixerLevels[index];
-    block.noiseType = noiseType;
-    const float driveAmount = clamp(drive, 0.0f, 1.0f);
-    block.drive = driveAmount > kDriveThreshold;
-    if (block.drive) block.driveCurve = driveCurve(driveAmount);
-    block.resonance = resonanceCurve(resonance);
-    if (cutoffBaseHz.input != cutoff) {
-        cutoffBaseHz.input = cutoff;
-        cutoffBaseHz.output = cutoffFrequency(cutoff);
+    if (parts & kOscillatorPart) {
+        for (int index = 0; index < 2; ++index) {
+            block.tuneRatio[index] = tuneRatio(index);
+            block.oscillatorShape[index] = oscillators[index].shape;
+            block.morph[index] = shapeMorph(index, oscillators[index].shape);
+        }
+        block.pulseWidth = pulseWidth;
+        block.sync = clamp(syncAmount, 0.0f, 1.0f);
+        block.crossMod = crossModAmount;
     }
-    block.cutoffBaseHz = cutoffBaseHz.output;
-    block.envelopeAmount = filterEnvelopeAmount;
-    block.keyTracking = keyTracking;
-    block.pressureGain = 1.0f + kPressureBoost * pressure;
-    block.pitchBend = pitchBend;
-    block.centreGain = std::sqrt(1.0f - 0.5f);
-    for (int k = 0; k < dsp::kUnisonCount; ++k)
-        block.unisonRatio[k] = dsp::kUnisonRatios[k];
-    block.rate = static_cast<double>(sampleRate);
-    block.maximumCutoffHz = kMaximumCutoffRatio * static_cast<float>(sampleRate);
+    if (parts & kMixerPart) {
+        for (int index = 0; index < 3; ++index)
+            block.mixer[index] = mixerLevels[index];
+        block.noiseType = noiseType;
+    }
+    if (parts & kFilterPart) {
+        const float driveAmount = clamp(drive, 0.0f, 1.0f);
+        block.drive = driveAmount > kDriveThreshold;
+        if (block.drive) block.driveCurve = driveCurve(driveAmount);
+        block.resonance = resonanceCurve(resonance);
+        if (cutoffBaseHz.input != cutoff) {
+            cutoffBaseHz.input = cutoff;
+            cutoffBaseHz.output = cutoffFrequency(cutoff);
+        }
+        block.cutoffBaseHz = cutoffBaseHz.output;
+        block.envelopeAmount = filterEnvelopeAmount;
+        block.keyTracking = keyTracking;
+    }
+    if (parts & kPerformancePart) {
+        block.pressureGain = 1.0f + kPressureBoost * pressure;
+        block.pitchBend = pitchBend;
+        block.centreGain = std::sqrt(1.0f - 0.5f);
+        for (int k = 0; k < dsp::kUnisonCount; ++k)
+            block.unisonRatio[k] = dsp::kUnisonRatios[k];
+        block.rate = static_cast<double>(sampleRate);
+        block.maximumCutoffHz = kMaximumCutoffRatio * static_cast<float>(sampleRate);
+    }
 }
 
 void VirtualAnalogSynth::captureMixSettings(MixSettings& settings) const {

@@ -174,6 +174,7 @@ int VirtualAnalogSynth::advanceSequencerBlock(int frames) {
     int lanes[kParameterCount];
     int glideCount = 0;
     int laneCount = 0;
+    unsigned moving = 0;  // the parts of the settings that the automation moves
     for (int frame = 0; frame < frames; ++frame) {
         if (frame > 0) {
             const bool gateEnds = gateSamplesRemaining > 0.0 &&
@@ -188,11 +189,17 @@ int VirtualAnalogSynth::advanceSequencerBlock(int frames) {
                 if (touchActive[p]) continue;
                 if (glideActive[p]) glides[glideCount++] = p;
                 if (motionActive[p]) lanes[laneCount++] = p;
+                if (glideActive[p] || motionActive[p]) moving |= lanePartsOf(p);
             }
         }
         automateFrame(phase, glides, glideCount, lanes, laneCount);
         samplesToNextStep -= 1.0;
-        prepareLaneSettings(frameSettings[frame]);
+        if (frame == 0) {
+            prepareLaneSettings(frameSettings[0]);
+        } else {
+            frameSettings[frame] = frameSettings[frame - 1];
+            prepareLaneSettings(frameSettings[frame], moving);
+        }
         captureMixSettings(mixSettings[frame]);
     }
     return frames;

@@ -169,7 +169,13 @@ private:
     static constexpr int kRenderBlockFrames = kLaneBlockFrames;
     static constexpr int kVoiceGroups = (kVoiceCount + kVoiceLanes - 1) / kVoiceLanes;
 
-    void prepareLaneSettings(LaneSettings& settings);
+    // The parts of the lane settings, each derived from its own parameters, so that a frame whose
+    // automation moves a few parameters refreshes only what they feed.
+    static constexpr unsigned kEnvelopePart = 1, kLfoPart = 2, kOscillatorPart = 4,
+                              kMixerPart = 8, kFilterPart = 16, kPerformancePart = 32,
+                              kAllParts = 63;
+    static unsigned lanePartsOf(int parameter);
+    void prepareLaneSettings(LaneSettings& settings, unsigned parts = kAllParts);
     void renderVoices(const LaneSettings* settings, int settingsStride, int frames);
     void gatherVoice(const Voice& voice, VoiceGroup& group, int lane) const;
     void scatterVoice(const VoiceGroup& group, int lane, Voice& voice) const;

@@ -225,7 +225,7 @@ KELO_LANE_INLINE D pulseSample(D t, D d, F pulseWidth) {
     const D width = toDouble(pulseWidth);
     D value = select(width > t, splat(1.0), splat(-1.0));
     value += stepResidual(t, d);
-    return value - stepResidual(wrapUnit(t - width), d);
+    return value - stepResidual(wrapNear(t - width), d);
 }
 
 // Odd harmonics up to 0.48 of the rate, each lane to its own limit (dsp::triangleSample).
@@ -261,7 +261,7 @@ KELO_LANE_INLINE D metalSample(D t, D d) {
 KELO_LANE_INLINE F superSample(const Phases& phases, const D* offset, const Phases& increments) {
     D sum = splat(0.0);
     for (int k = 0; k < 5; ++k) {
-        const D t = offset ? wrapUnit(phases.element[k] + *offset) : phases.element[k];
+        const D t = offset ? wrapNear(phases.element[k] + *offset) : phases.element[k];
         sum += sawSample(t, increments.element[k]);
     }
     return toFloat(sum / 5.0);
@@ -303,11 +303,11 @@ KELO_LANE_INLINE F waveformLanes(int waveform, const Phases& phases, const D* of
 }
 
 // One oscillator sample for every lane, read at its phases plus offset (none when offset is
-// null), then the phases advance. Each waveform that some lane needs is computed for all lanes.
+// null; else below one cycle either way), then the phases advance. Each waveform that some lane needs is computed for all lanes.
 KELO_LANE_INLINE F oscillatorSample(Phases& phases, const Phases& increments,
                                     const MorphLanes& morph, F pulseWidth, const D* offset,
                                     L& wrapped) {
-    const D t = offset ? wrapUnit(phases.element[2] + *offset) : phases.element[2];
+    const D t = offset ? wrapNear(phases.element[2] + *offset) : phases.element[2];
     const I blends = morph.weight > 0.0f;
     const I next = select(morph.waveform < 5, morph.waveform + 1, splat(5));
     F result;
@@ -525,7 +525,8 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
             for (D& phase : v.osc[1].element)
                 phase = select(osc1Wrapped, phase * keep, phase);
         }
-        // Without cross-modulation the offset is 0 and the phases are read as they are.
+        // Without cross-modulation the offset is 0 and the phases are read as they are. With
+        // it, the offset stays below 0.2 × |s1|, far below a cycle.
         const D offset = toDouble(crossMod);
         L osc2Wrapped;
         const F s2 = oscillatorSample(v.osc[1], v.increment[1], morph[1], width,
