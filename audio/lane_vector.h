@@ -40,6 +40,7 @@ struct Pair {
     H lo, hi;
 
     using Mask = Pair<decltype(H{} < H{})>;
+    auto operator[](int lane) const { return lane < 2 ? lo[lane] : hi[lane - 2]; }
     friend Pair operator+(Pair a, Pair b) { return {a.lo + b.lo, a.hi + b.hi}; }
     friend Pair operator-(Pair a, Pair b) { return {a.lo - b.lo, a.hi - b.hi}; }
     friend Pair operator*(Pair a, Pair b) { return {a.lo * b.lo, a.hi * b.hi}; }
@@ -147,6 +148,14 @@ KELO_LANE_INLINE V blendBits(M mask, V yes, V no) {
     std::memcpy(&result, &mixed, sizeof result);
     return result;
 }
+KELO_LANE_INLINE D doubles(double a, double b, double c, double d) {
+#if defined(KELO_LANE_PAIRED_DOUBLES)
+    return D{D2{a, b}, D2{c, d}};
+#else
+    return D{a, b, c, d};
+#endif
+}
+
 KELO_LANE_INLINE F select(I mask, F yes, F no) {
 #if defined(__AVX__)
     __m128 m, a, b;

@@ -234,8 +234,8 @@ unsigned VirtualAnalogSynth::lanePartsOf(int parameter) {
     if (parameter < 0 || parameter >= kParameterCount) return 0;
     const auto p = static_cast<VaParameter>(parameter);
     if (p <= VaParameter::Lfo2Destination) return kLfoPart;
-    if (p == VaParameter::NoiseType || p == VaParameter::Osc1Level ||
-        p == VaParameter::Osc2Level || p == VaParameter::NoiseLevel) {
+    if (p == VaParameter::NoiseType || p == VaParameter::Osc1Level || p == VaParameter::Osc2Level ||
+        p == VaParameter::NoiseLevel) {
         return kMixerPart;
     }
     if (p <= VaParameter::CrossMod) return kOscillatorPart;

@@ -177,8 +177,8 @@ int VirtualAnalogSynth::advanceSequencerBlock(int frames) {
     unsigned moving = 0;  // the parts of the settings that the automation moves
     for (int frame = 0; frame < frames; ++frame) {
         if (frame > 0) {
-            const bool gateEnds = gateSamplesRemaining > 0.0 &&
-                                  gateSamplesRemaining - 1.0 <= 0.0 && sequencerNote >= 0;
+            const bool gateEnds = gateSamplesRemaining > 0.0 && gateSamplesRemaining - 1.0 <= 0.0 &&
+                                  sequencerNote >= 0;
             if (gateEnds || samplesToNextStep <= 0.0) return frame;
         }
         const double phase = startSequencerFrame();

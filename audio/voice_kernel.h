@@ -303,7 +303,8 @@ KELO_LANE_INLINE F waveformLanes(int waveform, const Phases& phases, const D* of
 }
 
 // One oscillator sample for every lane, read at its phases plus offset (none when offset is
-// null; else below one cycle either way), then the phases advance. Each waveform that some lane needs is computed for all lanes.
+// null; else below one cycle either way), then the phases advance. Each waveform that some lane
+// needs is computed for all lanes.
 KELO_LANE_INLINE F oscillatorSample(Phases& phases, const Phases& increments,
                                     const MorphLanes& morph, F pulseWidth, const D* offset,
                                     L& wrapped) {

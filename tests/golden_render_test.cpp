@@ -32,19 +32,51 @@ double rms(const std::vector<float>& signal) {
     return signal.empty() ? 0.0 : std::sqrt(sum / double(signal.size()));
 }
 
+using audio::LaneInstructions;
+
+// The instruction sets this processor can render with.
+std::vector<LaneInstructions> availableInstructions() {
+    std::vector<LaneInstructions> sets = {LaneInstructions::Baseline};
+    if (audio::laneInstructionsAvailable(LaneInstructions::Avx2)) {
+        sets.push_back(LaneInstructions::Avx2);
+    }
+    return sets;
+}
+
+const char* nameOf(LaneInstructions set) {
+    return set == LaneInstructions::Avx2 ? "AVX2" : "baseline";
+}
+
 TEST(GoldenRender, EveryScenarioAgreesWithTheReferenceEngine) {
     for (const std::string& name : golden::kScenarios) {
         const auto expected =
             golden::renderScenario<reference::VirtualAnalogSynth>(name, {256, 37, 64, 1, 190});
-        const auto actual =
-            golden::renderScenario<audio::VirtualAnalogSynth>(name, {256, 37, 64, 1, 190});
-        ASSERT_EQ(actual.size(), expected.size()) << name;
         EXPECT_GT(rms(expected), 0.01) << name << " must make sound to prove anything";
-        const Difference d = compare(actual, expected);
-        EXPECT_LE(d.largest, kTolerance)
-            << name << ": frame " << d.where / 2 << (d.where % 2 ? " right" : " left");
-        std::printf("  %-17s %.3g s, largest difference %.3g\n", name.c_str(),
-                    double(expected.size()) / 2 / golden::kRate, d.largest);
+        for (LaneInstructions set : availableInstructions()) {
+            const auto actual = golden::renderScenario<audio::VirtualAnalogSynth>(
+                name, {256, 37, 64, 1, 190}, &set);
+            ASSERT_EQ(actual.size(), expected.size()) << name;
+            const Difference d = compare(actual, expected);
+            EXPECT_LE(d.largest, kTolerance) << name << " (" << nameOf(set) << "): frame "
+                                             << d.where / 2 << (d.where % 2 ? " right" : " left");
+            std::printf("  %-17s %-8s %.3g s, largest difference %.3g\n", name.c_str(), nameOf(set),
+                        double(expected.size()) / 2 / golden::kRate, d.largest);
+        }
+    }
+}
+
+// The kernels built for each instruction set round every step alike.
+TEST(GoldenRender, InstructionSetsGiveBitIdenticalOutput) {
+    const auto sets = availableInstructions();
+    if (sets.size() < 2) GTEST_SKIP() << "this processor has only the baseline instruction set";
+    for (const std::string& name : golden::kScenarios) {
+        const auto baseline =
+            golden::renderScenario<audio::VirtualAnalogSynth>(name, {256}, &sets[0]);
+        const auto wide = golden::renderScenario<audio::VirtualAnalogSynth>(name, {256}, &sets[1]);
+        ASSERT_EQ(baseline.size(), wide.size());
+        const Difference d = compare(baseline, wide);
+        EXPECT_EQ(std::memcmp(baseline.data(), wide.data(), wide.size() * sizeof(float)), 0)
+            << name << ": frame " << d.where / 2 << " differs by " << d.largest;
     }
 }
 

@@ -215,9 +215,14 @@ void voiceStages(Player<Synth>& play) {
     play.renderUntil(t + 1.0);
 }
 
+// Renders a scenario with the lane instruction set given (the engine's preferred one if none).
 template <typename Synth>
-std::vector<float> renderScenario(const std::string& name, std::vector<int> chunks) {
+std::vector<float> renderScenario(const std::string& name, std::vector<int> chunks,
+                                  const audio::LaneInstructions* instructions = nullptr) {
     auto synth = std::make_unique<Synth>(kRate);
+    if constexpr (requires { synth->useLaneInstructions(audio::LaneInstructions::Baseline); }) {
+        if (instructions != nullptr) synth->useLaneInstructions(*instructions);
+    }
     Player<Synth> play(*synth, std::move(chunks));
     if (name == "default") defaultSound(play);
     if (name == "worst case") worstCase(play);
