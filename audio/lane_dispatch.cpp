@@ -14,6 +14,7 @@ void renderVoiceGroupAvx2(VoiceGroup&, const LaneSettings*, int, int, GroupOutpu
 bool laneInstructionsAvailable(LaneInstructions instructions) {
     if (instructions == LaneInstructions::Baseline) return true;
 #if defined(__x86_64__)
+    __builtin_cpu_init();  // in case an engine is made before the constructors have run
     return __builtin_cpu_supports("avx2");
 #else
     return false;

@@ -432,9 +432,18 @@ KELO_LANE_INLINE D wrapNear(D phase) {
     return down + onlyWhere(down < 0.0, splat(1.0));
 }
 
+// phase − floor(phase): the same value as dsp::wrapUnit, the floor only for phases outside
+// [−1, 2).
+KELO_LANE_INLINE D wrapAny(D phase);
+
 // phase − floor(phase): the same value as dsp::unitFraction and dsp::wrapUnit for any phase.
 KELO_LANE_INLINE D wrapUnit(D phase) {
     return phase - floor(phase);
+}
+
+KELO_LANE_INLINE D wrapAny(D phase) {
+    if (any((phase < -1.0) | (phase >= 2.0))) return wrapUnit(phase);
+    return wrapNear(phase);
 }
 
 KELO_LANE_INLINE std::uint64_t bitsOf(double x) {

@@ -14,18 +14,7 @@ namespace {
 
 constexpr float kMaximumCutoffRatio = 0.44f;  // of the sample rate
 
-// How far a fully opened LFO moves each destination.
-constexpr float kLfoPitchSemitones = 12.0f;
-constexpr float kLfoShapeDepth = 0.35f;
-constexpr float kLfoPulseWidthDepth = 0.42f;
-constexpr float kLfoCutoffOctaves = 4.0f;
-constexpr float kLfoAmpDepth = 0.72f;
-constexpr float kLfoPanDepth = 0.48f;
-constexpr float kLfoDelaySeconds = 0.05f;
-
-constexpr float kFilterEnvelopeOctaves = 4.2f;
 constexpr float kDriveThreshold = 0.0001f;
-constexpr float kCrossModCycles = 0.2f;
 constexpr float kPressureBoost = 0.22f;
 
 // One voice plays at full gain; more are scaled down with the square root of their number.
@@ -38,15 +27,6 @@ constexpr float kDryDuckAtFullMix = 0.35f;
 // Above the knee, samples bend smoothly towards 0.985 and never exceed it.
 constexpr float kClipKnee = 0.82f;
 constexpr float kClipRange = 0.985f - kClipKnee;  // 0.16500002 in single precision
-
-struct Modulation {
-    float pitch = 0.0f;
-    float shape = 0.0f;
-    float pulseWidth = 0.0f;
-    float cutoff = 0.0f;
-    float amp = 0.0f;
-    float pan = 0.0f;
-};
 
 float softClip(float x) {
     const float magnitude = std::fabs(x);
@@ -319,7 +299,7 @@ void VirtualAnalogSynth::captureMixSettings(MixSettings& settings) const {
 void VirtualAnalogSynth::mixFrame(const FrameSums& sum, const MixSettings& settings, float* out) {
     const float delayModulationSeconds =
         sum.delayModulationCount > 0
-            ? sum.delayModulation / static_cast<float>(sum.delayModulationCount) * kLfoDelaySeconds
+            ? sum.delayModulation / static_cast<float>(sum.delayModulationCount) * dsp::kLfoDelaySeconds
             : 0.0f;
     const float gain =
         settings.masterLevel * kOutputGain /

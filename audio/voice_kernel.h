@@ -135,8 +135,10 @@ KELO_LANE_INLINE F stepEnvelope(F& level, I& stage, F releaseStep, const dsp::En
     const I inAttack = stage == kAttack;
     const I inDecay = stage == kDecay;
     const I inRelease = stage == kRelease;
-    // Sustain and Idle; other stages overwrite below.
-    F out = select(stage == kSustain, sustain, splat(0.0f));
+    // Sustain follows the knob, Idle stays at 0, any other stage value changes nothing; the
+    // moving stages overwrite below.
+    const I idle = stage == kIdle;
+    F out = select(stage == kSustain, sustain, select(idle, splat(0.0f), level));
     F newLevel = out;
     I newStage = stage;
     if (any(inAttack)) {
@@ -148,17 +150,18 @@ KELO_LANE_INLINE F stepEnvelope(F& level, I& stage, F releaseStep, const dsp::En
     }
     if (any(inDecay)) {
         F down = level + (sustain - level) / r.decayDivisor;
-        const I settled = abs(down - sustain) < 0.0001f;
+        const I settled = abs(down - sustain) < dsp::kDecayEndDistance;
         down = select(settled, sustain, down);
         newLevel = select(inDecay, down, newLevel);
         newStage = select(inDecay & settled, splat(kSustain), newStage);
         out = select(inDecay, down, out);
     }
     if (any(inRelease)) {
-        const F step = select(releaseStep < 0.0000001f, splat(0.0000001f), releaseStep);
+        const F step = select(releaseStep < dsp::kMinimumReleaseStep,
+                              splat(dsp::kMinimumReleaseStep), releaseStep);
         F down = level - step;
         down = select(down < 0.0f, splat(0.0f), down);
-        const I ended = down <= 0.00001f;
+        const I ended = down <= dsp::kReleaseEndLevel;
         down = select(ended, splat(0.0f), down);
         newLevel = select(inRelease, down, newLevel);
         newStage = select(inRelease & ended, splat(kIdle), newStage);
@@ -261,7 +264,7 @@ KELO_LANE_INLINE D metalSample(D t, D d) {
 KELO_LANE_INLINE F superSample(const Phases& phases, const D* offset, const Phases& increments) {
     D sum = splat(0.0);
     for (int k = 0; k < 5; ++k) {
-        const D t = offset ? wrapNear(phases.element[k] + *offset) : phases.element[k];
+        const D t = offset ? wrapAny(phases.element[k] + *offset) : phases.element[k];
         sum += sawSample(t, increments.element[k]);
     }
     return toFloat(sum / 5.0);
@@ -303,12 +306,12 @@ KELO_LANE_INLINE F waveformLanes(int waveform, const Phases& phases, const D* of
 }
 
 // One oscillator sample for every lane, read at its phases plus offset (none when offset is
-// null; else below one cycle either way), then the phases advance. Each waveform that some lane
+// null), then the phases advance. Each waveform that some lane
 // needs is computed for all lanes.
 KELO_LANE_INLINE F oscillatorSample(Phases& phases, const Phases& increments,
                                     const MorphLanes& morph, F pulseWidth, const D* offset,
                                     L& wrapped) {
-    const D t = offset ? wrapNear(phases.element[2] + *offset) : phases.element[2];
+    const D t = offset ? wrapAny(phases.element[2] + *offset) : phases.element[2];
     const I blends = morph.weight > 0.0f;
     const I next = select(morph.waveform < 5, morph.waveform + 1, splat(5));
     F result;
@@ -382,14 +385,17 @@ KELO_LANE_INLINE F filterStep(F& band, F& low, U noiseState, F input, F gain, F 
                               F lowness, const dsp::ResonanceCurve& resonance) {
     const float q = resonance.selfOscillation;
     F damping = splat(resonance.damping);
-    const F x = clampLanes(input, splat(-8.0f), splat(8.0f)) * inputFade;
+    const F x = clampLanes(input, splat(-dsp::kFilterInputLimit), splat(dsp::kFilterInputLimit)) *
+                inputFade;
     if (q > 0.0f) {
-        const F target = 0.52f * (1.0f + 0.3f * q * lowness);
+        const F target =
+            dsp::kSelfOscillationAmplitude * (1.0f + dsp::kLowCutoffBoost * q * lowness);
         F amplitude = hypot(band, low);
         if (q > 0.0001f) {
             const I quiet = amplitude < 0.0008f;
             if (any(quiet)) {
-                const F nudge = select((noiseState & 1u) != 0, splat(-0.0012f), splat(0.0012f));
+                const F nudge = select((noiseState & 1u) != 0, splat(-dsp::kStartNudge),
+                                       splat(dsp::kStartNudge));
                 band = select(quiet, band + q * nudge, band);
                 amplitude = select(quiet, hypot(band, low), amplitude);
             }
@@ -399,9 +405,10 @@ KELO_LANE_INLINE F filterStep(F& band, F& low, U noiseState, F input, F gain, F 
     }
     const F b = (band + gain * (x - low)) / (1.0f + gain * (gain + damping));
     const F y = low + gain * b;
-    band = clampLanes(2.0f * b - band, splat(-12.0f), splat(12.0f));
-    low = clampLanes(2.0f * y - low, splat(-12.0f), splat(12.0f));
-    return clampLanes(y, splat(-12.0f), splat(12.0f));
+    const F limit = splat(dsp::kFilterStateLimit);
+    band = clampLanes(2.0f * b - band, -limit, limit);
+    low = clampLanes(2.0f * y - low, -limit, limit);
+    return clampLanes(y, -limit, limit);
 }
 
 // ---- Pitch ----
@@ -482,22 +489,22 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
             const F m = amount * x;
             switch (s.lfoDestination[lfo]) {
                 case VaLfoDestination::Pitch:
-                    mod.pitch += 12.0f * m;
+                    mod.pitch += dsp::kLfoPitchSemitones * m;
                     break;
                 case VaLfoDestination::Shape:
-                    mod.shape += 0.35f * m;
+                    mod.shape += dsp::kLfoShapeDepth * m;
                     break;
                 case VaLfoDestination::PulseWidth:
-                    mod.pulseWidth += 0.42f * m;
+                    mod.pulseWidth += dsp::kLfoPulseWidthDepth * m;
                     break;
                 case VaLfoDestination::Cutoff:
-                    mod.cutoff += 4.0f * m;
+                    mod.cutoff += dsp::kLfoCutoffOctaves * m;
                     break;
                 case VaLfoDestination::Amp:
-                    mod.amp += 0.72f * m;
+                    mod.amp += dsp::kLfoAmpDepth * m;
                     break;
                 case VaLfoDestination::Pan:
-                    mod.pan += 0.48f * m;
+                    mod.pan += dsp::kLfoPanDepth * m;
                     break;
                 case VaLfoDestination::Delay:
                     toDelay[index] = select(alive, m, splat(0.0f));
@@ -520,7 +527,7 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
         L osc1Wrapped;
         const F s1 =
             oscillatorSample(v.osc[0], v.increment[0], morph[0], width, nullptr, osc1Wrapped);
-        const F crossMod = s.crossMod * s1 * 0.2f;
+        const F crossMod = s.crossMod * s1 * dsp::kCrossModCycles;
         if (s.sync > 0.0f && any(osc1Wrapped)) {
             const double keep = 1.0 - static_cast<double>(s.sync);
             for (D& phase : v.osc[1].element)
@@ -536,7 +543,7 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
 
         const F mix = s1 * s.mixer[0] + s2 * s.mixer[1] + noise * s.mixer[2];
 
-        const F octaves = filterOut * s.envelopeAmount * 4.2f + mod.cutoff +
+        const F octaves = filterOut * s.envelopeAmount * dsp::kFilterEnvelopeOctaves + mod.cutoff +
                           toFloat(v.note - 60) * s.keyTracking / 12.0f;
         const I octavesMoved = octaves != v.cutoffOctavesInput;
         if (any(octavesMoved)) {

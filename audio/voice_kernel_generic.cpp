@@ -1,7 +1,6 @@
 // The voice kernel for the baseline instruction set: SSE2 on x86-64, and the portable build of the
 // same source on every other architecture.
-#define KELO_LANE_ISA generic
-#include "audio/voice_kernel.h"
+#include "audio/baseline_lanes.h"
 
 namespace audio {
 

@@ -97,6 +97,30 @@ using VoiceGroupRenderer = void (*)(VoiceGroup& group, const LaneSettings* setti
                                     int settingsStride, int frames, GroupOutput& out);
 
 namespace dsp {
+
+// How far a fully opened LFO moves each destination.
+inline constexpr float kLfoPitchSemitones = 12.0f;
+inline constexpr float kLfoShapeDepth = 0.35f;
+inline constexpr float kLfoPulseWidthDepth = 0.42f;
+inline constexpr float kLfoCutoffOctaves = 4.0f;
+inline constexpr float kLfoAmpDepth = 0.72f;
+inline constexpr float kLfoPanDepth = 0.48f;
+inline constexpr float kLfoDelaySeconds = 0.05f;
+
+inline constexpr float kFilterEnvelopeOctaves = 4.2f;
+inline constexpr float kCrossModCycles = 0.2f;
+
+inline constexpr float kDecayEndDistance = 0.0001f;
+inline constexpr float kReleaseEndLevel = 0.00001f;
+// Even a release that starts from 0 moves, so it always reaches Idle.
+inline constexpr float kMinimumReleaseStep = 0.0000001f;
+
+inline constexpr float kFilterStateLimit = 12.0f;
+inline constexpr float kFilterInputLimit = 8.0f;
+inline constexpr float kSelfOscillationAmplitude = 0.52f;
+inline constexpr float kLowCutoffBoost = 0.3f;  // the held amplitude rises up to 30 % below 200 Hz
+inline constexpr float kStartNudge = 0.0012f;
+
 // The odd-harmonic weights of the triangle wave (oscillators.cpp).
 const float* vintageTriangleCoefficients();
 inline constexpr int kTriangleHarmonics = 32;
