@@ -249,6 +249,9 @@ public:
     std::int32_t currentStep = -1;
 
 private:
+    // The sequencer's clock is currentStep with these two: startSequencerFrame advances it by one
+    // sample, and advanceSequencerBlock reads it to end a block before the next step or gate end.
+    // Aligning the sequencer to an outside clock means setting these three.
     double samplesToNextStep = 0.0;
     double gateSamplesRemaining = 0.0;
     std::int32_t sequencerNote = -1;
