@@ -32,6 +32,20 @@ void VirtualAnalogSynth::setMotionPoint(VaParameter parameter, int index, float 
     motionLanes[p][index] = v;
 }
 
+void VirtualAnalogSynth::setMotionLane(VaParameter parameter,
+                                       const float (&values)[kMotionLaneLength]) {
+    const int p = motionIndex(parameter);
+    if (p < 0) return;
+    for (int index = 0; index < kMotionLaneLength; ++index)
+        motionLanes[p][index] = clamp(values[index], 0.0f, 1.0f);
+    motionActive[p] = true;
+}
+
+const float* VirtualAnalogSynth::motionLane(VaParameter parameter) const {
+    const int p = parameterIndex(parameter);
+    return p >= 0 && motionActive[p] ? motionLanes[p] : nullptr;
+}
+
 float VirtualAnalogSynth::motionPoint(VaParameter parameter, int index) const {
     const int p = parameterIndex(parameter);
     if (p < 0 || index < 0 || index >= kMotionLaneLength || !motionActive[p]) return -1.0f;

@@ -124,6 +124,17 @@ void VirtualAnalogSynth::setSequencerRecording(bool record) {
     if (!record && running && currentStep >= 0) prepareSequenceAutomation(currentStep);
 }
 
+void VirtualAnalogSynth::alignSequencer(int step, double samplesUntil) {
+    setSequencerRunning(true);
+    const int length = sequenceLength;
+    const int previous = ((step - 1) % length + length) % length;
+    if (currentStep != previous) {
+        currentStep = previous;
+        prepareSequenceAutomation(currentStep);
+    }
+    samplesToNextStep = std::max(0.0, samplesUntil);
+}
+
 void VirtualAnalogSynth::applySequenceStep(int step) {
     const VaSequenceStep& target = sequenceStep(step);
     if (target.note < 0) return;

@@ -124,6 +124,12 @@ public:
     void clearSequenceStep(int step);
     void setSequencerRunning(bool run);
     void setSequencerRecording(bool record);
+    // Follows an outside clock (a host's transport, MIDI clock): runs the sequencer and places
+    // the start of `step` (taken modulo the length) `samplesUntil` frames into the next render,
+    // 0 being its first frame. The step that plays until then keeps its locks and glides.
+    void alignSequencer(int step, double samplesUntil);
+    // While running: frames, fractional, until the next step starts.
+    double samplesUntilNextStep() const { return samplesToNextStep; }
     void applySequenceStep(int step);
     void advanceSequencer();
     void prepareSequenceAutomation(int step);
@@ -132,6 +138,11 @@ public:
     // Motion automation lanes.
     void setMotionPoint(VaParameter parameter, int index, float value);
     float motionPoint(VaParameter parameter, int index) const;
+    // A whole lane at once: values clamped to 0..1 replace the lane and make it active. The lane
+    // of a parameter without motion support is left alone.
+    void setMotionLane(VaParameter parameter, const float (&values)[kMotionLaneLength]);
+    // The lane's points, or nullptr while the lane holds no motion.
+    const float* motionLane(VaParameter parameter) const;
     bool hasMotion(VaParameter parameter) const;
     int motionLaneCount() const;
     void clearParameterMotion(VaParameter parameter);

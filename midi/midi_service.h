@@ -76,10 +76,12 @@ public:
     void sendSystemExclusive(const std::vector<unsigned char>& bytes);
     void allNotesOff();
 
-    // What the input callback does with one message from the device: a channel message becomes
-    // an event, system-exclusive data an entry (split every 65536 bytes); both queues keep their
-    // newest entries within their bounds.
-    void receiveMessage(const unsigned char* bytes, std::size_t count);
+    // What the input callback does with one message from the device, on the MIDI system's thread
+    // and without allocating or locking: a channel message becomes an event, system-exclusive
+    // data an entry (split every 65536 bytes). Polling keeps the newest 4096 events and 64
+    // entries; a burst beyond what the rings hold loses its newest messages, but never the
+    // note-off of a note that sounds.
+    void receiveMessage(const unsigned char* bytes, std::size_t count) noexcept;
 
     struct State;
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -310,6 +311,56 @@ double rms(const std::vector<float>& signal, long from, long count) {
     for (long i = from; i < from + count; ++i)
         sum += double(signal[i]) * signal[i];
     return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string findFile(const std::string& root, const std::string& name) {
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(root, error), end;
+         !error && entry != end; entry.increment(error)) {
+        if (entry->path().filename() == name) return entry->path().string();
+    }
+    return {};
+}
+
+std::vector<float> waveLeft(const std::string& path, unsigned& rate) {
+    const std::string bytes = fileText(path);
+    std::vector<float> left;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return left;
+    rate = std::uint8_t(bytes[24]) | std::uint8_t(bytes[25]) << 8 | std::uint8_t(bytes[26]) << 16;
+    for (std::size_t at = 44; at + 6 <= bytes.size(); at += 6) {
+        std::int32_t code = std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8 |
+                            std::uint8_t(bytes[at + 2]) << 16;
+        if (code & 0x800000) code -= 0x1000000;
+        left.push_back(float(code) / 8388607.0f);
+    }
+    return left;
+}
+
+std::string startAndFocus(AppRun& app) {
+    const std::string window = app.waitForWindow(20.0);
+    if (window.empty()) return window;
+    app.focus(window);
+    app.waitForFrames(long(0.3 * 48000), 10.0);  // the audio device is running
+    return window;
+}
+
+bool pressKeys(std::initializer_list<std::string> names) {
+    for (const std::string& name : names) {
+        if (runCommand({"xdotool", "key", "--delay", "60", name}) != 0) return false;
+        sleepSeconds(0.08);
+    }
+    return true;
+}
+
+bool holdKey(const std::string& name, double seconds) {
+    if (runCommand({"xdotool", "keydown", name}) != 0) return false;
+    sleepSeconds(seconds);
+    return runCommand({"xdotool", "keyup", name}) == 0;
 }
 
 }  // namespace e2e

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ public:
     ~Process();
 
     bool started() const { return pid > 0; }
+    pid_t id() const { return pid; }
     void signal(int number) const;
     // The exit code, or −1 when the process had not ended after timeoutSeconds (it is killed).
     int wait(double timeoutSeconds);
@@ -74,6 +76,7 @@ public:
     long framesWritten() const;
     bool waitForFrames(long frames, double timeoutSeconds);
     void signal(int number) { app.signal(number); }
+    pid_t processId() const { return app.id(); }
     int wait(double timeoutSeconds) { return app.wait(timeoutSeconds); }
     std::vector<float> leftChannel() const;
     std::string log() const;
@@ -86,6 +89,20 @@ private:
 };
 
 void sleepSeconds(double seconds);
+
+// Waits for the program's window, focuses it and waits until its audio runs; the window's id,
+// or an empty string when no window came.
+std::string startAndFocus(AppRun& app);
+// Presses each key in turn, as a person would, a little apart; false when xdotool failed.
+bool pressKeys(std::initializer_list<std::string> names);
+// Holds a key down for that long; false when xdotool failed.
+bool holdKey(const std::string& name, double seconds);
+
+std::string fileText(const std::string& path);
+// The first file of that name below root, or an empty string.
+std::string findFile(const std::string& root, const std::string& name);
+// A 24-bit stereo WAV's left channel and its sample rate; empty when it is no such file.
+std::vector<float> waveLeft(const std::string& path, unsigned& rate);
 
 // The frequency between lo and hi (in steps of 0.25 Hz) where a windowed DFT of the signal
 // segment peaks.
