@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xdotool sox
+    valgrind
 )
 
 missing=()
