@@ -42,6 +42,15 @@ bool splitInlineValue(const std::string& argument, std::string& name, std::strin
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    // Help wins over everything else on the line, mistakes included, as with most programs.
+    for (const std::string& argument : arguments) {
+        if (argument == "--") break;
+        if (argument == "--help" || argument == "-h") {
+            CommandLine help;
+            help.action = Action::Help;
+            return help;
+        }
+    }
     CommandLine line;
     bool sawAction = false;
     bool sawLoops = false;
@@ -60,7 +69,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         std::string argument = arguments[index];
         std::string inlineValue;
-        const bool hasInline = splitInlineValue(argument, argument, inlineValue);
+        const bool hasInline = splitInlineValue(arguments[index], argument, inlineValue);
         // The value of an option: written after '=' or as the next argument.
         auto takeValue = [&](std::string& value) -> bool {
             if (hasInline) {
@@ -72,12 +81,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return true;
         };
 
-        if (argument == "--help" || argument == "-h") {
-            if (hasInline) return usageError("'" + argument + "' takes no value");
-            // Help wins over everything else on the line, as with most programs.
-            CommandLine help;
-            help.action = Action::Help;
-            return help;
+        if (argument == "--help") {
+            return usageError("'--help' takes no value");
         } else if (argument == "--version" || argument == "-V") {
             if (hasInline) return usageError("'" + argument + "' takes no value");
             if (!setAction(Action::Version, argument)) return line;

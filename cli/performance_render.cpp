@@ -21,7 +21,10 @@ namespace {
 constexpr std::uint64_t kBlockFrames = 1024;
 
 std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    std::string text(1, '\'');
+    text += path.string();
+    text += '\'';
+    return text;
 }
 
 bool hasSequence(const audio::VirtualAnalogSynth& synth) {
