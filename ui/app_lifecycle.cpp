@@ -99,13 +99,17 @@ bool VaApp::initialize() {
     loadButtonTexture();
 
     std::string midiError;
-    midiReady = midi.initialize(midiError);
+    {
+        const StandardErrorToLog quiet("RtMidi");
+        midiReady = midi.initialize(midiError);
+    }
     if (midiReady && !midi.inputNames().empty()) {
         selectedMidiInput = 0;
         midi.selectInput(0);
         midi.setInputEnabled(true);
     }
-    if (!midiError.empty()) SDL_Log("%s", midiError.c_str());
+    // Without a MIDI system the start-up line says "MIDI none"; the details are for --verbose.
+    if (!midiError.empty()) SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "%s", midiError.c_str());
 
     prepareUserPatches();
     restoreSession();

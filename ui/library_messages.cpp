@@ -8,6 +8,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace ui {
 
@@ -36,6 +38,19 @@ void jackMessage(const char* text) {
 }
 
 }  // namespace
+
+StandardErrorToLog::StandardErrorToLog(const char* source)
+    : source(source), previous(std::cerr.rdbuf(collected.rdbuf())) {}
+
+StandardErrorToLog::~StandardErrorToLog() {
+    std::cerr.rdbuf(previous);
+    std::istringstream lines(collected.str());
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty())
+            SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "%s: %s", source, line.c_str());
+    }
+}
 
 void routeLibraryMessagesToLog() {
     snd_lib_error_set_handler(&alsaMessage);

@@ -167,12 +167,9 @@ bool SessionStore::review(int slot, std::uint32_t now) {
 }
 
 bool SessionStore::writeFinal(int slot) {
-    if (slot != latestSlot || !samePerformance(*fresh, *latest)) {
-        std::swap(fresh, latest);
-        latestSlot = slot;
-        unsaved = true;
-    }
-    return !unsaved || write();
+    std::swap(fresh, latest);
+    latestSlot = slot;
+    return write();
 }
 
 bool SessionStore::write() {

@@ -48,7 +48,7 @@ public:
     // After a capture, without the app mutex: notes a change and writes the latest state once it
     // has settled. False only when a write failed.
     bool review(int slot, std::uint32_t now);
-    // At quit, after a capture: writes the state when the file does not hold it yet.
+    // At quit, after a capture: writes the state.
     bool writeFinal(int slot);
     bool hasUnsavedChange() const { return unsaved; }
 
