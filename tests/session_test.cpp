@@ -84,6 +84,7 @@ TEST(Session, WithoutASessionSlotOneIsLoadedWhenItHoldsAPerformance) {
     }
     {
         auto app = makeApp();
+        EXPECT_FALSE(fs::exists(app->sessionPath())) << "no session before the first restore";
         app->restoreSession();
         EXPECT_EQ(app->patchSlot, 0);
         EXPECT_EQ(app->patchName, "FIRST SLOT");
@@ -93,6 +94,7 @@ TEST(Session, WithoutASessionSlotOneIsLoadedWhenItHoldsAPerformance) {
     std::ofstream(home.path() / "data/Kelo/Kelo VA/Patches/patch-01.kva")
         << "KELO_VA_PATCH 7\nNAME \"FOREIGN\"\n";
     auto app = makeApp();
+    fs::remove(app->sessionPath());  // the previous run's quit wrote one
     app->restoreSession();
     EXPECT_EQ(app->patchName, "INIT VA");
     auto fresh = makeApp();

@@ -203,7 +203,7 @@ JackServer::~JackServer() {
 }
 
 AppRun::AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment,
-               UserFolders folders)
+               UserFolders folders, const std::vector<std::string>& arguments)
     : tempDirectory(makeTemporaryDirectory()),
       audioPath(tempDirectory + "/output.raw"),
       logPath(tempDirectory + "/program.log") {
@@ -232,7 +232,9 @@ AppRun::AppRun(const std::string& display, const std::vector<std::string>& extra
                 std::filesystem::path(entry.substr(14)) / "Kelo" / "Kelo VA" / "Patches", ignored);
         }
     }
-    app = Process({KELO_VA_BINARY}, environmentWith(overrides), logPath);
+    std::vector<std::string> argv = {KELO_VA_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    app = Process(argv, environmentWith(overrides), logPath);
 }
 
 AppRun::~AppRun() {

@@ -70,7 +70,8 @@ enum class UserFolders { Returning, FirstStart };
 class AppRun {
 public:
     AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment = {},
-           UserFolders folders = UserFolders::Returning);
+           UserFolders folders = UserFolders::Returning,
+           const std::vector<std::string>& arguments = {});
     ~AppRun();
 
     const std::string& directory() const { return tempDirectory; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -252,6 +253,15 @@ TEST_F(ReadyPanelTest, StartUpSaysOneLineAndTheLibrariesKeepQuiet) {
         }
         EXPECT_EQ(line.rfind("INFO: Kelo VA: ", 0), 0u) << "a line not from the program: " << line;
     }
+
+    // With --verbose the libraries' messages come through the program's log at debug level.
+    e2e::AppRun verbose(display.name(), user(), e2e::UserFolders::Returning, {"--verbose"});
+    start(verbose);
+    stop(verbose);
+    if (::access("/dev/snd/seq", F_OK) != 0) {
+        EXPECT_NE(verbose.log().find("DEBUG: ALSA: "), std::string::npos) << verbose.log();
+    }
+    EXPECT_NE(verbose.log().find("INFO: Kelo VA: audio disk"), std::string::npos);
 }
 
 }  // namespace
