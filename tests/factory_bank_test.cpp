@@ -240,6 +240,37 @@ TEST(FactoryBank, EveryPerformanceLoadsAndSoundsAndNoTwoSoundAlike) {
     RecordProperty("closest_spectral_distance_db", std::to_string(closest));
 }
 
+// The whistle is the filter ringing on its own, its cutoff following the keys: it plays in tune.
+TEST(FactoryBank, TheSelfOscillatingFilterPlaysInTune) {
+    int whistle = -1;
+    for (int index = 0; index < factory::designCount(); ++index)
+        if (std::string(factory::design(index).name) == "Filter Whistle") whistle = index;
+    ASSERT_GE(whistle, 0);
+    for (const int note : {60, 72}) {
+        SCOPED_TRACE(note);
+        auto synth = std::make_unique<audio::VirtualAnalogSynth>(kRate);
+        factory::buildDesign(whistle, *synth);
+        EXPECT_EQ(synth->mixerLevel(0) + synth->mixerLevel(1), 0.0f) << "no oscillator sounds";
+        std::vector<float> out(2 * kRate / 2);
+        synth->noteOn(note, 100);
+        synth->render(out.data(), kRate / 2);
+        constexpr std::size_t kFrame = 16384;
+        std::vector<std::complex<double>> frame(kFrame);
+        synth->render(out.data(), kRate / 2);  // half a second in: the ring has settled
+        std::vector<float> more(2 * kFrame);
+        synth->render(more.data(), kFrame);
+        for (std::size_t i = 0; i < kFrame; ++i)
+            frame[i] = more[2 * i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / kFrame));
+        fft(frame);
+        std::size_t best = 1;
+        for (std::size_t bin = 1; bin < kFrame / 2; ++bin)
+            if (std::norm(frame[bin]) > std::norm(frame[best])) best = bin;
+        const double hz = double(best) * kRate / double(kFrame);
+        const double expected = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+        EXPECT_NEAR(hz / expected, 1.0, 0.015) << hz << " Hz";
+    }
+}
+
 TEST(FactoryBank, ASequenceRendersItsPassesAndTailsAtTheRequestedRate) {
     ScratchFolder scratch;
     cli::RenderRequest request;

@@ -195,7 +195,7 @@ void softLead(VirtualAnalogSynth& synth) {
                   {P::DelayTime, delaySeconds(0.36)},
                   {P::DelayFeedback, 0.34f},
                   {P::DelayMix, 0.2f},
-                  {P::DelayModulation, 0.2f},
+                  {P::DelayModulation, 0.12f},
                   {P::DelayStereo, 0.7f},
                   {P::MasterLevel, 0.64f}});
 }
@@ -227,7 +227,7 @@ void supersawStack(VirtualAnalogSynth& synth) {
                   {P::DelayTime, delaySeconds(0.3)},
                   {P::DelayFeedback, 0.3f},
                   {P::DelayMix, 0.18f},
-                  {P::DelayModulation, 0.3f},
+                  {P::DelayModulation, 0.14f},
                   {P::DelayStereo, 0.9f},
                   {P::MasterLevel, 0.62f}});
 }
@@ -262,11 +262,11 @@ void warmPad(VirtualAnalogSynth& synth) {
                   {P::Lfo2Shape, lfoShape(VaLfoShape::Sine)},
                   {P::Lfo2Destination, lfoDestination(VaLfoDestination::Delay)},
                   {P::Lfo2Rate, lfoHz(0.5)},
-                  {P::Lfo2Amount, bipolar(0.4)},
+                  {P::Lfo2Amount, bipolar(0.08)},
                   {P::DelayTime, delaySeconds(0.42)},
                   {P::DelayFeedback, 0.42f},
                   {P::DelayMix, 0.26f},
-                  {P::DelayModulation, 0.35f},
+                  {P::DelayModulation, 0.14f},
                   {P::DelayStereo, 0.85f},
                   {P::MasterLevel, 0.62f}});
 }
@@ -304,7 +304,7 @@ void glassPad(VirtualAnalogSynth& synth) {
                   {P::DelayTime, delaySeconds(0.55)},
                   {P::DelayFeedback, 0.5f},
                   {P::DelayMix, 0.3f},
-                  {P::DelayModulation, 0.25f},
+                  {P::DelayModulation, 0.12f},
                   {P::DelayStereo, 1.0f},
                   {P::MasterLevel, 0.5f}});
 }
@@ -329,7 +329,7 @@ void stringEnsemble(VirtualAnalogSynth& synth) {
                   {P::AmpDecay, attackSeconds(1.0)},
                   {P::AmpSustain, 0.92f},
                   {P::AmpRelease, releaseSeconds(0.9)},
-                  // Ensemble: a slow vibrato against the detune, the delay as a chorus.
+                  // Ensemble: a slow vibrato against the detune, the short delay as a chorus.
                   {P::Lfo1Shape, lfoShape(VaLfoShape::Triangle)},
                   {P::Lfo1Destination, lfoDestination(VaLfoDestination::Pitch)},
                   {P::Lfo1Rate, lfoHz(4.6)},
@@ -337,11 +337,11 @@ void stringEnsemble(VirtualAnalogSynth& synth) {
                   {P::Lfo2Shape, lfoShape(VaLfoShape::Sine)},
                   {P::Lfo2Destination, lfoDestination(VaLfoDestination::Delay)},
                   {P::Lfo2Rate, lfoHz(0.8)},
-                  {P::Lfo2Amount, bipolar(0.6)},
+                  {P::Lfo2Amount, bipolar(0.04)},
                   {P::DelayTime, delaySeconds(0.018)},
                   {P::DelayFeedback, 0.12f},
                   {P::DelayMix, 0.42f},
-                  {P::DelayModulation, 0.7f},
+                  {P::DelayModulation, 0.16f},
                   {P::DelayStereo, 1.0f},
                   {P::MasterLevel, 0.54f}});
 }
@@ -376,7 +376,7 @@ void brassSection(VirtualAnalogSynth& synth) {
                   {P::DelayTime, delaySeconds(0.09)},
                   {P::DelayFeedback, 0.18f},
                   {P::DelayMix, 0.14f},
-                  {P::DelayModulation, 0.2f},
+                  {P::DelayModulation, 0.1f},
                   {P::DelayStereo, 0.8f},
                   {P::MasterLevel, 0.52f}});
 }
@@ -436,7 +436,7 @@ void metalBells(VirtualAnalogSynth& synth) {
                   {P::DelayTime, delaySeconds(0.48)},
                   {P::DelayFeedback, 0.4f},
                   {P::DelayMix, 0.22f},
-                  {P::DelayModulation, 0.15f},
+                  {P::DelayModulation, 0.1f},
                   {P::DelayStereo, 0.9f},
                   {P::MasterLevel, 0.92f}});
 }
@@ -470,7 +470,7 @@ void electricKeys(VirtualAnalogSynth& synth) {
                   {P::DelayTime, delaySeconds(0.28)},
                   {P::DelayFeedback, 0.22f},
                   {P::DelayMix, 0.12f},
-                  {P::DelayModulation, 0.2f},
+                  {P::DelayModulation, 0.12f},
                   {P::DelayStereo, 0.8f},
                   {P::MasterLevel, 0.58f}});
 }
@@ -500,7 +500,7 @@ void filterWhistle(VirtualAnalogSynth& synth) {
                   {P::DelayTime, delaySeconds(0.45)},
                   {P::DelayFeedback, 0.45f},
                   {P::DelayMix, 0.28f},
-                  {P::DelayModulation, 0.2f},
+                  {P::DelayModulation, 0.1f},
                   {P::DelayStereo, 0.9f},
                   {P::MasterLevel, 0.92f}});
 }
@@ -580,7 +580,7 @@ void syncLead(VirtualAnalogSynth& synth) {
                   {P::DelayTime, delaySeconds(beats(0.75, bpm))},
                   {P::DelayFeedback, 0.4f},
                   {P::DelayMix, 0.22f},
-                  {P::DelayModulation, 0.15f},
+                  {P::DelayModulation, 0.1f},
                   {P::DelayStereo, 0.9f},
                   {P::MasterLevel, 0.56f}});
     // E minor: a phrase and its answer.
