@@ -1,10 +1,12 @@
 // Start-up, the audio device and its pull callback, the main loop with its event dispatch, and the
 // shutdown order of the application object.
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "formats/patch_file.h"
 
+#include "ui/library_messages.h"
 #include "ui/text.h"
 #include "ui/va_app.h"
 
@@ -52,6 +54,11 @@ VaApp::~VaApp() {
     // No callback runs from here on, so nothing below needs the lock.
     saveAsDialog.close();
     if ((exportRecording || exportHeld) && exportRecorder.holdsAudio()) saveExportAtShutdown();
+    try {
+        saveSessionAtQuit();
+    } catch (const std::exception& error) {
+        SDL_Log("Kelo VA: could not write the session file: %s", error.what());
+    }
     clearStyledTextCache(renderer);
     if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
     if (knobTexture != nullptr) SDL_DestroyTexture(knobTexture);
@@ -62,6 +69,7 @@ VaApp::~VaApp() {
 }
 
 bool VaApp::initialize() {
+    routeLibraryMessagesToLog();
     SDL_SetHint("SDL_IME_SHOW_UI", "0");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         SDL_Log("Kelo VA initialization failed: %s", SDL_GetError());
@@ -91,19 +99,27 @@ bool VaApp::initialize() {
     loadButtonTexture();
 
     std::string midiError;
-    midiReady = midi.initialize(midiError);
+    {
+        const StandardErrorToLog quiet("RtMidi");
+        midiReady = midi.initialize(midiError);
+    }
     if (midiReady && !midi.inputNames().empty()) {
         selectedMidiInput = 0;
         midi.selectInput(0);
         midi.setInputEnabled(true);
     }
-    if (!midiError.empty()) SDL_Log("%s", midiError.c_str());
+    // Without a MIDI system the start-up line says "MIDI none"; the details are for --verbose.
+    if (!midiError.empty()) SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "%s", midiError.c_str());
 
-    const std::string& savedName = previewPatchName(patchSlot);
-    if (!savedName.empty()) patchName = savedName;
+    prepareUserPatches();
+    restoreSession();
     recoverExportTakes();
 
-    return initializeAudio();
+    if (!initializeAudio()) return false;
+    const char* audioDriver = SDL_GetCurrentAudioDriver();
+    SDL_Log("Kelo VA: audio %s at %d Hz, MIDI %s", audioDriver != nullptr ? audioDriver : "none",
+            sampleRate, midiReady ? midi.systemName() : "none");
+    return true;
 }
 
 bool VaApp::initializeAudio() {
@@ -160,6 +176,7 @@ int VaApp::run() {
             }
         }
         serviceAudioExport();  // files and the Save As dialog, without the lock
+        serviceSession();
         render();
     }
     return 0;

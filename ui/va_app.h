@@ -19,6 +19,7 @@
 #include "midi/midi_service.h"
 #include "ui/export_recorder.h"
 #include "ui/save_as_dialog.h"
+#include "ui/session_store.h"
 #include "ui/slot_names.h"
 
 namespace ui {
@@ -124,6 +125,17 @@ public:
     bool savePatch();
     bool loadPatch();
     void armPatchAction(PendingAction action);
+
+    // The panel across restarts: the factory bank at the first start, the session file.
+    std::filesystem::path sessionPath() const;
+    void prepareUserPatches();
+    // Restores the session, or loads slot 1 when there is none; before the audio starts.
+    void restoreSession();
+    void loadFirstSlot();
+    // Once per main-loop pass, taking the app mutex only to copy the engine: keeps the session
+    // file up to date.
+    void serviceSession();
+    void saveSessionAtQuit();
 
     // Audio export.
     void toggleAudioExport();
@@ -232,6 +244,8 @@ public:
     // Where a patch is read into or copied for writing, so that no file work needs the engine.
     std::unique_ptr<formats::PatchContents> patchScratch;
     std::uint32_t pendingActionDeadline = 0;
+    std::unique_ptr<SessionStore> session;  // made at start-up
+    bool sessionWriteFailed = false;
     std::int32_t screenDialog = 0;  // 0 home, 1 patch, 2 MIDI, 3 save, 4 load, 5 export
 
     // Audio export.

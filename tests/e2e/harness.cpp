@@ -202,7 +202,8 @@ JackServer::~JackServer() {
     server.wait(5.0);
 }
 
-AppRun::AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment)
+AppRun::AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment,
+               UserFolders folders, const std::vector<std::string>& arguments)
     : tempDirectory(makeTemporaryDirectory()),
       audioPath(tempDirectory + "/output.raw"),
       logPath(tempDirectory + "/program.log") {
@@ -223,7 +224,17 @@ AppRun::AppRun(const std::string& display, const std::vector<std::string>& extra
                       [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
         overrides.push_back(extra);
     }
-    app = Process({KELO_VA_BINARY}, environmentWith(overrides), logPath);
+    if (folders == UserFolders::Returning) {
+        for (const std::string& entry : overrides) {
+            if (entry.rfind("XDG_DATA_HOME=", 0) != 0) continue;
+            std::error_code ignored;
+            std::filesystem::create_directories(
+                std::filesystem::path(entry.substr(14)) / "Kelo" / "Kelo VA" / "Patches", ignored);
+        }
+    }
+    std::vector<std::string> argv = {KELO_VA_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    app = Process(argv, environmentWith(overrides), logPath);
 }
 
 AppRun::~AppRun() {

@@ -63,10 +63,16 @@ private:
     bool isReady = false;
 };
 
+// Whether the program finds the user's patch folder already there (an empty one, so it starts
+// with its default sound) or starts for the first time (and fills it with the factory bank).
+enum class UserFolders { Returning, FirstStart };
+
 // The program running on a display, its device output captured to a file.
 class AppRun {
 public:
-    AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment = {});
+    AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment = {},
+           UserFolders folders = UserFolders::Returning,
+           const std::vector<std::string>& arguments = {});
     ~AppRun();
 
     const std::string& directory() const { return tempDirectory; }
