@@ -15,8 +15,9 @@ namespace e2e {
 class Process {
 public:
     Process() = default;
+    // passedDescriptor, when given, is handed to the child as its descriptor 3.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& logPath);
+            const std::string& logPath, int passedDescriptor = -1);
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
     ~Process();
