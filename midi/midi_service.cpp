@@ -5,8 +5,10 @@
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
-#include <deque>
-#include <mutex>
+#include <bitset>
+#include <cstring>
+
+#include "rt/spsc_ring.h"
 
 namespace midi {
 
@@ -71,7 +73,18 @@ int refindByName(const std::vector<std::string>& names, const std::string& remem
     return names.empty() ? -1 : 0;
 }
 
+// Incoming messages cross from the MIDI system's thread (a real-time thread under JACK) to the UI
+// thread through lock-free rings, so the input callback never allocates, locks or waits.
 struct MidiService::State {
+    State()
+        : events(kEventRingCapacity),
+          freeEntries(kSysexSlots),
+          filledEntries(kSysexSlots),
+          entries(new SysexEntry[kSysexSlots]) {
+        for (std::uint32_t slot = 0; slot < kSysexSlots; ++slot)
+            freeEntries.push(slot);
+    }
+
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;
     int selectedInput = -1;
@@ -80,40 +93,91 @@ struct MidiService::State {
     bool outputEnabled = false;
     std::unique_ptr<RtMidiIn> input;    // the client; its open port is the open input
     std::unique_ptr<RtMidiOut> output;  // the client; its open port is the open output
-    std::mutex mutex;
-    std::deque<MidiInputEvent> events;
-    std::deque<std::vector<unsigned char>> systemExclusive;
     // Beside each name, the port number it was listed under.
     std::vector<unsigned int> inputPorts;
     std::vector<unsigned int> outputPorts;
     std::string lastError;  // the library's latest error or warning text
 
-    void receive(const unsigned char* bytes, std::size_t count) {
+    // Channel events. The ring has room for the 4096 kept events and, beyond a fill of
+    // kEventAdmitLimit, for one note-off of every note that can sound, so a burst never costs a
+    // note-off of a sounding note. The UI side keeps the newest 4096.
+    static constexpr std::size_t kEventRingCapacity = 8192;
+    static constexpr std::size_t kEventAdmitLimit = kEventRingCapacity - 16 * 128;
+    rt::SpscRing<MidiInputEvent> events;
+    // The notes sounding as the input side has passed them on; only the MIDI thread touches it.
+    std::bitset<16 * 128> sounding;
+
+    // System-exclusive entries live in a preallocated pool; slot numbers travel through two rings,
+    // free ones to the MIDI thread and filled ones back. The UI side keeps the newest 64.
+    static constexpr std::uint32_t kSysexSlots = 2 * kMaxQueuedSystemExclusive;
+    struct SysexEntry {
+        std::size_t size;
+        unsigned char bytes[kSystemExclusiveEntryBytes];
+    };
+    rt::SpscRing<std::uint32_t> freeEntries;
+    rt::SpscRing<std::uint32_t> filledEntries;
+    std::unique_ptr<SysexEntry[]> entries;  // left uninitialised: pages are touched only when used
+
+    // MIDI thread.
+    void receive(const unsigned char* bytes, std::size_t count) noexcept {
         if (bytes == nullptr || count == 0) return;
         if (bytes[0] == 0xF0) {
-            // One entry per 65536 bytes, as a driver buffer would return them.
+            // One entry per 65536 bytes, as a driver buffer would return them; when the pool is
+            // used up the rest is dropped.
             for (std::size_t start = 0; start < count; start += kSystemExclusiveEntryBytes) {
-                const std::size_t end = std::min(count, start + kSystemExclusiveEntryBytes);
-                std::vector<unsigned char> entry(bytes + start, bytes + end);
-                const std::lock_guard<std::mutex> lock(mutex);
-                systemExclusive.push_back(std::move(entry));
-                if (systemExclusive.size() > kMaxQueuedSystemExclusive) {
-                    systemExclusive.pop_front();
-                }
+                std::uint32_t slot = 0;
+                if (!freeEntries.pop(slot)) return;
+                SysexEntry& entry = entries[slot];
+                entry.size = std::min(count - start, kSystemExclusiveEntryBytes);
+                std::memcpy(entry.bytes, bytes + start, entry.size);
+                filledEntries.push(slot);
             }
             return;
         }
         MidiInputEvent event;
         if (!decodeChannelMessage(bytes, count, event)) return;
-        const std::lock_guard<std::mutex> lock(mutex);
-        events.push_back(event);
-        if (events.size() > kMaxQueuedEvents) events.pop_front();
+        const bool noteMessage = !event.aftertouch && !event.controlChange && !event.pitchBend;
+        const std::size_t key = static_cast<std::size_t>(event.channel * 128 + event.note);
+        if (noteMessage && !event.noteOn && sounding[key]) {
+            events.push(event);  // always fits: the reserve beyond the admit limit
+            sounding[key] = false;
+            return;
+        }
+        if (events.size() >= kEventAdmitLimit || !events.push(event)) return;
+        if (noteMessage && event.noteOn) sounding[key] = true;
+    }
+
+    // UI thread.
+    bool nextEvent(MidiInputEvent& out) {
+        while (events.size() > kMaxQueuedEvents) {
+            // Over the bound the oldest events go, except note-offs.
+            if (!events.pop(out)) return false;
+            if (isNoteOff(out)) return true;
+        }
+        return events.pop(out);
+    }
+
+    bool nextSystemExclusive(std::vector<unsigned char>& out) {
+        std::uint32_t slot = 0;
+        while (filledEntries.size() > kMaxQueuedSystemExclusive) {
+            if (filledEntries.pop(slot)) freeEntries.push(slot);
+        }
+        if (!filledEntries.pop(slot)) return false;
+        const SysexEntry& entry = entries[slot];
+        out.assign(entry.bytes, entry.bytes + entry.size);
+        freeEntries.push(slot);
+        return true;
+    }
+
+    static bool isNoteOff(const MidiInputEvent& event) {
+        return !event.noteOn && !event.aftertouch && !event.controlChange && !event.pitchBend;
     }
 };
 
 namespace {
 
-void inputCallback(double, std::vector<unsigned char>* message, void* instance) {
+// Runs on the MIDI system's thread: hands the bytes on without allocating or locking.
+void inputCallback(double, std::vector<unsigned char>* message, void* instance) noexcept {
     if (instance == nullptr || message == nullptr) return;
     static_cast<MidiService::State*>(instance)->receive(message->data(), message->size());
 }
@@ -203,7 +267,7 @@ MidiService::MidiService() : state(std::make_unique<State>()) {}
 MidiService::~MidiService() {
     closeInput(*state);
     closeOutput(*state);
-    // The clients go before the queues and the mutex their callback uses.
+    // The clients go before the rings their callback writes into.
     state->input.reset();
     state->output.reset();
 }
@@ -252,6 +316,18 @@ void MidiService::refreshDevices() {
 
 bool MidiService::available() const {
     return true;
+}
+
+const char* MidiService::systemName() const {
+    if (!state->input) return "none";
+    switch (state->input->getCurrentApi()) {
+        case RtMidi::LINUX_ALSA:
+            return "ALSA sequencer";
+        case RtMidi::UNIX_JACK:
+            return "JACK";
+        default:
+            return "none";
+    }
 }
 
 const std::vector<std::string>& MidiService::inputNames() const {
@@ -311,24 +387,14 @@ void MidiService::setOutputEnabled(bool enable) {
 }
 
 bool MidiService::pollInput(MidiInputEvent& out) {
-    State& s = *state;
-    const std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.events.empty()) return false;
-    out = s.events.front();
-    s.events.pop_front();
-    return true;
+    return state->nextEvent(out);
 }
 
 bool MidiService::pollSystemExclusive(std::vector<unsigned char>& out) {
-    State& s = *state;
-    const std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.systemExclusive.empty()) return false;
-    out = std::move(s.systemExclusive.front());
-    s.systemExclusive.pop_front();
-    return true;
+    return state->nextSystemExclusive(out);
 }
 
-void MidiService::receiveMessage(const unsigned char* bytes, std::size_t count) {
+void MidiService::receiveMessage(const unsigned char* bytes, std::size_t count) noexcept {
     state->receive(bytes, count);
 }
 

@@ -53,6 +53,8 @@ public:
     bool initialize(std::string& error);
     void refreshDevices();
     bool available() const;
+    // The MIDI system in use: "ALSA sequencer", "JACK", or "none" before a successful initialize.
+    const char* systemName() const;
 
     const std::vector<std::string>& inputNames() const;
     const std::vector<std::string>& outputNames() const;
@@ -76,10 +78,12 @@ public:
     void sendSystemExclusive(const std::vector<unsigned char>& bytes);
     void allNotesOff();
 
-    // What the input callback does with one message from the device: a channel message becomes
-    // an event, system-exclusive data an entry (split every 65536 bytes); both queues keep their
-    // newest entries within their bounds.
-    void receiveMessage(const unsigned char* bytes, std::size_t count);
+    // What the input callback does with one message from the device, on the MIDI system's thread
+    // and without allocating or locking: a channel message becomes an event, system-exclusive
+    // data an entry (split every 65536 bytes). Polling keeps the newest 4096 events and 64
+    // entries; a burst beyond what the rings hold loses its newest messages, but never the
+    // note-off of a note that sounds.
+    void receiveMessage(const unsigned char* bytes, std::size_t count) noexcept;
 
     struct State;
 

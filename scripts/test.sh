@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite twice: an optimised build, then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer. A failure in either fails the script.
+# Sets everything up and runs the whole test suite three times: an optimised build, a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and one under ThreadSanitizer; then fuzzes the
+# patch reader. A failure anywhere fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -19,6 +20,8 @@ run_suite() {
 run_suite release -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=ON
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
+    run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_TSAN=ON
 
 # The patch reader takes files from outside: fuzz it for a bounded time.
 echo "== fuzzing the patch reader"

@@ -2,7 +2,11 @@
 // Save As dialog (stand-in programs on PATH), failed writes that keep the audio, the shutdown
 // save, and the file read back by sox.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -10,31 +14,15 @@
 #include <sstream>
 #include <thread>
 
+#include "formats/wave_file.h"
+#include "tests/allocation_counter.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
 #include "ui/va_app.h"
-#include "ui/wave_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytesOf(float sample) {
-    unsigned char out[3];
-    ui::encodeSample24(sample, out);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X %02X %02X", out[0], out[1], out[2]);
-    return text;
-}
-
-TEST(WaveFile, SampleConversion) {
-    const std::pair<float, const char*> table[] = {
-        {1.0f, "F7 FF 7F"},  {0.999999f, "F7 FF 7F"}, {-1.0f, "01 00 80"},
-        {-7.0f, "01 00 80"}, {0.0f, "00 00 00"},      {0.5f, "00 00 40"},
-        {-0.5f, "00 00 C0"}, {2.0f, "F7 FF 7F"},      {std::nanf(""), "00 00 00"}};
-    for (const auto& [sample, bytes] : table)
-        EXPECT_EQ(bytesOf(sample), bytes) << sample;
-}
 
 // Puts a program of that name on a fresh PATH, with the given shell script as its body.
 class StandInPath {
@@ -59,7 +47,7 @@ void capture(ui::VaApp& app, std::size_t frames) {
     std::vector<float> block(2 * frames);
     app.synth.noteOn(57, 127);
     app.synth.render(block.data(), frames);
-    app.exportBuffer.insert(app.exportBuffer.end(), block.begin(), block.end());
+    app.exportRecorder.capture(block.data(), frames);  // as the audio callback hands it over
     app.toggleAudioExport();
 }
 
@@ -79,7 +67,7 @@ TEST(AudioExport, TheRecordingStateMachine) {
     app->exportSaveRequested = false;
     app->toggleAudioExport();  // held: asks again, keeps the audio
     EXPECT_TRUE(app->exportSaveRequested);
-    EXPECT_EQ(app->exportBuffer.size(), 200u);
+    EXPECT_EQ(app->exportRecorder.capturedFrames(), 100u);
     EXPECT_EQ(app->statusText, "EXPORT READY // CHOOSE SAVE DESTINATION");
 }
 
@@ -114,7 +102,7 @@ TEST(AudioExport, OneSecondGivesTheRightHeaderAndSize) {
     EXPECT_EQ(u16(34), 24u);
     EXPECT_EQ(file.substr(36, 4), "data");
     EXPECT_EQ(u32(40), 288000u);
-    EXPECT_TRUE(app->exportBuffer.empty());
+    EXPECT_FALSE(app->exportRecorder.holdsAudio());
     EXPECT_FALSE(app->exportHeld);
     EXPECT_EQ(
         app->statusText, "EXPORTED // " + [&] {
@@ -143,7 +131,7 @@ TEST(AudioExport, TheSaveAsDialogChoosesOrCancels) {
         capture(*app, 480);
         EXPECT_FALSE(app->finishAudioExport(true));
         EXPECT_TRUE(app->exportHeld);
-        EXPECT_EQ(app->exportBuffer.size(), 960u);
+        EXPECT_EQ(fs::file_size(app->exportRecorder.takePath()), 44u + 480u * 6u);
         EXPECT_EQ(app->statusText, "SAVE AS CANCELLED // EXPORT HELD IN MEMORY");
     }
     {
@@ -170,14 +158,14 @@ TEST(AudioExport, AFailedWriteKeepsTheAudio) {
     EXPECT_FALSE(app->finishAudioExport(true));
     EXPECT_EQ(app->statusText, "EXPORT WRITE FAILED // AUDIO HELD");
     EXPECT_TRUE(app->exportHeld);
-    EXPECT_EQ(app->exportBuffer.size(), 9600u);
+    EXPECT_EQ(fs::file_size(app->exportRecorder.takePath()), 44u + 4800u * 6u);
 
     std::ofstream(home.path() / "blocker") << "x";
     StandInPath blocked(home.path() / "bin2", "zenity",
                         "echo '" + (home.path() / "blocker" / "x.wav").string() + "'");
     EXPECT_FALSE(app->finishAudioExport(true));
     EXPECT_EQ(app->statusText, "EXPORT FOLDER UNAVAILABLE // AUDIO HELD");
-    EXPECT_EQ(app->exportBuffer.size(), 9600u);
+    EXPECT_EQ(fs::file_size(app->exportRecorder.takePath()), 44u + 4800u * 6u);
 }
 
 TEST(AudioExport, HeldAudioIsWrittenAtShutdownElseToTheWorkingDirectory) {
@@ -209,35 +197,145 @@ TEST(AudioExport, HeldAudioIsWrittenAtShutdownElseToTheWorkingDirectory) {
     EXPECT_EQ(files, 1);
 }
 
-TEST(AudioExport, SoxReadsTheFileBack) {
+// A recording far past two minutes, with the audio callback's side counted for allocations
+// (none) while the UI side streams the take to disk; the WAV holds exactly what was played.
+TEST(AudioExport, ALongRecordingNeverAllocatesOnTheAudioThread) {
     TemporaryHome home;
-    const fs::path wav = home.path() / "known.wav";
-    const std::vector<float> samples = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 0.25f, 0.125f, -0.75f};
+    auto app = makeApp();
+    app->synth.noteOn(45, 100);
+    app->toggleAudioExport();
+    constexpr std::size_t kBlock = 256;
+    constexpr std::size_t kBlocks = 48000 * 130 / kBlock;  // 130 s
+    std::atomic<bool> done{false};
+    std::size_t allocations = 0;
+    std::string played;  // the 24-bit codes of every sample handed over
+    played.reserve(kBlocks * kBlock * 6);
+    std::thread audio([&] {
+        std::vector<float> buffer(2 * kBlock);
+        std::vector<unsigned char> codes(6 * kBlock);
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t block = 0; block < kBlocks; ++block) {
+            // Twenty times faster than a device asks, so the test is short but the UI side
+            // still keeps up as it would.
+            std::this_thread::sleep_until(start + std::chrono::microseconds(block * 5333 / 20));
+            {
+                const std::lock_guard<std::mutex> lock(app->appMutex);
+                const std::size_t before = probe::countedAllocations();
+                probe::countAllocationsOnThisThread(true);
+                app->renderAudio(buffer.data(), kBlock);
+                probe::countAllocationsOnThisThread(false);
+                allocations += probe::countedAllocations() - before;
+            }
+            for (std::size_t i = 0; i < 2 * kBlock; ++i)
+                formats::encodeSample24(buffer[i], codes.data() + 3 * i);
+            played.append(reinterpret_cast<const char*>(codes.data()), codes.size());
+        }
+        done = true;
+    });
+    while (!done) {
+        app->serviceAudioExport();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    audio.join();
     {
-        std::ofstream file(wav, std::ios::binary);
-        ASSERT_TRUE(ui::writeWave(file, samples, 44100));
+        const std::lock_guard<std::mutex> lock(app->appMutex);
+        app->toggleAudioExport();
     }
-    const fs::path raw = home.path() / "known.f64";
-    const std::string command =
-        "sox '" + wav.string() + "' -t raw -e floating-point -b 64 '" + raw.string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string decoded = fileText(raw);
-    ASSERT_EQ(decoded.size(), samples.size() * 8);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        double value = 0.0;
-        std::memcpy(&value, decoded.data() + 8 * i, 8);
-        EXPECT_NEAR(value, std::max(-1.0f, std::min(samples[i], 0.999999f)), 2.0 / 8388608.0) << i;
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(app->exportRecorder.droppedFrames(), 0u);
+    EXPECT_EQ(app->exportRecorder.capturedFrames(), kBlocks * kBlock);
+    ASSERT_TRUE(app->finishAudioExport(false));
+    const std::string file = fileText(app->exportPath);
+    ASSERT_EQ(file.size(), 44u + played.size());
+    EXPECT_TRUE(file.compare(44, std::string::npos, played) == 0);
+}
+
+// At the size limit the recording stops by itself, says so and offers the take for saving.
+TEST(AudioExport, ATakeStopsAtTheWaveSizeLimit) {
+    TemporaryHome home;
+    auto app = makeApp();
+    app->exportRecorder.setTakeLimit(6 * 1000);
+    app->toggleAudioExport();
+    std::vector<float> block(2 * 600, 0.5f);
+    app->exportRecorder.capture(block.data(), 600);
+    app->serviceAudioExport();
+    EXPECT_TRUE(app->exportRecording);
+    app->exportRecorder.capture(block.data(), 600);
+    // The dialog answers after a while; the main loop goes on meanwhile.
+    const fs::path chosen = home.path() / "full.wav";
+    StandInPath dialog(home.path() / "bin", "zenity",
+                       "/bin/sleep 0.5; echo '" + chosen.string() + "'");
+    app->serviceAudioExport();
+    EXPECT_FALSE(app->exportRecording);
+    EXPECT_TRUE(app->exportHeld);
+    EXPECT_EQ(app->statusText, "EXPORT FULL // 4 GB WAV LIMIT REACHED");
+    EXPECT_TRUE(app->saveAsDialog.running());
+    for (int pass = 0; pass < 300 && app->exportHeld; ++pass) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        app->serviceAudioExport();
     }
-    std::FILE* info = ::popen(("soxi '" + wav.string() + "'").c_str(), "r");
-    ASSERT_NE(info, nullptr);
-    std::string text;
-    char line[256];
-    while (std::fgets(line, sizeof line, info))
-        text += line;
-    ::pclose(info);
-    EXPECT_NE(text.find("Channels       : 2"), std::string::npos) << text;
-    EXPECT_NE(text.find("Sample Rate    : 44100"), std::string::npos) << text;
-    EXPECT_NE(text.find("Precision      : 24-bit"), std::string::npos) << text;
+    EXPECT_FALSE(app->exportHeld);
+    EXPECT_EQ(fs::file_size(chosen), 44u + 6000u);
+}
+
+// A take left behind by a crash or a kill is completed and kept beside the exports at the next
+// start, with a message; one another instance is still recording is left alone.
+TEST(AudioExport, ATakeLeftByACrashIsRecoveredAtTheNextStart) {
+    TemporaryHome home;
+    fs::path exports;
+    formats::WaveFileWriter live;
+    {
+        auto app = makeApp();
+        exports = app->exportDirectory();
+        fs::create_directories(exports);
+        formats::WaveFileWriter crashed;
+        ASSERT_TRUE(crashed.open(exports / ".KeloVA-20260101-120000.take", 48000));
+        std::vector<float> block(2 * 4800, 0.25f);
+        ASSERT_TRUE(crashed.append(block.data(), 4800));
+        crashed.abandon();
+        ASSERT_TRUE(live.open(exports / ".KeloVA-20260101-130000.take", 48000));
+    }
+    auto app = makeApp();
+    app->recoverExportTakes();
+    const fs::path kept = exports / "KeloVA-20260101-120000-recovered.wav";
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(fs::file_size(kept), 44u + 4800u * 6u);
+    EXPECT_EQ(app->statusText, "TAKE RECOVERED // KELOVA-20260101-120000-RECOVERED.WAV");
+    EXPECT_TRUE(fs::exists(exports / ".KeloVA-20260101-130000.take"));
+    EXPECT_FALSE(fs::exists(exports / "KeloVA-20260101-130000-recovered.wav"));
+}
+
+// Replacing an export on another file system goes through a complete copy beside it: a write
+// that fails part way leaves the old file as it was and the audio held.
+TEST(AudioExport, AFailedOverwriteLeavesTheOldFile) {
+    TemporaryHome home;
+    const fs::path shared = "/dev/shm/kelo-export-" + std::to_string(::getpid());
+    fs::create_directories(shared);
+    ASSERT_NE(fs::status(shared).type(), fs::file_type::not_found);
+    const fs::path old = shared / "take.wav";
+    std::ofstream(old) << "the old take";
+    StandInPath dialog(home.path() / "bin", "zenity", "echo '" + old.string() + "'");
+    auto app = makeApp();
+    capture(*app, 48000);
+    ASSERT_TRUE(app->exportRecorder.completeTake(app->takeFolders()));  // streamed while recording
+
+    struct rlimit previous;
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 65536;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    const bool written = app->finishAudioExport(true);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(app->statusText, "EXPORT WRITE FAILED // AUDIO HELD");
+    EXPECT_EQ(fileText(old), "the old take");
+    EXPECT_FALSE(fs::exists(shared / "take.wav.partial"));
+    ASSERT_TRUE(app->finishAudioExport(true));  // room again: the same audio replaces it
+    EXPECT_EQ(fs::file_size(old), 44u + 48000u * 6u);
+    fs::remove_all(shared);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -393,7 +394,14 @@ TEST(Assets, SearchOrderDecodingAndBrokenFiles) {
     ASSERT_GE(candidates.size(), 2u);
     EXPECT_EQ(candidates[0], fs::current_path() / "assets" / "skin" / "kelo-va-panel-v3.png");
     EXPECT_EQ(candidates[1], fs::current_path() / "Resources" / "skin" / "kelo-va-panel-v3.png");
-    EXPECT_LE(candidates.size(), 20u);
+    EXPECT_LE(candidates.size(), 26u);
+    // Installed, the program in <prefix>/bin finds its images in <prefix>/share/kelo-va/skin.
+    char* base = SDL_GetBasePath();
+    ASSERT_NE(base, nullptr);
+    const fs::path installed = fs::path(base).parent_path().parent_path() / "share" / "kelo-va" /
+                               "skin" / "kelo-va-panel-v3.png";
+    SDL_free(base);
+    EXPECT_NE(std::find(candidates.begin(), candidates.end(), installed), candidates.end());
 
     // A folder named like the file is passed over for the next candidate.
     fs::create_directories(home.path() / "assets" / "skin" / "kelo-va-knob-v1.png");
@@ -433,6 +441,77 @@ TEST(Assets, SearchOrderDecodingAndBrokenFiles) {
     SDL_DestroyTexture(app->knobTexture);
     app->knobTexture = nullptr;
     app->renderer = nullptr;
+}
+
+// Writes a PNG with libpng's own writer: colour type, bit depth, an optional gAMA chunk and rows
+// of samples (16-bit samples big-endian, as the format stores them).
+void writeRawPng(const fs::path& path, int width, int height, int colour, int depth, double gamma,
+                 const std::vector<unsigned char>& data) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colour,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (gamma > 0.0) png_set_gAMA(png, info, gamma);
+    png_write_info(png, info);
+    const std::size_t rowBytes = data.size() / std::size_t(height);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, data.data() + rowBytes * std::size_t(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// Skin images give the values stored in the file: no gamma or colour-space conversion, whatever
+// chunk says what; 16-bit samples become round(v / 257).
+TEST(Assets, ImagesDecodeToTheirStoredValues) {
+    TemporaryHome home;
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;
+
+    // Every 16-bit grey value once, in a file that declares linear gamma.
+    std::vector<unsigned char> grey16(2 * 65536);
+    for (int v = 0; v < 65536; ++v) {
+        grey16[2 * v] = static_cast<unsigned char>(v >> 8);
+        grey16[2 * v + 1] = static_cast<unsigned char>(v & 0xFF);
+    }
+    writeRawPng(home.path() / "grey16.png", 256, 256, PNG_COLOR_TYPE_GRAY, 16, 1.0, grey16);
+    ASSERT_TRUE(ui::loadImageRgba(home.path() / "grey16.png", width, height, pixels));
+    ASSERT_EQ(pixels.size(), 65536u * 4u);
+    int wrong = 0;
+    for (int v = 0; v < 65536; ++v) {
+        const int expected = int(std::lround(v / 257.0));
+        wrong += pixels[4 * v] != expected || pixels[4 * v + 1] != expected ||
+                 pixels[4 * v + 2] != expected || pixels[4 * v + 3] != 255;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // 8-bit colour with alpha under a foreign gamma: every byte as stored.
+    std::vector<unsigned char> rgba(4 * 64);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<unsigned char>(i * 37 % 256);
+    writeRawPng(home.path() / "rgba8.png", 8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, 0.7, rgba);
+    ASSERT_TRUE(ui::loadImageRgba(home.path() / "rgba8.png", width, height, pixels));
+    EXPECT_EQ(pixels, rgba);
+
+    // 16-bit colour: each channel scaled alone.
+    std::vector<unsigned char> rgb16 = {0x12, 0x34, 0x80, 0x80, 0xFF, 0xFF,
+                                        0x00, 0x80, 0x7F, 0x7F, 0x01, 0x00};
+    writeRawPng(home.path() / "rgb16.png", 2, 1, PNG_COLOR_TYPE_RGB, 16, 0.0, rgb16);
+    ASSERT_TRUE(ui::loadImageRgba(home.path() / "rgb16.png", width, height, pixels));
+    const std::vector<unsigned char> expected = {
+        static_cast<unsigned char>(std::lround(0x1234 / 257.0)),
+        128,
+        255,
+        255,
+        static_cast<unsigned char>(std::lround(0x0080 / 257.0)),
+        static_cast<unsigned char>(std::lround(0x7F7F / 257.0)),
+        static_cast<unsigned char>(std::lround(0x0100 / 257.0)),
+        255};
+    EXPECT_EQ(pixels, expected);
 }
 
 }  // namespace

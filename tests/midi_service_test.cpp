@@ -95,6 +95,47 @@ TEST(MidiService, TheEventQueueKeepsTheNewest4096) {
     EXPECT_FALSE(service.pollInput(event));
 }
 
+// A flood of messages after notes started: the burst beyond what the rings hold is lost, but the
+// note-offs of the sounding notes all arrive, after their note-ons.
+TEST(MidiService, AFloodNeverCostsTheNoteOffOfASoundingNote) {
+    midi::MidiService service;
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int note = 0; note < 128; ++note) {
+            const unsigned char on[] = {static_cast<unsigned char>(0x90 | channel),
+                                        static_cast<unsigned char>(note), 100};
+            service.receiveMessage(on, sizeof on);
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const unsigned char control[] = {0xB0, 74, static_cast<unsigned char>(i % 128)};
+        service.receiveMessage(control, sizeof control);
+    }
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int note = 0; note < 128; ++note) {
+            // Half as note-offs, half as note-ons at velocity 0.
+            const unsigned char off[] = {
+                static_cast<unsigned char>((note % 2 ? 0x80 : 0x90) | channel),
+                static_cast<unsigned char>(note), 0};
+            service.receiveMessage(off, sizeof off);
+        }
+    }
+    int sounding[16][128] = {};
+    int events = 0;
+    MidiInputEvent event;
+    while (service.pollInput(event)) {
+        ++events;
+        if (event.controlChange) continue;
+        sounding[event.channel][event.note] += event.noteOn ? 1 : -1;
+    }
+    EXPECT_LE(events, 4096 + 16 * 128);
+    int stuck = 0;
+    for (const auto& channel : sounding) {
+        for (int count : channel)
+            stuck += count > 0;
+    }
+    EXPECT_EQ(stuck, 0);
+}
+
 TEST(MidiService, SystemExclusiveIsKeptInBoundedEntries) {
     midi::MidiService service;
     std::vector<unsigned char> big(150000, 0x11);

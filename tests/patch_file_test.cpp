@@ -6,8 +6,8 @@
 #include <random>
 #include <sstream>
 
+#include "formats/patch_file.h"
 #include "tests/audio_probe.h"
-#include "ui/patch_file.h"
 
 namespace {
 
@@ -16,16 +16,16 @@ using audio::VirtualAnalogSynth;
 
 std::string written(const VirtualAnalogSynth& synth, const std::string& name) {
     std::ostringstream out;
-    EXPECT_TRUE(ui::writePatch(out, synth, name));
+    EXPECT_TRUE(formats::writePatch(out, synth, name));
     return out.str();
 }
 
 void load(const std::string& text, VirtualAnalogSynth& synth, std::string& name,
-          ui::PatchReadResult expected = ui::PatchReadResult::Loaded) {
+          formats::PatchReadResult expected = formats::PatchReadResult::Loaded) {
     std::istringstream check(text);
-    ASSERT_EQ(ui::checkPatch(check), expected);
+    ASSERT_EQ(formats::checkPatch(check), expected);
     std::istringstream in(text);
-    EXPECT_EQ(ui::readPatch(in, synth, name), expected);
+    EXPECT_EQ(formats::readPatch(in, synth, name), expected);
 }
 
 // A busy performance: every parameter moved, notes and locks on all 64 steps, three lanes.
@@ -93,16 +93,16 @@ TEST(PatchFile, NamesWithQuotesAndBackslashes) {
         load(written(*synth, name), *synth, loaded);
         EXPECT_EQ(loaded, name);
         std::istringstream preview(written(*synth, name));
-        EXPECT_EQ(ui::readPatchName(preview), name);
+        EXPECT_EQ(formats::readPatchName(preview), name);
     }
-    EXPECT_EQ(ui::quotedName("A\"B\\C"), "\"A\\\"B\\\\C\"");
+    EXPECT_EQ(formats::quotedName("A\"B\\C"), "\"A\\\"B\\\\C\"");
 }
 
 struct ReaderCase {
     const char* what;
     std::string text;
     std::function<void(const VirtualAnalogSynth&, const std::string&)> check;
-    ui::PatchReadResult result = ui::PatchReadResult::Loaded;
+    formats::PatchReadResult result = formats::PatchReadResult::Loaded;
 };
 
 TEST(PatchFile, ReaderRules) {
@@ -186,15 +186,15 @@ TEST(PatchFile, ReaderRules) {
          }},
         {"an absurdly long name is cut", "NAME \"" + std::string(100000, 'N') + "\"\nP 20 0.7",
          [](const VirtualAnalogSynth& s, const std::string& name) {
-             EXPECT_EQ(name.size(), ui::kMaxPatchNameBytes);
+             EXPECT_EQ(name.size(), formats::kMaxPatchNameBytes);
              EXPECT_FLOAT_EQ(s.parameterValue(VaParameter::FilterCutoff), 0.7f);
          }},
         {"an unquoted name is one word", "NAME PLAIN WORDS\n",
          [](const VirtualAnalogSynth&, const std::string& name) { EXPECT_EQ(name, "PLAIN"); }},
         {"version 4 fails", "P 20 0.6\nKELO_VA_PATCH 4\n", nullptr,
-         ui::PatchReadResult::BadVersion},
-        {"version 0 fails", "KELO_VA_PATCH 0\n", nullptr, ui::PatchReadResult::BadVersion},
-        {"a missing version fails", "KELO_VA_PATCH", nullptr, ui::PatchReadResult::BadVersion},
+         formats::PatchReadResult::BadVersion},
+        {"version 0 fails", "KELO_VA_PATCH 0\n", nullptr, formats::PatchReadResult::BadVersion},
+        {"a missing version fails", "KELO_VA_PATCH", nullptr, formats::PatchReadResult::BadVersion},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,11 +212,11 @@ TEST(PatchFile, ReaderRules) {
 
 TEST(PatchFile, NamePreviewStopsAtTheFirstName) {
     std::istringstream text("KELO_VA_PATCH 3\nP 1 0.5\nNAME \"FIRST\"\nNAME \"SECOND\"\n");
-    EXPECT_EQ(ui::readPatchName(text), "FIRST");
+    EXPECT_EQ(formats::readPatchName(text), "FIRST");
     std::istringstream none("KELO_VA_PATCH 3\nP 1 0.5\n");
-    EXPECT_EQ(ui::readPatchName(none), "");
+    EXPECT_EQ(formats::readPatchName(none), "");
     std::istringstream empty("NAME \"\"\n");
-    EXPECT_EQ(ui::readPatchName(empty), "");
+    EXPECT_EQ(formats::readPatchName(empty), "");
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <functional>
+#include <locale>
 #include <memory>
 #include <thread>
 
+#include "formats/patch_file.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
 #include "ui/va_app.h"
@@ -150,6 +153,85 @@ TEST(PatchMemory, ASaveThatFailsPartWayKeepsTheOldFile) {
         ++files;
     }
     EXPECT_EQ(files, 1);  // no partial file left beside it
+}
+
+// Slot files that open but cannot be read, or are far larger than any patch, fail like an empty
+// slot and leave the performance as it was.
+TEST(PatchMemory, UnreadableOrOversizedSlotsLoadNothing) {
+    TemporaryHome home;
+    auto app = makeApp();
+    const std::filesystem::path slot = app->patchPath(0);
+    std::filesystem::create_directories(slot.parent_path());
+    const auto sparse = [&] {
+        std::ofstream(slot) << "KELO_VA_PATCH 3\nP 20 0.1\n";
+        std::filesystem::resize_file(slot, formats::kMaxPatchFileBytes + 1);
+    };
+    const auto manyLines = [&] {
+        std::ofstream(slot) << "KELO_VA_PATCH 3\nP 20 0.1\n"
+                            << std::string(formats::kMaxPatchFileLines, '\n');
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(slot); }},
+        {"larger than the size bound", sparse},
+        {"more lines than the line bound", manyLines},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(slot);
+        make();
+        app->synth.setParameterValue(VaParameter::FilterCutoff, 0.62f);
+        app->synth.setSequenceStepNote(2, 60, 100);
+        app->patchName = "KEEP";
+        app->armPatchAction(Action::Load);
+        app->armPatchAction(Action::Load);
+        EXPECT_EQ(app->statusText, "EMPTY PATCH SLOT");
+        EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.62f);
+        EXPECT_EQ(app->synth.sequenceStep(2).note, 60);
+        EXPECT_EQ(app->patchName, "KEEP");
+    }
+}
+
+// The name preview reads only the head of a file, and the screens show it from memory: a slot's
+// file is read again when the slot is chosen, the load page opens, or a save writes it.
+TEST(PatchMemory, ThePreviewReadsOnlyTheHeadOfAFileAndIsKept) {
+    TemporaryHome home;
+    auto app = makeApp();
+    std::filesystem::create_directories(app->patchDirectory());
+    std::ofstream(app->patchPath(1))
+        << std::string(formats::kPatchNamePreviewBytes, ' ') << "NAME \"TOO FAR\"\n";
+    EXPECT_EQ(app->savedPatchName(1), "");
+
+    std::ofstream(app->patchPath(2)) << "NAME \"FIRST\"\n";
+    app->patchSlot = 1;
+    app->cyclePatchSlot(+1);
+    EXPECT_EQ(app->patchName, "FIRST");
+    std::ofstream(app->patchPath(2)) << "NAME \"CHANGED\"\n";
+    EXPECT_EQ(app->previewPatchName(2), "FIRST");  // shown from memory, frame after frame
+    app->armPatchAction(Action::Load);             // the load page opens: read anew
+    EXPECT_EQ(app->previewPatchName(2), "CHANGED");
+    app->patchName = "SAVED";
+    saveNow(*app);
+    EXPECT_EQ(app->previewPatchName(2), "SAVED");
+}
+
+// Numbers go into the file the same whatever locale the program runs in.
+TEST(PatchMemory, NumbersAreWrittenWithoutTheLocalesGrouping) {
+    struct Grouping : std::numpunct<char> {
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+        char do_decimal_point() const override { return ','; }
+    };
+    TemporaryHome home;
+    auto app = makeApp();
+    app->synth.setSequenceLength(64);
+    app->synth.setMotionPoint(VaParameter::FilterCutoff, 2047, 0.25f);
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new Grouping));
+    saveNow(*app);
+    std::locale::global(previous);
+    const std::string text = fileText(app->patchPath(0));
+    EXPECT_NE(text.find("\nM 20 2047 0.25\n"), std::string::npos);
+    EXPECT_EQ(text.find("2.047"), std::string::npos);
 }
 
 }  // namespace

@@ -235,6 +235,24 @@ TEST(Sequencer, StoppingReleasesTheNoteWithItsNormalRelease) {
     EXPECT_EQ(synth->voice(1).serial, 0u);                                // nothing new played
 }
 
+// An outside clock places a step anywhere: from a stop, and again while running, where the step
+// then starts when the clock says rather than when the tempo would have had it.
+TEST(Sequencer, AnOutsideClockPlacesTheStepStart) {
+    auto synth = synthWithNotes(48000, 120.0f);
+    synth->alignSequencer(4, 100.0);
+    EXPECT_TRUE(synth->running);
+    // Step 4 at frame 100, step 5 a tempo's step (6000 frames) later.
+    NoteEvents events = watchNotes(*synth, 6200);
+    EXPECT_EQ(events.starts, (std::vector<long>{100, 6100}));
+    EXPECT_EQ(synth->currentStep, 5);
+
+    synth->alignSequencer(70, 2.5);  // 70 modulo 16: step 6, earlier than the tempo would have it
+    events = watchNotes(*synth, 10);
+    ASSERT_FALSE(events.starts.empty());
+    EXPECT_EQ(events.starts.back(), 3);  // the first whole frame at or after 2.5
+    EXPECT_EQ(synth->currentStep, 6);
+}
+
 TEST(Sequencer, StartingAgainBeginsAtStepZero) {
     auto synth = synthWithNotes(48000, 120.0f);
     synth->setSequencerRunning(true);

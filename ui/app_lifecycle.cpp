@@ -1,7 +1,12 @@
 // Start-up, the audio device and its pull callback, the main loop with its event dispatch, and the
 // shutdown order of the application object.
 #include <algorithm>
+#include <exception>
+#include <string>
 
+#include "formats/patch_file.h"
+
+#include "ui/library_messages.h"
 #include "ui/text.h"
 #include "ui/va_app.h"
 
@@ -11,18 +16,49 @@ namespace {
 
 constexpr int kRequestedRate = 48000;
 constexpr int kBufferFrames = 256;
-constexpr int kExportReserveSeconds = 120;
+
+// Points the app's lock hold at a unique_lock for the life of a handler call.
+class HeldAppLock {
+public:
+    HeldAppLock(std::unique_lock<std::mutex>*& slot, std::unique_lock<std::mutex>& lock)
+        : slot(slot) {
+        slot = &lock;
+    }
+    ~HeldAppLock() { slot = nullptr; }
+    HeldAppLock(const HeldAppLock&) = delete;
+    HeldAppLock& operator=(const HeldAppLock&) = delete;
+
+private:
+    std::unique_lock<std::mutex>*& slot;
+};
+
+// SDL falls back to an invisible window when there is no display; a musician must be told.
+bool hasVisibleDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    return requested != nullptr && name == requested;
+}
 
 }  // namespace
 
-VaApp::VaApp() {
+VaApp::VaApp() : patchScratch(std::make_unique<formats::PatchContents>()) {
     std::fill(std::begin(keyboardNotes), std::end(keyboardNotes), -1);
+    exportRecorder.prepare(sampleRate);
 }
 
 VaApp::~VaApp() {
     if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
     // No callback runs from here on, so nothing below needs the lock.
-    if ((exportRecording || exportHeld) && !exportBuffer.empty()) saveExportAtShutdown();
+    saveAsDialog.close();
+    if ((exportRecording || exportHeld) && exportRecorder.holdsAudio()) saveExportAtShutdown();
+    try {
+        saveSessionAtQuit();
+    } catch (const std::exception& error) {
+        SDL_Log("Kelo VA: could not write the session file: %s", error.what());
+    }
     clearStyledTextCache(renderer);
     panelCache.release(renderer);
     if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
@@ -34,9 +70,14 @@ VaApp::~VaApp() {
 }
 
 bool VaApp::initialize() {
+    routeLibraryMessagesToLog();
     SDL_SetHint("SDL_IME_SHOW_UI", "0");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         SDL_Log("Kelo VA initialization failed: %s", SDL_GetError());
+        return false;
+    }
+    if (!hasVisibleDisplay()) {
+        SDL_Log("Kelo VA initialization failed: %s", "no display to open a window on");
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -59,18 +100,27 @@ bool VaApp::initialize() {
     loadButtonTexture();
 
     std::string midiError;
-    midiReady = midi.initialize(midiError);
+    {
+        const StandardErrorToLog quiet("RtMidi");
+        midiReady = midi.initialize(midiError);
+    }
     if (midiReady && !midi.inputNames().empty()) {
         selectedMidiInput = 0;
         midi.selectInput(0);
         midi.setInputEnabled(true);
     }
-    if (!midiError.empty()) SDL_Log("%s", midiError.c_str());
+    // Without a MIDI system the start-up line says "MIDI none"; the details are for --verbose.
+    if (!midiError.empty()) SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "%s", midiError.c_str());
 
-    const std::string savedName = savedPatchName(patchSlot);
-    if (!savedName.empty()) patchName = savedName;
+    prepareUserPatches();
+    restoreSession();
+    recoverExportTakes();
 
-    return initializeAudio();
+    if (!initializeAudio()) return false;
+    const char* audioDriver = SDL_GetCurrentAudioDriver();
+    SDL_Log("Kelo VA: audio %s at %d Hz, MIDI %s", audioDriver != nullptr ? audioDriver : "none",
+            sampleRate, midiReady ? midi.systemName() : "none");
+    return true;
 }
 
 bool VaApp::initializeAudio() {
@@ -87,20 +137,23 @@ bool VaApp::initializeAudio() {
     if (audioDevice == 0) return false;
     sampleRate = obtained.freq;
     synth.setOutputSampleRate(sampleRate);
-    exportBuffer.reserve(static_cast<std::size_t>(sampleRate) * 2 * kExportReserveSeconds);
+    exportRecorder.prepare(sampleRate);
     SDL_PauseAudioDevice(audioDevice, 0);
     return true;
 }
 
+// The UI thread holds the app mutex only for short changes it has prepared, so the wait here is
+// brief; nothing below allocates, logs or does I/O.
 void VaApp::audioCallback(void* userdata, Uint8* stream, int length) {
     auto* app = static_cast<VaApp*>(userdata);
     const std::lock_guard<std::mutex> lock(app->appMutex);
-    auto* out = reinterpret_cast<float*>(stream);
-    const auto frames = static_cast<std::uint64_t>(std::max(length, 0) / 8);
-    app->synth.render(out, frames);
-    if (app->exportRecording && length >= 8) {
-        app->exportBuffer.insert(app->exportBuffer.end(), out, out + frames * 2);
-    }
+    app->renderAudio(reinterpret_cast<float*>(stream),
+                     static_cast<std::uint64_t>(std::max(length, 0) / 8));
+}
+
+void VaApp::renderAudio(float* out, std::uint64_t frames) {
+    synth.render(out, frames);
+    if (exportRecording && frames > 0) exportRecorder.capture(out, frames);
 }
 
 int VaApp::run() {
@@ -114,28 +167,24 @@ int VaApp::run() {
                 running = false;
                 continue;
             }
-            const std::lock_guard<std::mutex> lock(appMutex);
+            std::unique_lock<std::mutex> lock(appMutex);
+            const HeldAppLock held(appLock, lock);
             handleEvent(event);
         }
-
-        std::unique_lock<std::mutex> lock(appMutex);
-        if (midiReady) pollMidi();
-        if (pendingAction != PendingAction::None && SDL_GetTicks() >= pendingActionDeadline) {
-            pendingAction = PendingAction::None;
-        }
-        if (exportSaveRequested) {
-            exportSaveRequested = false;
-            lock.unlock();
-            render();
-            finishAudioExport(true);  // the Save As dialog runs without the lock
-            render();
-        } else {
-            lock.unlock();
-            if (running) {
-                renderWhenDue();
-            } else {
-                render();  // the last frame, after the quit
+        {
+            std::unique_lock<std::mutex> lock(appMutex);
+            const HeldAppLock held(appLock, lock);
+            if (midiReady) pollMidi();
+            if (pendingAction != PendingAction::None && SDL_GetTicks() >= pendingActionDeadline) {
+                pendingAction = PendingAction::None;
             }
+        }
+        serviceAudioExport();  // files and the Save As dialog, without the lock
+        serviceSession();
+        if (running) {
+            renderWhenDue();
+        } else {
+            render();  // the last frame, after the quit
         }
     }
     return 0;

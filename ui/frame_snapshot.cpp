@@ -32,7 +32,9 @@ FrameSnapshot takeFrameSnapshot(const VaApp& app) {
     shot.patchSlot = app.patchSlot;
     shot.patchName = app.patchName;
     if (!shot.namingPatch && !shot.readoutShowing && app.screenDialog == 4) {
-        shot.savedPatchName = app.savedPatchName(app.patchSlot);
+        // The name as the drawing shows it, from the slot names already read.
+        if (app.slotNames.known(app.patchSlot))
+            shot.savedPatchName = app.slotNames.name(app.patchSlot);
     }
     shot.pendingAction = static_cast<int>(app.pendingAction);
     shot.exportRecording = app.exportRecording;

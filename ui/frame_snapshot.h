@@ -60,7 +60,7 @@ struct FrameSnapshot {
 
 // The snapshot of the frame the application would draw now, taken after readEngineView from the
 // same values the drawing reads: the engine view and state that only the UI thread changes, so it
-// needs no lock (the load page's saved name is read from its file, as the drawing does).
+// needs no lock.
 FrameSnapshot takeFrameSnapshot(const VaApp& app);
 
 }  // namespace ui

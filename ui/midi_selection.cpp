@@ -2,6 +2,7 @@
 // user what happened.
 #include <cctype>
 
+#include "ui/app_lock_release.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -19,7 +20,10 @@ std::string upperCase(std::string text) {
 
 }  // namespace
 
+// Listing, opening and closing ports can take tens of milliseconds; none of it touches the
+// engine, so the audio keeps running meanwhile.
 void VaApp::cycleMidiInput(bool advance) {
+    const AppLockRelease release(appLock);
     if (!midiReady) {
         std::string error;
         midiReady = midi.initialize(error);

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
-#include "ui/patch_file.h"
+#include "formats/patch_file.h"
+#include "ui/app_lock_release.h"
+#include "ui/factory_bank.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -37,64 +38,61 @@ fs::path VaApp::patchDirectory() const {
 }
 
 fs::path VaApp::patchPath(int slot) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "patch-%02d.kva", slot + 1);
-    return patchDirectory() / name;
+    return patchDirectory() / slotFileName(slot);
 }
 
 std::string VaApp::savedPatchName(int slot) const {
-    std::ifstream file(patchPath(slot));
-    if (!file) return {};
-    return readPatchName(file);
+    return formats::readPatchNameFromFile(patchPath(slot));
+}
+
+const std::string& VaApp::previewPatchName(int slot) {
+    if (!slotNames.known(slot)) {
+        std::string name;
+        {
+            const AppLockRelease release(appLock);
+            name = savedPatchName(slot);
+        }
+        slotNames.remember(slot, std::move(name));
+    }
+    return slotNames.name(slot);
 }
 
 void VaApp::cyclePatchSlot(int delta) {
     patchSlot = (patchSlot + delta + kSlotCount) % kSlotCount;
-    const std::string stored = savedPatchName(patchSlot);
+    slotNames.forget(patchSlot);  // the file may have changed since it was last shown
+    const std::string& stored = previewPatchName(patchSlot);
     patchName = stored.empty() ? "INIT VA " + std::to_string(patchSlot + 1) : stored;
     pendingAction = PendingAction::None;
 }
 
-// The patch goes into a file beside the slot's, which replaces the slot's file only once every
-// byte is written: a failed save leaves the previous patch as it was.
+// The performance is copied under the app mutex and written without it, into a file beside the
+// slot's that replaces the slot's file only once every byte is written: a failed save leaves the
+// previous patch as it was.
 bool VaApp::savePatch() {
-    std::error_code error;
-    fs::create_directories(patchDirectory(), error);
-    if (error) return false;
-    const fs::path target = patchPath(patchSlot);
-    fs::path partial = target;
-    partial += ".saving";
+    formats::capturePatch(synth, patchName, *patchScratch);
     bool written = false;
     {
-        std::ofstream file(partial, std::ios::trunc);
-        if (!file) return false;
-        written = writePatch(file, synth, patchName);
-        file.close();
-        written = written && !file.fail();
+        const AppLockRelease release(appLock);
+        written = formats::writePatchFile(patchPath(patchSlot), *patchScratch);
     }
-    if (written) {
-        fs::rename(partial, target, error);
-        written = !error;
-    }
-    if (!written) {
-        fs::remove(partial, error);
-        return false;
-    }
+    if (!written) return false;
+    slotNames.remember(patchSlot, patchScratch->name);
     postStatus("PATCH SAVED // SLOT " + std::to_string(patchSlot + 1), kPatchMessageMs);
     return true;
 }
 
-// The whole file is checked before the engine changes, so a file with a foreign version leaves
-// the performance untouched; a file that passes is applied line by line in file order.
+// The whole file is read and checked without the app mutex; only a file that passes changes the
+// engine, in one step under the mutex, so a damaged or foreign file leaves the performance as it
+// was and the audio never waits on the disk.
 bool VaApp::loadPatch() {
-    const fs::path path = patchPath(patchSlot);
+    formats::PatchReadResult result = formats::PatchReadResult::Unreadable;
     {
-        std::ifstream check(path);
-        if (!check || checkPatch(check) != PatchReadResult::Loaded) return false;
+        const AppLockRelease release(appLock);
+        result = formats::readPatchFile(patchPath(patchSlot), *patchScratch);
     }
-    std::ifstream file(path);
-    if (!file) return false;
-    if (readPatch(file, synth, patchName) != PatchReadResult::Loaded) return false;
+    slotNames.forget(patchSlot);
+    if (result != formats::PatchReadResult::Loaded) return false;
+    formats::applyPatch(*patchScratch, synth, patchName);
     postStatus("PATCH LOADED // SLOT " + std::to_string(patchSlot + 1), kPatchMessageMs);
     return true;
 }
@@ -102,6 +100,7 @@ bool VaApp::loadPatch() {
 void VaApp::armPatchAction(PendingAction action) {
     const std::uint32_t now = SDL_GetTicks();
     if (pendingAction != action || now >= pendingActionDeadline) {
+        if (action == PendingAction::Load) slotNames.forget(patchSlot);  // the page shows it anew
         pendingAction = action;
         pendingActionDeadline = now + kConfirmWindowMs;
         statusText = action == PendingAction::Save ? "PRESS SAVE AGAIN TO CONFIRM"

@@ -119,7 +119,7 @@ void VaApp::drawStatusScreen() {
                                                  : "PRESS SAVE TO ARM",
             kDim, 12, 39);
     } else if (page == 4) {
-        const std::string saved = savedPatchName(patchSlot);
+        const std::string& saved = previewPatchName(patchSlot);
         row(5, "LOAD PATCH " + slot + "?", kCyan, 18, 34);
         if (saved.empty()) {
             row(31, "EMPTY PATCH SLOT", kPink, 14, 42);

@@ -9,14 +9,20 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "audio/virtual_analog_synth.h"
+#include "formats/patch_file.h"
 #include "midi/midi_service.h"
+#include "ui/export_recorder.h"
 #include "ui/frame_pacer.h"
 #include "ui/panel_cache.h"
+#include "ui/save_as_dialog.h"
+#include "ui/session_store.h"
+#include "ui/slot_names.h"
 
 namespace ui {
 
@@ -115,16 +121,38 @@ public:
     std::filesystem::path patchDirectory() const;
     std::filesystem::path patchPath(int slot) const;
     std::string savedPatchName(int slot) const;
+    // The name stored in a slot as last read; refreshed when the slot is chosen or saved.
+    const std::string& previewPatchName(int slot);
     void cyclePatchSlot(int delta);
     bool savePatch();
     bool loadPatch();
     void armPatchAction(PendingAction action);
 
+    // The panel across restarts: the factory bank at the first start, the session file.
+    std::filesystem::path sessionPath() const;
+    void prepareUserPatches();
+    // Restores the session, or loads slot 1 when there is none; before the audio starts.
+    void restoreSession();
+    void loadFirstSlot();
+    // Once per main-loop pass, taking the app mutex only to copy the engine: keeps the session
+    // file up to date.
+    void serviceSession();
+    void saveSessionAtQuit();
+
     // Audio export.
     void toggleAudioExport();
     bool finishAudioExport(bool askForPath);
     std::filesystem::path exportDirectory() const;
+    std::vector<std::filesystem::path> takeFolders() const;
     void saveExportAtShutdown();
+    // Once per main-loop pass, without the app mutex: streams the recording to its take file,
+    // opens the Save As dialog when a save is requested and takes its answer.
+    void serviceAudioExport();
+    void recoverExportTakes();
+
+    // What the audio callback does with a device buffer: renders it and, while an export
+    // records, hands it to the export recorder. Called with the app mutex held.
+    void renderAudio(float* out, std::uint64_t frames);
 
     // Skin images.
     bool loadPanel();
@@ -174,6 +202,10 @@ public:
     void noteFrameEvent(const SDL_Event& event);
 
 private:
+    void stopAudioExport(ExportRecorder::Progress progress);
+    bool completeExportTake();
+    void beginExportSave();
+    bool writeExport(const std::filesystem::path& chosen);
     void drawKnobLabel(int x, int y, const std::string& label, SDL_Color colour, int size);
     int labelWidth(const std::string& label, int size) const;
     bool initializeAudio();
@@ -192,6 +224,10 @@ public:
     bool running = true;
     std::int32_t sampleRate = 48000;
     std::mutex appMutex;  // serialises the engine and the shared state between threads
+    // The main loop's hold on appMutex while it runs a handler, so that the handler can let go
+    // of the mutex around slow work (files, MIDI ports) that touches nothing the audio thread
+    // uses; null when no handler runs from the main loop.
+    std::unique_lock<std::mutex>* appLock = nullptr;
 
     // Engine and MIDI.
     audio::VirtualAnalogSynth synth{48000};
@@ -216,14 +252,20 @@ public:
     std::string patchName = "INIT VA";
     bool namingPatch = false;
     PendingAction pendingAction = PendingAction::None;
+    SlotNames slotNames;
+    // Where a patch is read into or copied for writing, so that no file work needs the engine.
+    std::unique_ptr<formats::PatchContents> patchScratch;
     std::uint32_t pendingActionDeadline = 0;
+    std::unique_ptr<SessionStore> session;  // made at start-up
+    bool sessionWriteFailed = false;
     std::int32_t screenDialog = 0;  // 0 home, 1 patch, 2 MIDI, 3 save, 4 load, 5 export
 
     // Audio export.
     bool exportRecording = false;
     bool exportHeld = false;
     bool exportSaveRequested = false;
-    std::vector<float> exportBuffer;
+    ExportRecorder exportRecorder;
+    SaveAsDialog saveAsDialog;
     std::filesystem::path exportPath;  // where the latest export went, or was meant to go
 
     // Sequencer editing.

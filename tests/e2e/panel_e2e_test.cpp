@@ -22,17 +22,10 @@ protected:
 
     // Starts the program and waits until its window has the focus and its audio runs.
     void start(e2e::AppRun& app) {
-        window = app.waitForWindow(20.0);
+        window = e2e::startAndFocus(app);
         ASSERT_FALSE(window.empty()) << app.log();
-        app.focus(window);
-        app.waitForFrames(long(0.3 * kRate), 10.0);
     }
-    void keys(std::initializer_list<std::string> names) {
-        for (const std::string& name : names) {
-            ASSERT_EQ(e2e::runCommand({"xdotool", "key", "--delay", "60", name}), 0);
-            e2e::sleepSeconds(0.08);
-        }
-    }
+    void keys(std::initializer_list<std::string> names) { ASSERT_TRUE(e2e::pressKeys(names)); }
     void click(int x, int y) {
         ASSERT_EQ(e2e::runCommand({"xdotool", "mousemove", "--window", window, std::to_string(x),
                                    std::to_string(y), "click", "1"}),
@@ -48,18 +41,6 @@ protected:
     std::string window;
 };
 
-fs::path findFile(const fs::path& root, const std::string& name) {
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.path().filename() == name) return entry.path();
-    }
-    return {};
-}
-
-std::string fileText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST_F(PanelTest, ANamedPatchIsSavedWithTwoPressesOfF5) {
     e2e::AppRun app(display.name());
     start(app);
@@ -70,9 +51,9 @@ TEST_F(PanelTest, ANamedPatchIsSavedWithTwoPressesOfF5) {
     keys({"Return", "F5", "F5"});
     e2e::sleepSeconds(0.3);
     stop(app);
-    const fs::path patch = findFile(app.directory(), "patch-01.kva");
+    const fs::path patch = e2e::findFile(app.directory(), "patch-01.kva");
     ASSERT_FALSE(patch.empty()) << "no slot file under " << app.directory();
-    const std::string text = fileText(patch);
+    const std::string text = e2e::fileText(patch);
     EXPECT_EQ(text.rfind("KELO_VA_PATCH 3\nNAME \"Bass Line\"\n", 0), 0u) << text.substr(0, 80);
 }
 
@@ -82,26 +63,11 @@ TEST_F(PanelTest, NotesPlayedWhileRecordingLandInConsecutiveSteps) {
     keys({"F2", "z", "x", "c", "F2", "F5", "F5"});
     e2e::sleepSeconds(0.3);
     stop(app);
-    const fs::path patch = findFile(app.directory(), "patch-01.kva");
+    const fs::path patch = e2e::findFile(app.directory(), "patch-01.kva");
     ASSERT_FALSE(patch.empty());
-    const std::string text = fileText(patch);
+    const std::string text = e2e::fileText(patch);
     EXPECT_NE(text.find("\nS 0 48 112\nS 1 50 112\nS 2 52 112\nS 3 -1 108\n"), std::string::npos)
         << text.substr(0, 2000);
-}
-
-// Reads a 24-bit stereo WAV's left channel.
-std::vector<float> waveLeft(const fs::path& path, unsigned& rate) {
-    const std::string bytes = fileText(path);
-    std::vector<float> left;
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return left;
-    rate = std::uint8_t(bytes[24]) | std::uint8_t(bytes[25]) << 8 | std::uint8_t(bytes[26]) << 16;
-    for (std::size_t at = 44; at + 6 <= bytes.size(); at += 6) {
-        std::int32_t code = std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8 |
-                            std::uint8_t(bytes[at + 2]) << 16;
-        if (code & 0x800000) code -= 0x1000000;
-        left.push_back(float(code) / 8388607.0f);
-    }
-    return left;
 }
 
 TEST_F(PanelTest, F7RecordsWhatIsPlayedIntoAWaveFile) {
@@ -127,7 +93,7 @@ TEST_F(PanelTest, F7RecordsWhatIsPlayedIntoAWaveFile) {
     stop(app);
     ASSERT_TRUE(fs::exists(chosen)) << app.log();
     unsigned rate = 0;
-    const std::vector<float> left = waveLeft(chosen, rate);
+    const std::vector<float> left = e2e::waveLeft(chosen, rate);
     EXPECT_EQ(rate, 48000u);
     ASSERT_GT(left.size(), std::size_t(0.6 * kRate));
     long onset = 0;
@@ -169,9 +135,9 @@ TEST_F(PanelTest, DraggingTheCutoffKnobUpBrightensTheSound) {
         e2e::sleepSeconds(0.02);
     }
     ASSERT_EQ(e2e::runCommand({"xdotool", "mouseup", "1"}), 0);
-    e2e::sleepSeconds(0.3);
-    const long after = app.framesWritten();
-    e2e::sleepSeconds(0.4);
+    e2e::sleepSeconds(0.8);  // the turned knob has long reached the sound, even on a busy machine
+    const long after = app.framesWritten() - long(0.4 * kRate);
+    e2e::sleepSeconds(0.1);
     ASSERT_EQ(e2e::runCommand({"xdotool", "keyup", "z"}), 0);
     stop(app);
     const std::vector<float> left = app.leftChannel();
@@ -194,6 +160,7 @@ TEST_F(PanelTest, TheWindowShowsThePanel) {
     start(app);
     e2e::Screenshot shot;
     unsigned char r = 0, g = 0, b = 0;
+    // A busy machine may take a while to present the first frame.
     e2e::eventually(
         [&] {
             return e2e::captureWindow(display.name(), window, shot) && shot.at(5, 850, r, g, b) &&

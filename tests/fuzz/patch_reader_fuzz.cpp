@@ -1,5 +1,5 @@
 // libFuzzer target for the patch reader: any bytes must load what the rules allow or stop
-// cleanly, without crashing, hanging or touching memory it should not.
+// cleanly, without crashing, hanging or touching memory it should not; what loads writes back.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,20 +7,21 @@
 #include <string>
 
 #include "audio/virtual_analog_synth.h"
-#include "ui/patch_file.h"
+#include "formats/patch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+    static auto contents = std::make_unique<formats::PatchContents>();
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::istringstream check(text);
-    if (ui::checkPatch(check) == ui::PatchReadResult::Loaded) {
-        std::istringstream in(text);
+    std::istringstream in(text);
+    if (formats::parsePatch(in, *contents) == formats::PatchReadResult::Loaded) {
         std::string name;
-        ui::readPatch(in, *synth, name);
+        formats::applyPatch(*contents, *synth, name);
+        formats::capturePatch(*synth, name, *contents);
         std::ostringstream out;
-        ui::writePatch(out, *synth, name);
+        formats::writePatch(out, *contents);
     }
     std::istringstream preview(text);
-    ui::readPatchName(preview);
+    formats::readPatchName(preview);
     return 0;
 }

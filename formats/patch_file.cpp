@@ -1,14 +1,20 @@
 // Writer and reader of the patch file. The reader treats the file as outside input: every token
 // and name is read with a bound, values go through the engine's clamping setters, and anything
 // that does not parse ends the reading.
-#include "ui/patch_file.h"
+#include "formats/patch_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <locale>
+#include <memory>
+#include <sstream>
 
-namespace ui {
+#include "formats/bounded_file.h"
+
+namespace formats {
 
 using audio::VaParameter;
 using audio::VirtualAnalogSynth;
@@ -195,35 +201,66 @@ struct CheckOnly {
     void motion(std::uint64_t, int, double) {}
 };
 
-struct ApplyToEngine {
-    VirtualAnalogSynth& synth;
-    std::string& patchName;
+// Stages every line into contents with the same rules the engine's setters apply, so that
+// applying the contents later gives what applying the lines one by one would have given.
+struct StageContents {
+    PatchContents& contents;
 
-    void name(const std::string& text) { patchName = text; }
-    void tempo(double bpm) { synth.setSequenceTempo(static_cast<float>(bpm)); }
-    void length(int steps) { synth.setSequenceLength(steps); }
+    void name(const std::string& text) {
+        contents.name = text;
+        contents.hasName = true;
+    }
+    void tempo(double bpm) {
+        contents.tempo = static_cast<float>(bpm);
+        contents.hasTempo = true;
+    }
+    void length(int steps) {
+        contents.length = steps;
+        contents.hasLength = true;
+    }
     void parameter(std::uint64_t id, double value) {
-        if (validId(id)) synth.setParameterValue(VaParameter(id), static_cast<float>(value));
+        if (!validId(id)) return;
+        contents.parameters[id] = static_cast<float>(value);
+        contents.hasParameter[id] = true;
     }
     void step(int index, int note, int velocity) {
-        if (index >= 0 && index < audio::kSequenceStepCount) {
-            synth.setSequenceStepNote(index, note, velocity);
-        }
+        if (index < 0 || index >= audio::kSequenceStepCount) return;
+        contents.steps[index].note = note < 0 ? -1 : std::min(note, 127);
+        contents.steps[index].velocity = velocity <= 0 ? 1 : std::min(velocity, 127);
     }
     void lock(int index, std::uint64_t id, double value) {
         if (index < 0 || index >= audio::kSequenceStepCount || !validId(id)) return;
-        synth.sequenceStep(index).locks[id] =
+        contents.steps[index].locks[id] =
             static_cast<float>(value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value));
     }
+    // The first point of a lane fills the whole lane with its value, as in the engine.
     void motion(std::uint64_t id, int point, double value) {
-        if (validId(id) && point >= 0 && point < VirtualAnalogSynth::kMotionLaneLength &&
-            value >= 0.0) {
-            synth.setMotionPoint(VaParameter(id), point, static_cast<float>(value));
+        if (!validId(id) || point < 0 || point >= PatchContents::kLaneLength || value < 0.0) return;
+        if (!VirtualAnalogSynth::supportsMotionAutomation(VaParameter(id))) return;
+        const float v = value > 1.0 ? 1.0f : static_cast<float>(value);
+        if (!contents.hasMotion[id]) {
+            std::fill(std::begin(contents.motion[id]), std::end(contents.motion[id]), v);
+            contents.hasMotion[id] = true;
         }
+        contents.motion[id][point] = v;
     }
 };
 
 }  // namespace
+
+void PatchContents::clear() {
+    name.clear();
+    hasName = false;
+    tempo = 120.0f;
+    hasTempo = false;
+    length = 16;
+    hasLength = false;
+    std::fill(std::begin(parameters), std::end(parameters), 0.0f);
+    std::fill(std::begin(hasParameter), std::end(hasParameter), false);
+    for (audio::VaSequenceStep& step : steps)
+        step = audio::VaSequenceStep{};
+    std::fill(std::begin(hasMotion), std::end(hasMotion), false);
+}
 
 std::string quotedName(const std::string& name) {
     std::string quoted = "\"";
@@ -235,16 +272,73 @@ std::string quotedName(const std::string& name) {
     return quoted;
 }
 
-bool writePatch(std::ostream& out, const VirtualAnalogSynth& synth, const std::string& name) {
-    out << "KELO_VA_PATCH " << kVersion << '\n';
-    out << "NAME " << quotedName(name) << '\n';
-    out << "TEMPO " << real6(synth.tempo) << '\n';
-    out << "LENGTH " << synth.sequenceLength << '\n';
-    for (int id = 0; id < audio::kParameterCount; ++id) {
-        out << "P " << id << ' ' << real9(synth.parameterValue(VaParameter(id))) << '\n';
+PatchReadResult parsePatch(std::istream& in, PatchContents& contents) {
+    contents.clear();
+    StageContents sink{contents};
+    return parse(in, sink);
+}
+
+PatchReadResult readPatchFile(const std::filesystem::path& path, PatchContents& contents) {
+    std::string text;
+    if (!readBoundedFile(path, kMaxPatchFileBytes, text)) return PatchReadResult::Unreadable;
+    if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) > kMaxPatchFileLines) {
+        return PatchReadResult::Unreadable;
     }
+    std::istringstream in(std::move(text));
+    return parsePatch(in, contents);
+}
+
+void applyPatch(const PatchContents& contents, VirtualAnalogSynth& synth, std::string& name) {
+    synth.setSequencerRunning(false);
+    synth.clearSequence();
+    synth.setParameterValue(VaParameter::FilterEnvAmount, 1.0f);
+    if (contents.hasName) name = contents.name;
+    if (contents.hasTempo) synth.setSequenceTempo(contents.tempo);
+    if (contents.hasLength) synth.setSequenceLength(contents.length);
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        if (contents.hasParameter[id]) {
+            synth.setParameterValue(VaParameter(id), contents.parameters[id]);
+        }
+    }
+    for (int index = 0; index < audio::kSequenceStepCount; ++index)
+        synth.sequenceStep(index) = contents.steps[index];
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        if (contents.hasMotion[id]) synth.setMotionLane(VaParameter(id), contents.motion[id]);
+    }
+}
+
+void capturePatch(const VirtualAnalogSynth& synth, const std::string& name,
+                  PatchContents& contents) {
+    contents.name = name;
+    contents.hasName = true;
+    contents.tempo = synth.tempo;
+    contents.hasTempo = true;
+    contents.length = synth.sequenceLength;
+    contents.hasLength = true;
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        contents.parameters[id] = synth.parameterValue(VaParameter(id));
+        contents.hasParameter[id] = true;
+    }
+    for (int index = 0; index < audio::kSequenceStepCount; ++index)
+        contents.steps[index] = synth.sequenceStep(index);
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        const float* lane = synth.motionLane(VaParameter(id));
+        contents.hasMotion[id] = lane != nullptr;
+        if (lane != nullptr)
+            std::copy(lane, lane + PatchContents::kLaneLength, contents.motion[id]);
+    }
+}
+
+bool writePatch(std::ostream& out, const PatchContents& contents) {
+    out.imbue(std::locale::classic());
+    out << "KELO_VA_PATCH " << kVersion << '\n';
+    out << "NAME " << quotedName(contents.name) << '\n';
+    out << "TEMPO " << real6(contents.tempo) << '\n';
+    out << "LENGTH " << contents.length << '\n';
+    for (int id = 0; id < audio::kParameterCount; ++id)
+        out << "P " << id << ' ' << real9(contents.parameters[id]) << '\n';
     for (int index = 0; index < audio::kSequenceStepCount; ++index) {
-        const audio::VaSequenceStep& step = synth.sequenceStep(index);
+        const audio::VaSequenceStep& step = contents.steps[index];
         out << "S " << index << ' ' << step.note << ' ' << step.velocity << '\n';
         for (int id = 0; id < audio::kParameterCount; ++id) {
             if (step.locks[id] >= 0.0f) {
@@ -252,16 +346,43 @@ bool writePatch(std::ostream& out, const VirtualAnalogSynth& synth, const std::s
             }
         }
     }
-    const int points = VirtualAnalogSynth::kMotionPointsPerStep * synth.sequenceLength;
+    const int points = VirtualAnalogSynth::kMotionPointsPerStep * contents.length;
     for (int id = 0; id < audio::kParameterCount && points > 0; ++id) {
-        if (!synth.hasMotion(VaParameter(id))) continue;
-        for (int point = 0; point < points; ++point) {
-            out << "M " << id << ' ' << point << ' '
-                << real9(synth.motionPoint(VaParameter(id), point)) << '\n';
-        }
+        if (!contents.hasMotion[id]) continue;
+        for (int point = 0; point < points; ++point)
+            out << "M " << id << ' ' << point << ' ' << real9(contents.motion[id][point]) << '\n';
     }
     out.flush();
     return static_cast<bool>(out);
+}
+
+bool writePatchFile(const std::filesystem::path& path, const PatchContents& contents) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+    if (error) return false;
+    fs::path partial = path;
+    partial += ".saving";
+    bool written = false;
+    {
+        std::ofstream file(partial, std::ios::trunc);
+        if (!file) return false;
+        written = writePatch(file, contents);
+        file.close();
+        written = written && !file.fail();
+    }
+    if (written) {
+        fs::rename(partial, path, error);
+        written = !error;
+    }
+    if (!written) fs::remove(partial, error);
+    return written;
+}
+
+bool writePatch(std::ostream& out, const VirtualAnalogSynth& synth, const std::string& name) {
+    auto contents = std::make_unique<PatchContents>();
+    capturePatch(synth, name, *contents);
+    return writePatch(out, *contents);
 }
 
 PatchReadResult checkPatch(std::istream& in) {
@@ -270,11 +391,10 @@ PatchReadResult checkPatch(std::istream& in) {
 }
 
 PatchReadResult readPatch(std::istream& in, VirtualAnalogSynth& synth, std::string& name) {
-    synth.setSequencerRunning(false);
-    synth.clearSequence();
-    synth.setParameterValue(VaParameter::FilterEnvAmount, 1.0f);
-    ApplyToEngine sink{synth, name};
-    return parse(in, sink);
+    auto contents = std::make_unique<PatchContents>();
+    const PatchReadResult result = parsePatch(in, *contents);
+    if (result == PatchReadResult::Loaded) applyPatch(*contents, synth, name);
+    return result;
 }
 
 std::string readPatchName(std::istream& in) {
@@ -291,4 +411,11 @@ std::string readPatchName(std::istream& in) {
     return {};
 }
 
-}  // namespace ui
+std::string readPatchNameFromFile(const std::filesystem::path& path) {
+    std::string head;
+    if (!readFileHead(path, kPatchNamePreviewBytes, head)) return {};
+    std::istringstream in(std::move(head));
+    return readPatchName(in);
+}
+
+}  // namespace formats
