@@ -7,6 +7,7 @@
 #include "formats/patch_file.h"
 
 #include "ui/library_messages.h"
+#include "ui/panel_renderer.h"
 #include "ui/text.h"
 #include "ui/va_app.h"
 
@@ -88,8 +89,7 @@ bool VaApp::initialize() {
     if (window == nullptr) return false;
     SDL_SetWindowMinimumSize(window, 960, 540);
 
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    renderer = createPanelRenderer(window);
     if (renderer == nullptr) return false;
     SDL_RenderSetLogicalSize(renderer, kCanvasWidth, kCanvasHeight);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
