@@ -7,6 +7,7 @@
 #include "formats/patch_file.h"
 
 #include "ui/library_messages.h"
+#include "ui/panel_renderer.h"
 #include "ui/text.h"
 #include "ui/va_app.h"
 
@@ -60,6 +61,7 @@ VaApp::~VaApp() {
         SDL_Log("Kelo VA: could not write the session file: %s", error.what());
     }
     clearStyledTextCache(renderer);
+    panelCache.release(renderer);
     if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
     if (knobTexture != nullptr) SDL_DestroyTexture(knobTexture);
     if (panelTexture != nullptr) SDL_DestroyTexture(panelTexture);
@@ -87,8 +89,7 @@ bool VaApp::initialize() {
     if (window == nullptr) return false;
     SDL_SetWindowMinimumSize(window, 960, 540);
 
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    renderer = createPanelRenderer(window);
     if (renderer == nullptr) return false;
     SDL_RenderSetLogicalSize(renderer, kCanvasWidth, kCanvasHeight);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -157,8 +158,11 @@ void VaApp::renderAudio(float* out, std::uint64_t frames) {
 
 int VaApp::run() {
     while (running) {
+        // Sleep until input arrives or the next frame is due; input is handled at once.
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
+        int pending = SDL_WaitEventTimeout(&event, framePacer.waitMilliseconds(SDL_GetTicks()));
+        for (; pending != 0; pending = SDL_PollEvent(&event)) {
+            noteFrameEvent(event);
             if (event.type == SDL_QUIT) {
                 running = false;
                 continue;
@@ -177,7 +181,11 @@ int VaApp::run() {
         }
         serviceAudioExport();  // files and the Save As dialog, without the lock
         serviceSession();
-        render();
+        if (running) {
+            renderWhenDue();
+        } else {
+            render();  // the last frame, after the quit
+        }
     }
     return 0;
 }

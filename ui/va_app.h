@@ -18,6 +18,8 @@
 #include "formats/patch_file.h"
 #include "midi/midi_service.h"
 #include "ui/export_recorder.h"
+#include "ui/frame_pacer.h"
+#include "ui/panel_cache.h"
 #include "ui/save_as_dialog.h"
 #include "ui/session_store.h"
 #include "ui/slot_names.h"
@@ -173,21 +175,31 @@ public:
         int stepLocks[audio::kSequenceStepCount] = {};
         std::string readoutLabel;
         std::string readoutValue;
+        std::uint32_t tick = 0;  // the frame's time: screen animation and time-outs
     };
     void readEngineView();
-    void drawFrame();
+    // A whole frame by default; the panel cache draws it as a fixed and a moving layer.
+    void drawFrame(PanelLayer layer = PanelLayer::Whole);
     void drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed);
     void drawStatusScreen();
     void drawSequencerScreen();
     void drawHeaderButtons();
-    void drawTransport();
-    void drawControls();
-    void drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar);
+    void drawTransport(PanelLayer layer = PanelLayer::Whole);
+    void drawControls(PanelLayer layer = PanelLayer::Whole);
+    void drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar,
+                  PanelLayer layer = PanelLayer::Whole);
     void drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed, SDL_Color colour,
                         int startSize);
     void drawCenteredText(int x, int y, const std::string& text, SDL_Color colour, int size,
                           bool variant);
+    // The frame as render draws it: the fixed layer from the panel cache when it can serve it.
+    void composeFrame();
+    // Draws and presents a frame now.
     void render();
+    // Draws and presents a frame when the next one is due and it would show something new.
+    void renderWhenDue();
+    // Window and renderer events that make the next frame necessary or the cache stale.
+    void noteFrameEvent(const SDL_Event& event);
 
 private:
     void stopAudioExport(ExportRecorder::Progress progress);
@@ -264,6 +276,8 @@ public:
     std::uint32_t clearDeadline = 0;
 
     EngineView view;
+    PanelCache panelCache;
+    FramePacer framePacer;
 
     // Status message line.
     std::string statusText = "READY // PATCH MEMORY // MIDI INPUT // 48K 24BIT";

@@ -46,6 +46,16 @@ void sleepSeconds(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+bool eventually(const std::function<bool()>& condition, double timeoutSeconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        sleepSeconds(0.05);
+    }
+    return true;
+}
+
 std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -96,6 +97,8 @@ private:
 };
 
 void sleepSeconds(double seconds);
+// Polls the condition every 50 ms until it holds (true) or the time is up (false).
+bool eventually(const std::function<bool()>& condition, double timeoutSeconds);
 
 // Waits for the program's window, focuses it and waits until its audio runs; the window's id,
 // or an empty string when no window came.
