@@ -53,6 +53,8 @@ public:
     bool initialize(std::string& error);
     void refreshDevices();
     bool available() const;
+    // The MIDI system in use: "ALSA sequencer", "JACK", or "none" before a successful initialize.
+    const char* systemName() const;
 
     const std::vector<std::string>& inputNames() const;
     const std::vector<std::string>& outputNames() const;

@@ -20,18 +20,9 @@ protected:
     e2e::VirtualDisplay display;
 };
 
-// Starts the program, waits for its window and focuses it; returns the window id.
-std::string startAndFocus(e2e::AppRun& app) {
-    const std::string window = app.waitForWindow(20.0);
-    if (window.empty()) return window;
-    app.focus(window);
-    app.waitForFrames(long(0.3 * kRate), 10.0);  // the audio device is running
-    return window;
-}
-
 TEST_F(ProgramTest, TheQKeyPlaysMiddleC) {
     e2e::AppRun app(display.name());
-    const std::string window = startAndFocus(app);
+    const std::string window = e2e::startAndFocus(app);
     ASSERT_FALSE(window.empty()) << app.log();
 
     const long pressed = app.framesWritten();
@@ -80,7 +71,7 @@ TEST_F(ProgramTest, MidiNotesAndPitchBendArriveThroughJack) {
     sender->openVirtualPort("keys");
 
     e2e::AppRun app(display.name(), {"JACK_DEFAULT_SERVER=" + serverName});
-    ASSERT_FALSE(startAndFocus(app).empty()) << app.log();
+    ASSERT_FALSE(e2e::startAndFocus(app).empty()) << app.log();
     e2e::sleepSeconds(0.3);
 
     std::vector<unsigned char> noteOn = {0x90, 69, 100};
