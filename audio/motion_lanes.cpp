@@ -80,6 +80,11 @@ void VirtualAnalogSynth::beginParameterTouch(VaParameter parameter) {
     if (p >= 0 && recording && running) touchActive[p] = true;
 }
 
+void VirtualAnalogSynth::beginControllerTouch(VaParameter parameter) {
+    const int p = parameterIndex(parameter);
+    if (p >= 0 && running) touchActive[p] = true;
+}
+
 void VirtualAnalogSynth::endParameterTouch(VaParameter parameter) {
     const int p = parameterIndex(parameter);
     if (p < 0) return;

@@ -148,6 +148,10 @@ public:
     void clearParameterMotion(VaParameter parameter);
     void clearAllMotion();
     void beginParameterTouch(VaParameter parameter);
+    // A touch from a controller outside the panel (a plugin host's control port, a MIDI
+    // controller in the plugin): while the sequencer runs it holds the parameter against lock
+    // glides and motion playback in any mode, and records nothing. endParameterTouch ends it.
+    void beginControllerTouch(VaParameter parameter);
     void endParameterTouch(VaParameter parameter);
     void recordParameterMotion(VaParameter parameter, float value);
     void updateMotionAutomation(double phase);
