@@ -34,8 +34,10 @@ inline double advancePhase(double phase, double increment) {
 }
 
 // Hyperbolic tangent for single-precision signals through one expf(), several times faster than
-// tanhf; it differs from tanhf by less than 1e-7 (rounding only). Tiny arguments return
-// themselves, which is what tanhf returns there too.
+// tanhf. Measured over every float with |x| <= 12, it differs from tanhf by at most 1.79e-7 (at
+// x = 0.9756) and from the exact tanh, taken in double, by at most 1.35e-7: about one and a half
+// units in the last place of results near 1 (tests/fast_math_test.cpp holds it to that). Tiny
+// arguments return x - x^3/3, which is what tanhf returns there too.
 inline float tanh(float x) {
     if (std::fabs(x) < 0.0001f) return x - x * x * x / 3.0f;
     if (x > 10.0f) return 1.0f;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/voice_dsp.h"
+#include "audio/baseline_lanes.h"
+#include "audio/virtual_analog_synth.h"
 
 namespace audio {
 
@@ -38,7 +39,13 @@ dsp::EnvelopeRates VirtualAnalogSynth::envelopeRates(const VaEnvelopeParameters&
 
 float VirtualAnalogSynth::advanceEnvelope(float& level, EnvelopeStage& stage, float& releaseStep,
                                           const VaEnvelopeParameters& envelope) {
-    return dsp::stepEnvelope(level, stage, releaseStep, envelopeRates(envelope));
+    generic::F lanesLevel = generic::splat(level);
+    generic::I lanesStage = generic::splat(static_cast<std::int32_t>(stage));
+    const generic::F out = generic::stepEnvelope(lanesLevel, lanesStage,
+                                                 generic::splat(releaseStep), envelopeRates(envelope));
+    level = lanesLevel[0];
+    stage = static_cast<EnvelopeStage>(lanesStage[0]);
+    return out[0];
 }
 
 float VirtualAnalogSynth::lfoIncrement(int index) {
@@ -54,11 +61,14 @@ float VirtualAnalogSynth::lfoIncrement(int index) {
 float VirtualAnalogSynth::renderLfo(Voice& voice, int index) {
     index = clamp(index, 0, 1);
     const VaLfoShape shape = lfos[index].shape;
-    if (dsp::advanceLfo(voice.lfoPhase[index], voice.lfoRandom[index], voice.lfoHeld[index],
-                        lfoIncrement(index), shape)) {
-        return voice.lfoHeld[index];
-    }
-    return dsp::lfoValue(shape, voice.lfoPhase[index], voice.lfoHeld[index]);
+    generic::D phase = generic::splat(voice.lfoPhase[index]);
+    generic::U random = generic::splat(voice.lfoRandom[index]);
+    generic::F held = generic::splat(voice.lfoHeld[index]);
+    const generic::I drew = generic::advanceLfo(phase, random, held, lfoIncrement(index), shape);
+    voice.lfoPhase[index] = phase[0];
+    voice.lfoRandom[index] = random[0];
+    voice.lfoHeld[index] = held[0];
+    return drew[0] ? held[0] : generic::lfoValue(shape, phase, held)[0];
 }
 
 }  // namespace audio

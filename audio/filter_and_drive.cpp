@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/voice_dsp.h"
+#include "audio/baseline_lanes.h"
+#include "audio/virtual_analog_synth.h"
 
 namespace audio {
 
@@ -31,7 +32,7 @@ const dsp::DriveCurve& VirtualAnalogSynth::driveCurve(float amount) {
 float VirtualAnalogSynth::driveSample(float mix) {
     const float amount = clamp(drive, 0.0f, 1.0f);
     if (!(amount > kDriveThreshold)) return mix;
-    return dsp::saturate(mix, driveCurve(amount));
+    return generic::saturate(generic::splat(mix), driveCurve(amount))[0];
 }
 
 const dsp::ResonanceCurve& VirtualAnalogSynth::resonanceCurve(float resonanceAmount) {
@@ -67,8 +68,16 @@ const dsp::FilterTuning& VirtualAnalogSynth::filterTuning(Voice& voice, float fc
 float VirtualAnalogSynth::filterSample(Voice& voice, float input, float cutoffHz,
                                        float resonanceAmount) {
     const float fc = filterCutoffLimit(cutoffHz);
-    return dsp::filterStep(voice.filterBand, voice.filterLow, voice.noiseState, input,
-                           filterTuning(voice, fc), resonanceCurve(resonanceAmount));
+    const dsp::FilterTuning& tuning = filterTuning(voice, fc);
+    generic::F band = generic::splat(voice.filterBand);
+    generic::F low = generic::splat(voice.filterLow);
+    const generic::F out = generic::filterStep(
+        band, low, generic::splat(voice.noiseState), generic::splat(input),
+        generic::splat(tuning.gain), generic::splat(tuning.inputFade),
+        generic::splat(tuning.lowness), resonanceCurve(resonanceAmount));
+    voice.filterBand = band[0];
+    voice.filterLow = low[0];
+    return out[0];
 }
 
 }  // namespace audio

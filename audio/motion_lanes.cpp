@@ -80,6 +80,11 @@ void VirtualAnalogSynth::beginParameterTouch(VaParameter parameter) {
     if (p >= 0 && recording && running) touchActive[p] = true;
 }
 
+void VirtualAnalogSynth::beginControllerTouch(VaParameter parameter) {
+    const int p = parameterIndex(parameter);
+    if (p >= 0 && running) touchActive[p] = true;
+}
+
 void VirtualAnalogSynth::endParameterTouch(VaParameter parameter) {
     const int p = parameterIndex(parameter);
     if (p < 0) return;
@@ -117,6 +122,12 @@ void VirtualAnalogSynth::recordParameterMotion(VaParameter parameter, float valu
     lastMotionValue[p] = v;
 }
 
+float VirtualAnalogSynth::motionValue(int p, int first, int second, float fraction) const {
+    const float a = motionLanes[p][first];
+    const float b = motionLanes[p][second];
+    return a + (b - a) * fraction;
+}
+
 void VirtualAnalogSynth::updateMotionAutomation(double phase) {
     const int total = sequenceLength * kPoints;
     if (currentStep < 0 || total <= 0) return;
@@ -127,9 +138,28 @@ void VirtualAnalogSynth::updateMotionAutomation(double phase) {
     const auto fraction = static_cast<float>(x - whole);
     for (int p = 0; p < kParameterCount; ++p) {
         if (!motionActive[p] || touchActive[p]) continue;
-        const float a = motionLanes[p][first];
-        const float b = motionLanes[p][second];
-        setParameterValue(static_cast<VaParameter>(p), a + (b - a) * fraction);
+        setParameterValue(static_cast<VaParameter>(p), motionValue(p, first, second, fraction));
+    }
+}
+
+// One sample of lock glides, then motion playback, for the parameters listed (those without a
+// touch, in parameter order): what updateSequenceAutomation and updateMotionAutomation do,
+// without looking at the others.
+void VirtualAnalogSynth::automateFrame(double phase, const int* glides, int glideCount,
+                                       const int* lanes, int laneCount) {
+    for (int i = 0; i < glideCount; ++i) {
+        setParameterValue(static_cast<VaParameter>(glides[i]), glideValue(glides[i], phase));
+    }
+    const int total = sequenceLength * kPoints;
+    if (laneCount == 0 || currentStep < 0 || total <= 0) return;
+    const double x = (currentStep + clamp(phase, 0.0, 1.0)) * kPoints;
+    const double whole = std::floor(x);
+    const int first = static_cast<int>(whole) % total;
+    const int second = (first + 1) % total;
+    const auto fraction = static_cast<float>(x - whole);
+    for (int i = 0; i < laneCount; ++i) {
+        setParameterValue(static_cast<VaParameter>(lanes[i]),
+                          motionValue(lanes[i], first, second, fraction));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "audio/baseline_lanes.h"
+#include "audio/virtual_analog_synth.h"
 #include "audio/voice_dsp.h"
 
 namespace audio {
@@ -12,13 +14,11 @@ using dsp::clamp;
 
 namespace {
 
-constexpr int kTriangleHarmonics = 32;
-
 // Odd sine harmonics h = 2i + 1 weighted 1.13327944 × (−1)^i / h^1.65: they fall off more slowly
 // than a true triangle's 1/h², a brighter wave whose full sum peaks at 1.61 at a quarter cycle.
-const std::array<float, kTriangleHarmonics> kVintageTriangleCoefficients = [] {
-    std::array<float, kTriangleHarmonics> table{};
-    for (int i = 0; i < kTriangleHarmonics; ++i) {
+const std::array<float, dsp::kTriangleHarmonics> kVintageTriangleCoefficients = [] {
+    std::array<float, dsp::kTriangleHarmonics> table{};
+    for (int i = 0; i < dsp::kTriangleHarmonics; ++i) {
         const double harmonic = 2.0 * i + 1.0;
         const double sign = (i % 2 == 0) ? 1.0 : -1.0;
         table[i] = static_cast<float>(1.13327944 * sign / std::pow(harmonic, 1.65));
@@ -28,41 +28,31 @@ const std::array<float, kTriangleHarmonics> kVintageTriangleCoefficients = [] {
 
 }  // namespace
 
-// Every partial stays below 0.48 of the rate and the fundamental always sounds. sin((h + 2)θ)
-// follows from sin(hθ) and sin((h − 2)θ), so one sine serves every partial.
-float dsp::triangleSample(double t, double d) {
-    const double limit = std::floor(0.48 / std::max(d, 0.000001));
-    const int highest = static_cast<int>(clamp(limit, 1.0, 63.0));
-    const double sine = std::sin(kTwoPi * t);
-    const double twiceCos2 = 2.0 * (1.0 - 2.0 * sine * sine);
-    double previous = -sine;  // sin(−θ)
-    double current = sine;    // sin(θ)
-    float sum = 0.0f;
-    for (int i = 0; 2 * i + 1 <= highest; ++i) {
-        sum += kVintageTriangleCoefficients[i] * static_cast<float>(current);
-        const double next = twiceCos2 * current - previous;
-        previous = current;
-        current = next;
-    }
-    return sum;
+const float* dsp::vintageTriangleCoefficients() {
+    return kVintageTriangleCoefficients.data();
 }
 
 float VirtualAnalogSynth::waveformSample(VaWaveform waveform, double phase, double increment,
                                          float pulseWidth) const {
-    return dsp::waveformValue(static_cast<int>(waveform), dsp::unitFraction(phase), increment,
-                              pulseWidth);
+    const int w = static_cast<int>(waveform);
+    if (w < 0 || w > 5) return 0.0f;
+    // Asked for directly, Super is a plain saw: its unison needs a voice's five phases.
+    generic::Phases phases;
+    generic::Phases increments;
+    for (int k = 0; k < dsp::kUnisonCount; ++k) {
+        phases.element[k] = generic::splat(dsp::wrapUnit(phase));
+        increments.element[k] = generic::splat(increment);
+    }
+    return generic::waveformLanes(waveform == VaWaveform::Super ? 0 : w, phases, nullptr,
+                                  increments, phases.element[2], generic::splat(pulseWidth))[0];
 }
 
 const dsp::ShapeMorph& VirtualAnalogSynth::shapeMorph(int index, float shape) {
     Memo<dsp::ShapeMorph>& morph = shapeMorphs[index == 0 ? 0 : 1];
     if (morph.input != shape) {
-        const float position = clamp(shape, 0.0f, 1.0f) * 5.0f;
-        const int waveform = clamp(static_cast<int>(std::floor(position)), 0, 5);
-        // The crossfade to the next waveform runs between 38 % and 62 % of the way along a step.
-        const float x =
-            clamp((position - static_cast<float>(waveform) - 0.38f) / 0.24f, 0.0f, 1.0f);
+        const generic::MorphLanes lanes = generic::morphLanes(generic::splat(shape));
         morph.input = shape;
-        morph.output = {waveform, dsp::smoothStep(x)};
+        morph.output = {lanes.waveform[0], lanes.weight[0]};
     }
     return morph.output;
 }
@@ -79,14 +69,34 @@ float VirtualAnalogSynth::renderOscillator(Voice& voice, int index, double frequ
             phases[k] *= 1.0 - reset;
     }
     const double rate = static_cast<double>(sampleRate);
-    double increments[dsp::kUnisonCount];
-    dsp::unisonIncrements(std::min(0.44 * rate, std::max(1.0, frequency)) / rate, increments);
-    return dsp::oscillatorSample(phases, increments, shapeMorph(index, shape), pulseWidth,
-                                 static_cast<double>(phaseOffset), wrapped);
+    const double increment = std::min(0.44 * rate, std::max(1.0, frequency)) / rate;
+    generic::Phases lanePhases;
+    generic::Phases increments;
+    for (int k = 0; k < dsp::kUnisonCount; ++k) {
+        lanePhases.element[k] = generic::splat(phases[k]);
+        increments.element[k] = generic::splat(dsp::kUnisonRatios[k] * increment);
+    }
+    const dsp::ShapeMorph& morph = shapeMorph(index, shape);
+    const generic::MorphLanes lanes{generic::splat(morph.waveform), generic::splat(morph.weight),
+                                    true};
+    const generic::D offset = generic::splat(static_cast<double>(phaseOffset));
+    generic::L laneWrapped;
+    const float out =
+        generic::oscillatorSample(lanePhases, increments, lanes, generic::splat(pulseWidth),
+                                  phaseOffset != 0.0f ? &offset : nullptr, laneWrapped)[0];
+    for (int k = 0; k < dsp::kUnisonCount; ++k)
+        phases[k] = lanePhases.element[k][0];
+    wrapped = laneWrapped[0] != 0;
+    return out;
 }
 
 float VirtualAnalogSynth::renderNoise(Voice& voice) {
-    return dsp::noiseSample(voice.noiseState, voice.pinkState, noiseType);
+    generic::U state = generic::splat(voice.noiseState);
+    generic::F pink = generic::splat(voice.pinkState);
+    const float out = generic::noiseSample(state, pink, noiseType)[0];
+    voice.noiseState = state[0];
+    voice.pinkState = pink[0];
+    return out;
 }
 
 }  // namespace audio

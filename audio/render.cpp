@@ -12,18 +12,9 @@ using dsp::clamp;
 
 namespace {
 
-// How far a fully opened LFO moves each destination.
-constexpr float kLfoPitchSemitones = 12.0f;
-constexpr float kLfoShapeDepth = 0.35f;
-constexpr float kLfoPulseWidthDepth = 0.42f;
-constexpr float kLfoCutoffOctaves = 4.0f;
-constexpr float kLfoAmpDepth = 0.72f;
-constexpr float kLfoPanDepth = 0.48f;
-constexpr float kLfoDelaySeconds = 0.05f;
+constexpr float kMaximumCutoffRatio = 0.44f;  // of the sample rate
 
-constexpr float kFilterEnvelopeOctaves = 4.2f;
 constexpr float kDriveThreshold = 0.0001f;
-constexpr float kCrossModCycles = 0.2f;
 constexpr float kPressureBoost = 0.22f;
 
 // One voice plays at full gain; more are scaled down with the square root of their number.
@@ -37,15 +28,6 @@ constexpr float kDryDuckAtFullMix = 0.35f;
 constexpr float kClipKnee = 0.82f;
 constexpr float kClipRange = 0.985f - kClipKnee;  // 0.16500002 in single precision
 
-struct Modulation {
-    float pitch = 0.0f;
-    float shape = 0.0f;
-    float pulseWidth = 0.0f;
-    float cutoff = 0.0f;
-    float amp = 0.0f;
-    float pan = 0.0f;
-};
-
 float softClip(float x) {
     const float magnitude = std::fabs(x);
     if (!(magnitude > kClipKnee)) return x;
@@ -57,28 +39,157 @@ float softClip(float x) {
 
 void VirtualAnalogSynth::render(float* out, std::uint64_t frames) {
     if (out == nullptr) return;
-    FrameSums sums[kRenderBlockFrames];
-    VoiceBlock block;
     std::uint64_t done = 0;
     while (done < frames) {
-        // Voices are independent of each other within a frame, so each voice renders a block of
-        // frames at a time. The sequencer may change notes and parameters before any frame, so
-        // while it runs a block is one frame.
-        const int count =
-            running ? 1
-                    : static_cast<int>(std::min<std::uint64_t>(frames - done, kRenderBlockFrames));
-        if (running) advanceSequencer();
-        prepareVoiceBlock(block);
-        for (int frame = 0; frame < count; ++frame)
-            sums[frame] = FrameSums{};
-        for (Voice& voice : voices) {
-            if (voice.active) renderVoice(voice, block, sums, count);
+        // The voices render a block of frames at a time in lanes. While the sequencer runs, a
+        // block ends before its next note event, and the settings of every frame are kept.
+        int count = static_cast<int>(std::min<std::uint64_t>(frames - done, kRenderBlockFrames));
+        int stride = 0;
+        if (running) {
+            count = advanceSequencerBlock(count);
+            stride = 1;
+        } else {
+            prepareLaneSettings(frameSettings[0]);
+            captureMixSettings(mixSettings[0]);
         }
+        renderVoices(frameSettings, stride, count);
         for (int frame = 0; frame < count; ++frame) {
-            mixFrame(sums[frame], out + 2 * (done + static_cast<std::uint64_t>(frame)));
+            mixFrame(frameSums[frame], mixSettings[frame * stride],
+                     out + 2 * (done + static_cast<std::uint64_t>(frame)));
         }
         done += static_cast<std::uint64_t>(count);
     }
+}
+
+void VirtualAnalogSynth::useLaneInstructions(LaneInstructions instructions) {
+    groupRenderer = voiceGroupRenderer(instructions);
+}
+
+// The active voices go into lanes in voice order, four to a group; a group's idle lanes repeat
+// its first voice without sounding. The frame sums then add the lanes in voice order, as a voice
+// loop would.
+void VirtualAnalogSynth::renderVoices(const LaneSettings* settings, int settingsStride,
+                                      int frames) {
+    int groupCount = 0;
+    int lane = 0;
+    for (int index = 0; index < kVoiceCount; ++index) {
+        if (!voices[index].active) continue;
+        if (lane == 0) ++groupCount;
+        groupVoices[groupCount - 1][lane] = index;
+        gatherVoice(voices[index], groups[groupCount - 1], lane);
+        groups[groupCount - 1].hasVoice[lane] = -1;
+        lane = (lane + 1) % kVoiceLanes;
+    }
+    if (lane != 0) {
+        VoiceGroup& last = groups[groupCount - 1];
+        for (; lane < kVoiceLanes; ++lane) {
+            groupVoices[groupCount - 1][lane] = -1;
+            gatherVoice(voices[groupVoices[groupCount - 1][0]], last, lane);
+            last.hasVoice[lane] = 0;
+        }
+    }
+    for (int group = 0; group < groupCount; ++group) {
+        groupRenderer(groups[group], settings, settingsStride, frames, groupOutputs[group]);
+    }
+
+    for (int frame = 0; frame < frames; ++frame) {
+        const LaneSettings& s = settings[frame * settingsStride];
+        FrameSums sum;
+        for (int group = 0; group < groupCount; ++group) {
+            const GroupOutput& o = groupOutputs[group];
+            for (int l = 0; l < kVoiceLanes; ++l) {
+                if (frame >= o.endFrame[l]) continue;
+                ++sum.voices;
+                for (int index = 0; index < s.routedLfoCount; ++index) {
+                    if (s.lfoDestination[s.routedLfos[index]] != VaLfoDestination::Delay) continue;
+                    sum.delayModulation += o.delayModulation[index][frame][l];
+                    ++sum.delayModulationCount;
+                }
+                sum.left += o.left[frame][l];
+                sum.right += o.right[frame][l];
+            }
+        }
+        frameSums[frame] = sum;
+    }
+
+    for (int group = 0; group < groupCount; ++group) {
+        for (int l = 0; l < kVoiceLanes; ++l) {
+            const int index = groupVoices[group][l];
+            if (index < 0) continue;
+            const GroupOutput& o = groupOutputs[group];
+            Voice& voice = voices[index];
+            if (o.endFrame[l] < frames) {
+                scatterVoice(o.ended[l], l, voice);
+                voice.active = false;
+                voice.note = -1;
+            } else {
+                scatterVoice(groups[group], l, voice);
+            }
+        }
+    }
+}
+
+void VirtualAnalogSynth::gatherVoice(const Voice& voice, VoiceGroup& g, int lane) const {
+    for (int k = 0; k < dsp::kUnisonCount; ++k) {
+        g.osc1Phase[k][lane] = voice.osc1Phase[k];
+        g.osc2Phase[k][lane] = voice.osc2Phase[k];
+        g.increment[0][k][lane] = voice.pitch.increment[0][k];
+        g.increment[1][k][lane] = voice.pitch.increment[1][k];
+    }
+    for (int i = 0; i < 2; ++i) {
+        g.lfoPhase[i][lane] = voice.lfoPhase[i];
+        g.lfoHeld[i][lane] = voice.lfoHeld[i];
+        g.lfoRandom[i][lane] = voice.lfoRandom[i];
+        g.pitchRatio[i][lane] = voice.pitch.ratio[i];
+    }
+    g.ampStage[lane] = static_cast<std::int32_t>(voice.ampStage);
+    g.filterStage[lane] = static_cast<std::int32_t>(voice.filterStage);
+    g.ampLevel[lane] = voice.ampLevel;
+    g.filterLevel[lane] = voice.filterLevel;
+    g.ampReleaseStep[lane] = voice.ampReleaseStep;
+    g.filterReleaseStep[lane] = voice.filterReleaseStep;
+    g.filterBand[lane] = voice.filterBand;
+    g.filterLow[lane] = voice.filterLow;
+    g.pinkState[lane] = voice.pinkState;
+    g.noiseState[lane] = voice.noiseState;
+    g.note[lane] = voice.note;
+    g.velocityGain[lane] = static_cast<float>(voice.velocity) / 127.0f;
+    g.pitchSemitones[lane] = voice.pitch.semitones;
+    g.cutoffOctavesInput[lane] = voice.cutoffOctaves.input;
+    g.cutoffOctavesOutput[lane] = voice.cutoffOctaves.output;
+    g.tuningInput[lane] = voice.filterTuning.input;
+    g.tuningGain[lane] = voice.filterTuning.output.gain;
+    g.tuningInputFade[lane] = voice.filterTuning.output.inputFade;
+    g.tuningLowness[lane] = voice.filterTuning.output.lowness;
+}
+
+void VirtualAnalogSynth::scatterVoice(const VoiceGroup& g, int lane, Voice& voice) const {
+    for (int k = 0; k < dsp::kUnisonCount; ++k) {
+        voice.osc1Phase[k] = g.osc1Phase[k][lane];
+        voice.osc2Phase[k] = g.osc2Phase[k][lane];
+        voice.pitch.increment[0][k] = g.increment[0][k][lane];
+        voice.pitch.increment[1][k] = g.increment[1][k][lane];
+    }
+    for (int i = 0; i < 2; ++i) {
+        voice.lfoPhase[i] = g.lfoPhase[i][lane];
+        voice.lfoHeld[i] = g.lfoHeld[i][lane];
+        voice.lfoRandom[i] = g.lfoRandom[i][lane];
+        voice.pitch.ratio[i] = g.pitchRatio[i][lane];
+    }
+    voice.ampStage = static_cast<EnvelopeStage>(g.ampStage[lane]);
+    voice.filterStage = static_cast<EnvelopeStage>(g.filterStage[lane]);
+    voice.ampLevel = g.ampLevel[lane];
+    voice.filterLevel = g.filterLevel[lane];
+    voice.ampReleaseStep = g.ampReleaseStep[lane];
+    voice.filterReleaseStep = g.filterReleaseStep[lane];
+    voice.filterBand = g.filterBand[lane];
+    voice.filterLow = g.filterLow[lane];
+    voice.pinkState = g.pinkState[lane];
+    voice.noiseState = g.noiseState[lane];
+    voice.pitch.semitones = g.pitchSemitones[lane];
+    voice.cutoffOctaves = {g.cutoffOctavesInput[lane], g.cutoffOctavesOutput[lane]};
+    voice.filterTuning = {g.tuningInput[lane],
+                          {g.tuningGain[lane], g.tuningInputFade[lane], g.tuningLowness[lane]}};
 }
 
 double VirtualAnalogSynth::tuneRatio(int index) {
@@ -99,211 +210,107 @@ const dsp::PanGains& VirtualAnalogSynth::panGains(float pan) {
     return panGainCurve.output;
 }
 
-void VirtualAnalogSynth::prepareVoiceBlock(VoiceBlock& block) {
-    block.amp = envelopeRates(ampEnvelope);
-    block.filter = envelopeRates(filterEnvelope);
-    for (int index = 0; index < 2; ++index) {
-        block.lfoIncrement[index] = lfoIncrement(index);
-        block.lfoAmount[index] = clamp(lfos[index].amount, -1.0f, 1.0f);
-        block.lfoShape[index] = lfos[index].shape;
-        block.lfoDestination[index] = lfos[index].destination;
-        block.tuneRatio[index] = tuneRatio(index);
-        block.oscillatorShape[index] = oscillators[index].shape;
-        block.morph[index] = shapeMorph(index, oscillators[index].shape);
+unsigned VirtualAnalogSynth::lanePartsOf(int parameter) {
+    if (parameter < 0 || parameter >= kParameterCount) return 0;
+    const auto p = static_cast<VaParameter>(parameter);
+    if (p <= VaParameter::Lfo2Destination) return kLfoPart;
+    if (p == VaParameter::NoiseType || p == VaParameter::Osc1Level || p == VaParameter::Osc2Level ||
+        p == VaParameter::NoiseLevel) {
+        return kMixerPart;
     }
-    for (bool& moves : block.modulates)
-        moves = false;
-    block.routedLfoCount = 0;
-    for (int index = 0; index < 2; ++index) {
-        if (block.lfoAmount[index] != 0.0f ||
-            block.lfoDestination[index] == VaLfoDestination::Delay) {
-            block.routedLfos[block.routedLfoCount++] = index;
-        }
-        if (block.lfoAmount[index] != 0.0f) {
-            const int destination = static_cast<int>(block.lfoDestination[index]);
-            if (destination >= 0 && destination < kLfoDestinationCount) {
-                block.modulates[destination] = true;
-            }
-        }
+    if (p <= VaParameter::CrossMod) return kOscillatorPart;
+    if (p >= VaParameter::AmpAttack && p <= VaParameter::FilterRelease) return kEnvelopePart;
+    if ((p >= VaParameter::FilterCutoff && p <= VaParameter::FilterDrive) ||
+        p == VaParameter::FilterEnvAmount) {
+        return kFilterPart;
     }
-    block.pulseWidth = pulseWidth;
-    block.sync = clamp(syncAmount, 0.0f, 1.0f);
-    block.crossMod = crossModAmount;
-    for (int index = 0; index < 3; ++index)
-        block.mixer[index] = mixerLevels[index];
-    block.noiseType = noiseType;
-    const float driveAmount = clamp(drive, 0.0f, 1.0f);
-    block.drive = driveAmount > kDriveThreshold;
-    if (block.drive) block.driveCurve = driveCurve(driveAmount);
-    block.resonance = resonanceCurve(resonance);
-    if (cutoffBaseHz.input != cutoff) {
-        cutoffBaseHz.input = cutoff;
-        cutoffBaseHz.output = cutoffFrequency(cutoff);
-    }
-    block.cutoffBaseHz = cutoffBaseHz.output;
-    block.envelopeAmount = filterEnvelopeAmount;
-    block.keyTracking = keyTracking;
-    block.pressureGain = 1.0f + kPressureBoost * pressure;
+    return 0;  // the master level and the delay are mix settings
 }
 
-// Oscillator increments, recomputed only when the pitch or a tuning moves.
-void VirtualAnalogSynth::updatePitch(Voice& voice, const VoiceBlock& block, float pitchModulation) {
-    const float semitones = static_cast<float>(voice.note - 69) + pitchBend + pitchModulation;
-    dsp::PitchIncrements& pitch = voice.pitch;
-    if (pitch.semitones == semitones && pitch.ratio[0] == block.tuneRatio[0] &&
-        pitch.ratio[1] == block.tuneRatio[1]) {
-        return;
+void VirtualAnalogSynth::prepareLaneSettings(LaneSettings& block, unsigned parts) {
+    if (parts & kEnvelopePart) {
+        block.amp = envelopeRates(ampEnvelope);
+        block.filter = envelopeRates(filterEnvelope);
     }
-    const double rate = static_cast<double>(sampleRate);
-    const double baseHz = 440.0 * std::exp2(static_cast<double>(semitones) / 12.0);
-    pitch.semitones = semitones;
-    for (int index = 0; index < 2; ++index) {
-        pitch.ratio[index] = block.tuneRatio[index];
-        const double hz = baseHz * block.tuneRatio[index];
-        // Oscillators run between 1 Hz and 0.44 of the rate.
-        dsp::unisonIncrements(std::min(0.44 * rate, std::max(1.0, hz)) / rate,
-                              pitch.increment[index]);
-    }
-}
-
-void VirtualAnalogSynth::renderVoice(Voice& voice, const VoiceBlock& block, FrameSums* sums,
-                                     int frames) {
-    // Two passes over the block: first the envelopes, LFOs, oscillators and noise, then drive,
-    // filter and amplifier. The drive of one frame does not wait for the filter of the one
-    // before, so the processor overlaps them. Each voice's state still changes in the same order.
-    struct FilterInput {
-        float mix;
-        float cutoffHz;
-        float ampOut;
-        float ampModulation;
-        float pan;
-        std::uint32_t noiseState;
-    };
-    FilterInput inputs[kRenderBlockFrames];
-    int sounding = 0;
-    // Without pitch modulation the pitch stands still for the whole block.
-    if (!block.modulates[int(VaLfoDestination::Pitch)]) updatePitch(voice, block, 0.0f);
-    for (int frame = 0; frame < frames; ++frame) {
-        FrameSums& sum = sums[frame];
-        const float ampOut =
-            dsp::stepEnvelope(voice.ampLevel, voice.ampStage, voice.ampReleaseStep, block.amp);
-        const float filterOut = dsp::stepEnvelope(voice.filterLevel, voice.filterStage,
-                                                  voice.filterReleaseStep, block.filter);
-        if (voice.ampStage == EnvelopeStage::Idle) {
-            voice.active = false;
-            voice.note = -1;
-            break;
-        }
-        ++sum.voices;
-
-        Modulation mod;
-        bool drew[2];
+    if (parts & kLfoPart) {
+        for (bool& moves : block.modulates)
+            moves = false;
+        block.routedLfoCount = 0;
         for (int index = 0; index < 2; ++index) {
-            drew[index] =
-                dsp::advanceLfo(voice.lfoPhase[index], voice.lfoRandom[index], voice.lfoHeld[index],
-                                block.lfoIncrement[index], block.lfoShape[index]);
-        }
-        // At amount 0 an LFO moves nothing (it still counts towards the delay's average).
-        for (int index = 0; index < block.routedLfoCount; ++index) {
-            const int lfo = block.routedLfos[index];
-            const float amount = block.lfoAmount[lfo];
-            float x = voice.lfoHeld[lfo];
-            if (!drew[lfo] && amount != 0.0f) {
-                x = dsp::lfoValue(block.lfoShape[lfo], voice.lfoPhase[lfo], x);
+            block.lfoIncrement[index] = lfoIncrement(index);
+            block.lfoAmount[index] = clamp(lfos[index].amount, -1.0f, 1.0f);
+            block.lfoShape[index] = lfos[index].shape;
+            block.lfoDestination[index] = lfos[index].destination;
+            if (block.lfoAmount[index] != 0.0f ||
+                block.lfoDestination[index] == VaLfoDestination::Delay) {
+                block.routedLfos[block.routedLfoCount++] = index;
             }
-            const float m = amount * x;
-            switch (block.lfoDestination[lfo]) {
-                case VaLfoDestination::Pitch:
-                    mod.pitch += kLfoPitchSemitones * m;
-                    break;
-                case VaLfoDestination::Shape:
-                    mod.shape += kLfoShapeDepth * m;
-                    break;
-                case VaLfoDestination::PulseWidth:
-                    mod.pulseWidth += kLfoPulseWidthDepth * m;
-                    break;
-                case VaLfoDestination::Cutoff:
-                    mod.cutoff += kLfoCutoffOctaves * m;
-                    break;
-                case VaLfoDestination::Amp:
-                    mod.amp += kLfoAmpDepth * m;
-                    break;
-                case VaLfoDestination::Pan:
-                    mod.pan += kLfoPanDepth * m;
-                    break;
-                case VaLfoDestination::Delay:
-                    sum.delayModulation += m;
-                    ++sum.delayModulationCount;
-                    break;
+            if (block.lfoAmount[index] != 0.0f) {
+                const int destination = static_cast<int>(block.lfoDestination[index]);
+                if (destination >= 0 && destination < kLfoDestinationCount) {
+                    block.modulates[destination] = true;
+                }
             }
         }
-
-        if (block.modulates[int(VaLfoDestination::Pitch)]) updatePitch(voice, block, mod.pitch);
-        const float width = clamp(block.pulseWidth + mod.pulseWidth, 0.05f, 0.95f);
-
-        const bool shapeMoves = block.modulates[int(VaLfoDestination::Shape)];
-        bool osc1Wrapped = false;
-        const float s1 = dsp::oscillatorSample(
-            voice.osc1Phase, voice.pitch.increment[0],
-            shapeMoves ? shapeMorph(0, block.oscillatorShape[0] + mod.shape) : block.morph[0],
-            width, 0.0, osc1Wrapped);
-        const float crossMod = block.crossMod * s1 * kCrossModCycles;
-        if (osc1Wrapped && block.sync > 0.0f) {
-            for (double& phase : voice.osc2Phase)
-                phase *= 1.0 - block.sync;
-        }
-        bool osc2Wrapped = false;
-        const float s2 = dsp::oscillatorSample(
-            voice.osc2Phase, voice.pitch.increment[1],
-            shapeMoves ? shapeMorph(1, block.oscillatorShape[1] + mod.shape) : block.morph[1],
-            width, static_cast<double>(crossMod), osc2Wrapped);
-        const float noise = dsp::noiseSample(voice.noiseState, voice.pinkState, block.noiseType);
-
-        const float mix = s1 * block.mixer[0] + s2 * block.mixer[1] + noise * block.mixer[2];
-
-        const float octaves = filterOut * block.envelopeAmount * kFilterEnvelopeOctaves +
-                              mod.cutoff +
-                              static_cast<float>(voice.note - 60) * block.keyTracking / 12.0f;
-        if (voice.cutoffOctaves.input != octaves) {
-            voice.cutoffOctaves.input = octaves;
-            voice.cutoffOctaves.output = std::exp2(octaves);
-        }
-        inputs[frame] = {mix,     block.cutoffBaseHz * voice.cutoffOctaves.output,
-                         ampOut,  mod.amp,
-                         mod.pan, voice.noiseState};
-        ++sounding;
     }
-
-    const float velocityGain = static_cast<float>(voice.velocity) / 127.0f;
-    for (int frame = 0; frame < sounding; ++frame) {
-        const FilterInput& in = inputs[frame];
-        const float driven = block.drive ? dsp::saturate(in.mix, block.driveCurve) : in.mix;
-        const float fc = filterCutoffLimit(in.cutoffHz);
-        const float filtered = dsp::filterStep(voice.filterBand, voice.filterLow, in.noiseState,
-                                               driven, filterTuning(voice, fc), block.resonance);
-        const float level = filtered * velocityGain * in.ampOut * block.pressureGain *
-                            std::max(0.0f, 1.0f + in.ampModulation);
-        const dsp::PanGains& pan = panGains(clamp(0.5f + in.pan, 0.0f, 1.0f));
-        sums[frame].left += pan.left * level;
-        sums[frame].right += pan.right * level;
+    if (parts & kOscillatorPart) {
+        for (int index = 0; index < 2; ++index) {
+            block.tuneRatio[index] = tuneRatio(index);
+            block.oscillatorShape[index] = oscillators[index].shape;
+            block.morph[index] = shapeMorph(index, oscillators[index].shape);
+        }
+        block.pulseWidth = pulseWidth;
+        block.sync = clamp(syncAmount, 0.0f, 1.0f);
+        block.crossMod = crossModAmount;
+    }
+    if (parts & kMixerPart) {
+        for (int index = 0; index < 3; ++index)
+            block.mixer[index] = mixerLevels[index];
+        block.noiseType = noiseType;
+    }
+    if (parts & kFilterPart) {
+        const float driveAmount = clamp(drive, 0.0f, 1.0f);
+        block.drive = driveAmount > kDriveThreshold;
+        if (block.drive) block.driveCurve = driveCurve(driveAmount);
+        block.resonance = resonanceCurve(resonance);
+        if (cutoffBaseHz.input != cutoff) {
+            cutoffBaseHz.input = cutoff;
+            cutoffBaseHz.output = cutoffFrequency(cutoff);
+        }
+        block.cutoffBaseHz = cutoffBaseHz.output;
+        block.envelopeAmount = filterEnvelopeAmount;
+        block.keyTracking = keyTracking;
+    }
+    if (parts & kPerformancePart) {
+        block.pressureGain = 1.0f + kPressureBoost * pressure;
+        block.pitchBend = pitchBend;
+        block.centreGain = std::sqrt(1.0f - 0.5f);
+        for (int k = 0; k < dsp::kUnisonCount; ++k)
+            block.unisonRatio[k] = dsp::kUnisonRatios[k];
+        block.rate = static_cast<double>(sampleRate);
+        block.maximumCutoffHz = kMaximumCutoffRatio * static_cast<float>(sampleRate);
     }
 }
 
-void VirtualAnalogSynth::mixFrame(const FrameSums& sum, float* out) {
+void VirtualAnalogSynth::captureMixSettings(MixSettings& settings) const {
+    settings = {masterLevel, delayFeedback, delayTime, delayMix, delayModulation, delayStereo};
+}
+
+void VirtualAnalogSynth::mixFrame(const FrameSums& sum, const MixSettings& settings, float* out) {
     const float delayModulationSeconds =
         sum.delayModulationCount > 0
-            ? sum.delayModulation / static_cast<float>(sum.delayModulationCount) * kLfoDelaySeconds
+            ? sum.delayModulation / static_cast<float>(sum.delayModulationCount) * dsp::kLfoDelaySeconds
             : 0.0f;
     const float gain =
-        masterLevel * kOutputGain /
+        settings.masterLevel * kOutputGain /
         std::max(1.0f, std::sqrt(kVoiceCountWeight * static_cast<float>(sum.voices)));
     const float dryLeft = gain * sum.left;
     const float dryRight = gain * sum.right;
     float wetLeft = 0.0f;
     float wetRight = 0.0f;
-    renderDelayFrame(dryLeft, dryRight, delayModulationSeconds, wetLeft, wetRight);
+    renderDelayFrame(dryLeft, dryRight, delayModulationSeconds, settings, wetLeft, wetRight);
 
-    const float wetMix = clamp(delayMix, 0.0f, 1.0f);
+    const float wetMix = clamp(settings.delayMix, 0.0f, 1.0f);
     const float dryMix = 1.0f - kDryDuckAtFullMix * wetMix;
     out[0] = softClip(dryMix * dryLeft + wetMix * wetLeft);
     out[1] = softClip(dryMix * dryRight + wetMix * wetRight);

@@ -147,8 +147,9 @@ void VirtualAnalogSynth::releaseSequencerNote() {
     sequencerNote = -1;
 }
 
-void VirtualAnalogSynth::advanceSequencer() {
-    if (!running) return;
+// The timing part of one sample of sequencer time: the gate, the start of a step, and the phase
+// within the step, which it returns. The automation of the sample follows, then the countdown.
+double VirtualAnalogSynth::startSequencerFrame() {
     if (gateSamplesRemaining > 0.0) {
         gateSamplesRemaining -= 1.0;
         if (gateSamplesRemaining <= 0.0) releaseSequencerNote();
@@ -164,9 +165,55 @@ void VirtualAnalogSynth::advanceSequencer() {
     }
     const double phase = 1.0 - samplesToNextStep / period;
     stepProgress = static_cast<float>(clamp(phase, 0.0, 1.0));
+    return phase;
+}
+
+void VirtualAnalogSynth::advanceSequencer() {
+    if (!running) return;
+    const double phase = startSequencerFrame();
     updateSequenceAutomation(phase);
     updateMotionAutomation(phase);
     samplesToNextStep -= 1.0;
+}
+
+// Advances the sequencer over up to frames samples and keeps the settings of each: the voices then
+// render them as one block. Notes start and end only in the block's first frame, so the block
+// stops before the next frame that starts a step or ends a gate; glides and motion move the
+// parameters frame by frame within it, as they do sample by sample. Returns the block's length.
+int VirtualAnalogSynth::advanceSequencerBlock(int frames) {
+    int glides[kParameterCount];
+    int lanes[kParameterCount];
+    int glideCount = 0;
+    int laneCount = 0;
+    unsigned moving = 0;  // the parts of the settings that the automation moves
+    for (int frame = 0; frame < frames; ++frame) {
+        if (frame > 0) {
+            const bool gateEnds = gateSamplesRemaining > 0.0 && gateSamplesRemaining - 1.0 <= 0.0 &&
+                                  sequencerNote >= 0;
+            if (gateEnds || samplesToNextStep <= 0.0) return frame;
+        }
+        const double phase = startSequencerFrame();
+        if (frame == 0) {
+            // Which parameters glide and which follow motion changes only at a step start or
+            // between render calls.
+            for (int p = 0; p < kParameterCount; ++p) {
+                if (touchActive[p]) continue;
+                if (glideActive[p]) glides[glideCount++] = p;
+                if (motionActive[p]) lanes[laneCount++] = p;
+                if (glideActive[p] || motionActive[p]) moving |= lanePartsOf(p);
+            }
+        }
+        automateFrame(phase, glides, glideCount, lanes, laneCount);
+        samplesToNextStep -= 1.0;
+        if (frame == 0) {
+            prepareLaneSettings(frameSettings[0]);
+        } else {
+            frameSettings[frame] = frameSettings[frame - 1];
+            prepareLaneSettings(frameSettings[frame], moving);
+        }
+        captureMixSettings(mixSettings[frame]);
+    }
+    return frames;
 }
 
 void VirtualAnalogSynth::prepareSequenceAutomation(int step) {
@@ -209,13 +256,16 @@ void VirtualAnalogSynth::prepareSequenceAutomation(int step) {
     }
 }
 
-void VirtualAnalogSynth::updateSequenceAutomation(double phase) {
+float VirtualAnalogSynth::glideValue(int p, double phase) const {
     const double position = clamp(phase, 0.0, 1.0);
+    const double t = clamp((glideOffset[p] + position) / std::max(glideSpan[p], 1), 0.0, 1.0);
+    return glideFrom[p] + (glideTo[p] - glideFrom[p]) * static_cast<float>(t);
+}
+
+void VirtualAnalogSynth::updateSequenceAutomation(double phase) {
     for (int p = 0; p < kParameterCount; ++p) {
         if (!glideActive[p] || touchActive[p]) continue;
-        const double t = clamp((glideOffset[p] + position) / std::max(glideSpan[p], 1), 0.0, 1.0);
-        setParameterValue(static_cast<VaParameter>(p),
-                          glideFrom[p] + (glideTo[p] - glideFrom[p]) * static_cast<float>(t));
+        setParameterValue(static_cast<VaParameter>(p), glideValue(p, phase));
     }
 }
 

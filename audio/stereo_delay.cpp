@@ -48,6 +48,17 @@ void VirtualAnalogSynth::resetDelay() {
 
 void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
                                           float& wetLeft, float& wetRight) {
+    MixSettings settings;
+    captureMixSettings(settings);
+    renderDelayFrame(dryLeft, dryRight, modulationSeconds, settings, wetLeft, wetRight);
+}
+
+void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
+                                          const MixSettings& settings, float& wetLeft,
+                                          float& wetRight) {
+    const float delayModulation = settings.delayModulation;
+    const float delayStereo = settings.delayStereo;
+    const float delayFeedback = settings.delayFeedback;
     const std::size_t length = delayLeft.size();
     if (length == 0 || delayRight.size() != length) {
         wetLeft = wetRight = 0.0f;
@@ -60,7 +71,7 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
     delayLfoPhase = dsp::wrapUnit(delayLfoPhase + wobbleHz / static_cast<double>(sampleRate));
     const float wobble = static_cast<float>(std::sin(dsp::kTwoPi * delayLfoPhase));
 
-    const float time = clamp(delayTime, 0.0f, 1.0f);
+    const float time = clamp(settings.delayTime, 0.0f, 1.0f);
     if (delayBaseSeconds.input != time) {
         delayBaseSeconds.input = time;
         delayBaseSeconds.output = 0.012f * std::pow(125.0f, time);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "audio/dsp_math.h"
+#include "audio/lane_dispatch.h"
 #include "audio/va_parameter.h"
+#include "audio/voice_lanes.h"
 
 namespace audio {
 
@@ -88,6 +90,9 @@ public:
     Voice& acquireVoice(int note);
     void render(float* out, std::uint64_t frames);
     const Voice& voice(int index) const;
+    // The instruction set the voices render with (the best available unless chosen here); every
+    // choice gives the same output.
+    void useLaneInstructions(LaneInstructions instructions);
 
     // Oscillators and noise.
     float waveformSample(VaWaveform waveform, double phase, double increment,
@@ -148,6 +153,10 @@ public:
     void clearParameterMotion(VaParameter parameter);
     void clearAllMotion();
     void beginParameterTouch(VaParameter parameter);
+    // A touch from a controller outside the panel (a plugin host's control port, a MIDI
+    // controller in the plugin): while the sequencer runs it holds the parameter against lock
+    // glides and motion playback in any mode, and records nothing. endParameterTouch ends it.
+    void beginControllerTouch(VaParameter parameter);
     void endParameterTouch(VaParameter parameter);
     void recordParameterMotion(VaParameter parameter, float value);
     void updateMotionAutomation(double phase);
@@ -159,33 +168,14 @@ private:
         Memo<float> decayDivisor;
     };
 
-    // The settings as the voices use them, derived once for a block of frames: nothing can change
-    // a setting inside a block.
-    struct VoiceBlock {
-        dsp::EnvelopeRates amp;
-        dsp::EnvelopeRates filter;
-        float lfoIncrement[2] = {};
-        float lfoAmount[2] = {};
-        VaLfoShape lfoShape[2] = {};
-        VaLfoDestination lfoDestination[2] = {};
-        double tuneRatio[2] = {};
-        float oscillatorShape[2] = {};
-        dsp::ShapeMorph morph[2];                   // for the unmodulated shapes
-        bool modulates[kLfoDestinationCount] = {};  // an LFO with an amount is routed there
-        int routedLfos[2] = {};  // the LFOs whose value reaches a destination, in order
-        int routedLfoCount = 0;
-        float pulseWidth = 0.5f;
-        float sync = 0.0f;
-        float crossMod = 0.0f;
-        float mixer[3] = {};
-        VaNoiseType noiseType = VaNoiseType::Pink;
-        bool drive = false;
-        dsp::DriveCurve driveCurve;
-        dsp::ResonanceCurve resonance;
-        float cutoffBaseHz = 0.0f;
-        float envelopeAmount = 0.0f;
-        float keyTracking = 0.0f;
-        float pressureGain = 1.0f;
+    // The settings the output mix and the delay read in one frame.
+    struct MixSettings {
+        float masterLevel = 0.0f;
+        float delayFeedback = 0.0f;
+        float delayTime = 0.0f;
+        float delayMix = 0.0f;
+        float delayModulation = 0.0f;
+        float delayStereo = 0.0f;
     };
 
     // What the voices leave in one output frame.
@@ -196,12 +186,28 @@ private:
         int delayModulationCount = 0;
         int voices = 0;
     };
-    static constexpr int kRenderBlockFrames = 64;
+    static constexpr int kRenderBlockFrames = kLaneBlockFrames;
+    static constexpr int kVoiceGroups = (kVoiceCount + kVoiceLanes - 1) / kVoiceLanes;
 
-    void prepareVoiceBlock(VoiceBlock& block);
-    void updatePitch(Voice& voice, const VoiceBlock& block, float pitchModulation);
-    void renderVoice(Voice& voice, const VoiceBlock& block, FrameSums* sums, int frames);
-    void mixFrame(const FrameSums& sum, float* out);
+    // The parts of the lane settings, each derived from its own parameters, so that a frame whose
+    // automation moves a few parameters refreshes only what they feed.
+    static constexpr unsigned kEnvelopePart = 1, kLfoPart = 2, kOscillatorPart = 4, kMixerPart = 8,
+                              kFilterPart = 16, kPerformancePart = 32, kAllParts = 63;
+    static unsigned lanePartsOf(int parameter);
+    void prepareLaneSettings(LaneSettings& settings, unsigned parts = kAllParts);
+    void renderVoices(const LaneSettings* settings, int settingsStride, int frames);
+    void gatherVoice(const Voice& voice, VoiceGroup& group, int lane) const;
+    void scatterVoice(const VoiceGroup& group, int lane, Voice& voice) const;
+    void captureMixSettings(MixSettings& settings) const;
+    void mixFrame(const FrameSums& sum, const MixSettings& settings, float* out);
+    void renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
+                          const MixSettings& settings, float& wetLeft, float& wetRight);
+    int advanceSequencerBlock(int frames);
+    double startSequencerFrame();
+    void automateFrame(double phase, const int* glides, int glideCount, const int* lanes,
+                       int laneCount);
+    float glideValue(int parameter, double phase) const;
+    float motionValue(int parameter, int first, int second, float fraction) const;
     void resetVoiceToIdle(Voice& voice);
     void releaseVoice(Voice& voice, float ampSamples, float filterSamples);
     dsp::EnvelopeRates envelopeRates(const VaEnvelopeParameters& envelope);
@@ -223,11 +229,11 @@ private:
     void clearSustain();
 
 public:
-    // Read directly by the application for display and editing; written only through the
-    // operations above, except pitchBend and pressure, which the application writes itself.
-    std::int32_t sampleRate;
+    // The rate render produces, in hertz; set by the constructor and setOutputSampleRate.
+    int outputSampleRate() const { return sampleRate; }
 
 private:
+    std::int32_t sampleRate;
     Voice voices[kVoiceCount];
     std::uint64_t voiceCounter = 0;
     VaOscillatorSettings oscillators[2];
@@ -251,6 +257,8 @@ private:
     float crossModAmount = 0.0f;
 
 public:
+    // Read directly by the application for display and editing; written only through the
+    // operations above, except pitchBend and pressure, which the application writes itself.
     float pitchBend = 0.0f;  // semitones
     float pressure = 0.0f;   // 0..1
 
@@ -266,6 +274,9 @@ public:
     std::int32_t currentStep = -1;
 
 private:
+    // The sequencer's clock is currentStep with these two: startSequencerFrame advances it by one
+    // sample, and advanceSequencerBlock reads it to end a block before the next step or gate end.
+    // Aligning the sequencer to an outside clock means setting these three.
     double samplesToNextStep = 0.0;
     double gateSamplesRemaining = 0.0;
     std::int32_t sequencerNote = -1;
@@ -305,6 +316,16 @@ private:
 
     bool sustainPedal = false;
     bool sustainedNotes[kNoteCount] = {};  // released while the pedal was down
+
+    // The voice kernel and its working memory: the active voices in lanes, what each group left
+    // in the frames of a block, and the frame sums the output mix reads.
+    VoiceGroupRenderer groupRenderer = nullptr;
+    VoiceGroup groups[kVoiceGroups];
+    GroupOutput groupOutputs[kVoiceGroups];
+    int groupVoices[kVoiceGroups][kVoiceLanes] = {};
+    LaneSettings frameSettings[kRenderBlockFrames];
+    MixSettings mixSettings[kRenderBlockFrames];
+    FrameSums frameSums[kRenderBlockFrames];
 };
 
 }  // namespace audio

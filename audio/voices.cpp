@@ -28,6 +28,7 @@ VirtualAnalogSynth::VirtualAnalogSynth(int rate) : sampleRate(std::max(rate, kMi
     for (int p = 0; p < kParameterCount; ++p)
         lastMotionIndex[p] = -1;
     resetDelay();
+    useLaneInstructions(preferredLaneInstructions());
 }
 
 void VirtualAnalogSynth::setOutputSampleRate(int rate) {

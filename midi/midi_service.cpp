@@ -550,6 +550,18 @@ bool MidiService::available() const {
     return true;
 }
 
+const char* MidiService::systemName() const {
+    if (!state->input) return "none";
+    switch (state->input->getCurrentApi()) {
+        case RtMidi::LINUX_ALSA:
+            return "ALSA sequencer";
+        case RtMidi::UNIX_JACK:
+            return "JACK";
+        default:
+            return "none";
+    }
+}
+
 const std::vector<std::string>& MidiService::inputNames() const {
     return state->inputNames;
 }

@@ -93,6 +93,8 @@ public:
     // The program's own input port is open.
     bool ownPortOpen() const;
     bool available() const;
+    // The MIDI system in use: "ALSA sequencer", "JACK", or "none" before a successful initialize.
+    const char* systemName() const;
 
     const std::vector<std::string>& inputNames() const;
     const std::vector<std::string>& outputNames() const;

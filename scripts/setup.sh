@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Installs every Debian package Kelo VA needs to build, run and test. Safe to run again: it only
-# calls apt-get when something is missing, and says nothing when all is present.
+# calls apt-get when something is missing (through sudo when not run as root), and says nothing
+# when all is present.
 set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libsdl2-dev libpng-dev libx11-dev
+    libsdl2-dev libpng-dev libx11-dev libasound2-dev
     # RtMidi and the JACK2 headers in one command: on its own librtmidi-dev pulls JACK1's headers.
     librtmidi-dev libjack-jackd2-dev jackd2
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xdotool sox
+    # The LV2 plugin: headers and specifications (lv2_validate), sord_validate behind it, lilv for
+    # the test host and lv2ls/lv2info, jalv as the real host of the end-to-end test.
+    lv2-dev sordi liblilv-dev lilv-utils jalv
+    valgrind
+    # Validating the installed desktop entry and AppStream metainfo.
+    desktop-file-utils appstream
 )
 
 missing=()
@@ -20,11 +27,15 @@ for package in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+as_root=()
 if [[ $(id -u) -ne 0 ]]; then
-    echo "Missing packages: ${missing[*]}; run this script as root to install them." >&2
-    exit 1
+    if ! command -v sudo >/dev/null; then
+        echo "Missing packages: ${missing[*]}; install them as root (apt-get install ...)." >&2
+        exit 1
+    fi
+    as_root=(sudo)
 fi
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

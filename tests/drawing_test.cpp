@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -393,7 +394,14 @@ TEST(Assets, SearchOrderDecodingAndBrokenFiles) {
     ASSERT_GE(candidates.size(), 2u);
     EXPECT_EQ(candidates[0], fs::current_path() / "assets" / "skin" / "kelo-va-panel-v3.png");
     EXPECT_EQ(candidates[1], fs::current_path() / "Resources" / "skin" / "kelo-va-panel-v3.png");
-    EXPECT_LE(candidates.size(), 20u);
+    EXPECT_LE(candidates.size(), 26u);
+    // Installed, the program in <prefix>/bin finds its images in <prefix>/share/kelo-va/skin.
+    char* base = SDL_GetBasePath();
+    ASSERT_NE(base, nullptr);
+    const fs::path installed = fs::path(base).parent_path().parent_path() / "share" / "kelo-va" /
+                               "skin" / "kelo-va-panel-v3.png";
+    SDL_free(base);
+    EXPECT_NE(std::find(candidates.begin(), candidates.end(), installed), candidates.end());
 
     // A folder named like the file is passed over for the next candidate.
     fs::create_directories(home.path() / "assets" / "skin" / "kelo-va-knob-v1.png");

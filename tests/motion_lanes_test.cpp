@@ -73,6 +73,39 @@ TEST(Motion, ATouchHoldsItsParameterUntilReleased) {
     EXPECT_FLOAT_EQ(synth->parameterValue(kCutoff), 0.8f);
 }
 
+// A controller touch (a plugin host's port) holds a parameter against both motion playback and
+// lock glides without record mode, records nothing, needs a running sequencer, and a transport
+// change or endParameterTouch ends it.
+TEST(Motion, AControllerTouchHoldsWithoutRecording) {
+    auto synth = probe::makeSynth();
+    synth->setMotionPoint(kCutoff, 0, 0.8f);
+    synth->setSequenceStepParameter(0, VaParameter::DelayMix, 0.7f);
+    synth->beginControllerTouch(kCutoff);  // stopped: no effect
+    synth->setSequencerRunning(true);
+    probe::render(*synth, 1);
+    EXPECT_FLOAT_EQ(synth->parameterValue(kCutoff), 0.8f);
+    EXPECT_FLOAT_EQ(synth->parameterValue(VaParameter::DelayMix), 0.7f);
+
+    for (const VaParameter held : {kCutoff, VaParameter::DelayMix}) {
+        synth->beginControllerTouch(held);
+        synth->setParameterValue(held, 0.1f);
+    }
+    probe::render(*synth, 3000);
+    EXPECT_EQ(synth->parameterValue(kCutoff), 0.1f);
+    EXPECT_EQ(synth->parameterValue(VaParameter::DelayMix), 0.1f);
+    EXPECT_EQ(synth->motionPoint(kCutoff, 1), 0.8f);  // nothing recorded
+    EXPECT_EQ(synth->sequenceStep(0).locks[int(VaParameter::DelayMix)], 0.7f);
+
+    synth->endParameterTouch(kCutoff);
+    probe::render(*synth, 1);
+    EXPECT_FLOAT_EQ(synth->parameterValue(kCutoff), 0.8f);
+    EXPECT_EQ(synth->parameterValue(VaParameter::DelayMix), 0.1f);  // still held
+    synth->setSequencerRunning(false);
+    synth->setSequencerRunning(true);
+    probe::render(*synth, 1);
+    EXPECT_FLOAT_EQ(synth->parameterValue(VaParameter::DelayMix), 0.7f);
+}
+
 TEST(Motion, PlaybackInterpolatesBetweenPointsAndFromTheLastToTheFirst) {
     auto synth = probe::makeSynth();
     synth->setMotionPoint(kCutoff, 511, 1.0f);

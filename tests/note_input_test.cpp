@@ -176,8 +176,12 @@ TEST(MidiInput, ControllerStreamsAreOneTouchUntil120msOfSilence) {
     EXPECT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.5f);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const std::uint32_t quiet = SDL_GetTicks() - app->midiCutoffTouchTick;
     app->pollMidi();
-    EXPECT_NE(app->midiCutoffTouchTick, 0u);  // still open
+    // Still open, unless a busy machine let more than the time-out pass during the sleep.
+    if (quiet < 110) {
+        EXPECT_NE(app->midiCutoffTouchTick, 0u);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     app->pollMidi();
     EXPECT_EQ(app->midiCutoffTouchTick, 0u);  // closed: playback resumes

@@ -212,13 +212,13 @@ TEST(Voices, TwelveVoicesAreScaledByTheSquareRootOfTheirNumber) {
 
 TEST(Voices, SampleRateHasAFloorAndSizesTheDelayLines) {
     auto synth = probe::makeSynth(4000);
-    EXPECT_EQ(synth->sampleRate, 8000);
+    EXPECT_EQ(synth->outputSampleRate(), 8000);
     EXPECT_EQ(synth->delayLineLength(), 24000u);
     synth->setOutputSampleRate(44100);
-    EXPECT_EQ(synth->sampleRate, 44100);
+    EXPECT_EQ(synth->outputSampleRate(), 44100);
     EXPECT_EQ(synth->delayLineLength(), 132300u);
     synth->setOutputSampleRate(-1);
-    EXPECT_EQ(synth->sampleRate, 8000);
+    EXPECT_EQ(synth->outputSampleRate(), 8000);
     EXPECT_EQ(synth->delayLineLength(), 24000u);
 }
 

@@ -1,10 +1,13 @@
 // Start-up, the audio device and its pull callback, the main loop with its event dispatch, and the
 // shutdown order of the application object.
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "formats/patch_file.h"
 
+#include "ui/library_messages.h"
+#include "ui/panel_renderer.h"
 #include "ui/text.h"
 #include "ui/va_app.h"
 
@@ -52,7 +55,13 @@ VaApp::~VaApp() {
     // No callback runs from here on, so nothing below needs the lock.
     saveAsDialog.close();
     if ((exportRecording || exportHeld) && exportRecorder.holdsAudio()) saveExportAtShutdown();
+    try {
+        saveSessionAtQuit();
+    } catch (const std::exception& error) {
+        SDL_Log("Kelo VA: could not write the session file: %s", error.what());
+    }
     clearStyledTextCache(renderer);
+    panelCache.release(renderer);
     if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
     if (knobTexture != nullptr) SDL_DestroyTexture(knobTexture);
     if (panelTexture != nullptr) SDL_DestroyTexture(panelTexture);
@@ -62,6 +71,7 @@ VaApp::~VaApp() {
 }
 
 bool VaApp::initialize() {
+    routeLibraryMessagesToLog();
     SDL_SetHint("SDL_IME_SHOW_UI", "0");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         SDL_Log("Kelo VA initialization failed: %s", SDL_GetError());
@@ -79,8 +89,7 @@ bool VaApp::initialize() {
     if (window == nullptr) return false;
     SDL_SetWindowMinimumSize(window, 960, 540);
 
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    renderer = createPanelRenderer(window);
     if (renderer == nullptr) return false;
     SDL_RenderSetLogicalSize(renderer, kCanvasWidth, kCanvasHeight);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -93,24 +102,32 @@ bool VaApp::initialize() {
     // The program's own port opens with the service; of the devices, the first hardware input
     // is connected ("Midi Through" and programs are connected by hand or to the own port).
     std::string midiError;
-    midiReady = midi.initialize(midiError);
-    if (midiReady) {
-        knownMidiInputs = midi.inputNames();
-        const int preferred = midi::preferredInput(midi.inputNames());
-        if (preferred >= 0) {
-            selectedMidiInput = preferred;
-            midi.selectInput(preferred);
-            midi.setInputEnabled(true);
+    {
+        const StandardErrorToLog quiet("RtMidi");
+        midiReady = midi.initialize(midiError);
+        if (midiReady) {
+            knownMidiInputs = midi.inputNames();
+            const int preferred = midi::preferredInput(midi.inputNames());
+            if (preferred >= 0) {
+                selectedMidiInput = preferred;
+                midi.selectInput(preferred);
+                midi.setInputEnabled(true);
+            }
         }
     }
-    if (!midiError.empty()) SDL_Log("%s", midiError.c_str());
+    // Without a MIDI system the start-up line says "MIDI none"; the details are for --verbose.
+    if (!midiError.empty()) SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "%s", midiError.c_str());
     midiLearn.load(MidiLearn::filePath());
 
-    const std::string& savedName = previewPatchName(patchSlot);
-    if (!savedName.empty()) patchName = savedName;
+    prepareUserPatches();
+    restoreSession();
     recoverExportTakes();
 
-    return initializeAudio();
+    if (!initializeAudio()) return false;
+    const char* audioDriver = SDL_GetCurrentAudioDriver();
+    SDL_Log("Kelo VA: audio %s at %d Hz, MIDI %s", audioDriver != nullptr ? audioDriver : "none",
+            sampleRate, midiReady ? midi.systemName() : "none");
+    return true;
 }
 
 bool VaApp::initializeAudio() {
@@ -150,8 +167,11 @@ void VaApp::renderAudio(float* out, std::uint64_t frames) {
 
 int VaApp::run() {
     while (running) {
+        // Sleep until input arrives or the next frame is due; input is handled at once.
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
+        int pending = SDL_WaitEventTimeout(&event, framePacer.waitMilliseconds(SDL_GetTicks()));
+        for (; pending != 0; pending = SDL_PollEvent(&event)) {
+            noteFrameEvent(event);
             if (event.type == SDL_QUIT) {
                 running = false;
                 continue;
@@ -176,7 +196,12 @@ int VaApp::run() {
             noticeMidiInputs(inputs);
         }
         serviceAudioExport();  // files and the Save As dialog, without the lock
-        render();
+        serviceSession();
+        if (running) {
+            renderWhenDue();
+        } else {
+            render();  // the last frame, after the quit
+        }
     }
     return 0;
 }

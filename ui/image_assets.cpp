@@ -106,22 +106,31 @@ bool loadImageRgba(const fs::path& path, int& width, int& height,
     return true;
 }
 
-std::vector<fs::path> skinCandidates(const std::string& fileName) {
+std::vector<fs::path> assetFolderCandidates(const std::string& folder) {
     std::vector<fs::path> candidates;
     std::error_code error;
     const fs::path cwd = fs::current_path(error);
-    candidates.push_back(cwd / "assets" / "skin" / fileName);
-    candidates.push_back(cwd / "Resources" / "skin" / fileName);
+    candidates.push_back(cwd / "assets" / folder);
+    candidates.push_back(cwd / "Resources" / folder);
     char* base = SDL_GetBasePath();
     if (base == nullptr) return candidates;
     fs::path directory = base;
     SDL_free(base);
     for (int level = 0; level < 6 && !directory.empty(); ++level) {
-        candidates.push_back(directory / "assets" / "skin" / fileName);
-        candidates.push_back(directory / "Resources" / "skin" / fileName);
-        candidates.push_back(directory / "Contents" / "Resources" / "skin" / fileName);
+        candidates.push_back(directory / "assets" / folder);
+        candidates.push_back(directory / "Resources" / folder);
+        candidates.push_back(directory / "Contents" / "Resources" / folder);
+        // Installed: the program in <prefix>/bin, its data in <prefix>/share/kelo-va.
+        candidates.push_back(directory / "share" / "kelo-va" / folder);
         directory = directory.parent_path();
     }
+    return candidates;
+}
+
+std::vector<fs::path> skinCandidates(const std::string& fileName) {
+    std::vector<fs::path> candidates = assetFolderCandidates("skin");
+    for (fs::path& candidate : candidates)
+        candidate /= fileName;
     return candidates;
 }
 

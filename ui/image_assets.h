@@ -13,9 +13,13 @@ namespace ui {
 bool loadImageRgba(const std::filesystem::path& path, int& width, int& height,
                    std::vector<unsigned char>& pixels);
 
-// Where a skin file is looked for, in order: the working directory's "assets/skin" and
-// "Resources/skin", then the executable's folder and up to five of its parents, each with
-// "assets/skin", "Resources/skin" and "Contents/Resources/skin".
+// Where a folder of the program's data ("skin", "factory") is looked for, in order: the working
+// directory's "assets/<folder>" and "Resources/<folder>", then the executable's folder and up to
+// five of its parents, each with "assets/<folder>", "Resources/<folder>",
+// "Contents/Resources/<folder>" and "share/kelo-va/<folder>" (the installed layout).
+std::vector<std::filesystem::path> assetFolderCandidates(const std::string& folder);
+
+// The same places for one skin file.
 std::vector<std::filesystem::path> skinCandidates(const std::string& fileName);
 
 // The first candidate that is a regular file, or an empty path.

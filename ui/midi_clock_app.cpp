@@ -28,7 +28,7 @@ void VaApp::beforeRenderMidiClock(std::uint64_t frames) {
     clockFollower.beforeRender(synth, now, frames);
     if (!clockSender.active()) return;
     // What is rendered now is heard one buffer later, and so is the step it starts.
-    const double rate = static_cast<double>(synth.sampleRate);
+    const double rate = static_cast<double>(synth.outputSampleRate());
     ClockSchedule schedule;
     schedule.running = synth.running && !clockFollower.following();
     const double untilStep = static_cast<double>(frames) + synth.samplesUntilNextStep();

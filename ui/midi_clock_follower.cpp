@@ -65,7 +65,7 @@ void MidiClockFollower::tick(std::int64_t at, audio::VirtualAnalogSynth& synth, 
     if (position % kTicksPerStep != 0) return;
     // The tick is heard one buffer after it arrived: where that falls among the frames of this
     // render (or a later one, when callbacks bunch up).
-    const double rate = static_cast<double>(synth.sampleRate);
+    const double rate = static_cast<double>(synth.outputSampleRate());
     const double sinceArrival = static_cast<double>(now - at) * 1e-9 * rate;
     if (pendingCount == kMaxPendingSteps) {
         std::copy(pending + 1, pending + kMaxPendingSteps, pending);
@@ -127,7 +127,7 @@ void MidiClockFollower::beforeRender(audio::VirtualAnalogSynth& synth, std::int6
     const double end = start + static_cast<double>(frames);
     // After a stall, a step more than a step late is skipped for the one after it; one that is
     // less late still plays, at the start of this render.
-    const double stepFrames = static_cast<double>(synth.sampleRate) * 15.0 / synth.tempo;
+    const double stepFrames = static_cast<double>(synth.outputSampleRate()) * 15.0 / synth.tempo;
     int stale = 0;
     while (stale + 1 < pendingCount && pending[stale].frame < start - stepFrames)
         ++stale;

@@ -1,5 +1,6 @@
-// The panel's controls drawn from the current state each frame: the header buttons, the
-// transport block and every knob section, with the filter section's display decoration.
+// The panel's controls drawn from the current state: the header buttons, the transport block and
+// every knob section, with the filter section's display decoration; whole, or as the fixed or the
+// moving layer of the panel cache.
 #include <cmath>
 
 #include "ui/palette.h"
@@ -131,28 +132,43 @@ void VaApp::drawHeaderButtons() {
                    exportRecording ? kPink : kOrange, 11);
 }
 
-void VaApp::drawTransport() {
-    drawCenteredText(79, 660, "TEMPO", kCyan, 16, false);
-    drawKnob(kTempoKnob.x, kTempoKnob.y, 36, (view.tempo - 30.0f) / 270.0f, kCyan, false);
-    drawCenteredText(79, 775, std::to_string(std::lroundf(view.tempo)) + " BPM", kCyan, 12, false);
+void VaApp::drawTransport(PanelLayer layer) {
+    if (layer != PanelLayer::Moving) drawCenteredText(79, 660, "TEMPO", kCyan, 16, false);
+    drawKnob(kTempoKnob.x, kTempoKnob.y, 36, (view.tempo - 30.0f) / 270.0f, kCyan, false, layer);
+    if (layer != PanelLayer::Fixed) {
+        drawCenteredText(79, 775, std::to_string(std::lroundf(view.tempo)) + " BPM", kCyan, 12,
+                         false);
+    }
+    // The buttons change only when pressed: the panel cache keeps them with the fixed layer.
+    if (layer == PanelLayer::Moving) return;
     drawButtonFace({137, 684, 57, 93}, view.running ? "STOP" : "RUN", view.running, kCyan, 11);
     drawButtonFace({198, 684, 57, 93}, "REC", view.recording, kPink, 12);
     drawButtonFace({252, 684, 65, 93}, "CLEAR", clearArmed, clearArmed ? kPink : kAmber, 10);
     drawButtonFace({317, 684, 57, 93}, "LEN", false, kCyan, 12);
 }
 
-void VaApp::drawControls() {
+void VaApp::drawControls(PanelLayer layer) {
     auto value = [&](VaParameter parameter) { return view.parameters[int(parameter)]; };
+    // Headings, labels and the filter display never change: they belong to the fixed layer. But
+    // a turned knob image reaches past its circle with its corners, over labels drawn after it,
+    // so with a knob image the labels are drawn with the moving layer, in their place.
+    const bool lettering = layer != PanelLayer::Moving;
+    const bool labelsHere = knobTexture != nullptr ? layer != PanelLayer::Fixed : lettering;
+    auto heading = [&](int x, const std::string& text, SDL_Color colour, int size) {
+        if (lettering) drawCenteredText(x, kHeadingTop, text, colour, size, false);
+    };
+    auto label = [&](int x, int y, const std::string& text, SDL_Color colour, int size) {
+        if (labelsHere) drawKnobLabel(x, y, text, colour, size);
+    };
 
     for (int row = 0; row < 2; ++row) {
         const SDL_Color colour = row == 0 ? kCyan : kAmber;
-        drawCenteredText(row == 0 ? 211 : 81, kHeadingTop, "LFO " + std::to_string(row + 1), colour,
-                         18, false);
+        heading(row == 0 ? 211 : 81, "LFO " + std::to_string(row + 1), colour, 18);
         for (int j = 0; j < 4; ++j) {
             const KnobSpot& knob = kLfoKnobs[row][j];
-            drawKnobLabel(knob.x - labelWidth(kLfoLabels[j], 16) / 2, knob.y - 60, kLfoLabels[j],
-                          colour, 16);
-            drawKnob(knob.x, knob.y, 34, value(VaParameter(row * 4 + j)), colour, j == 0);
+            label(knob.x - labelWidth(kLfoLabels[j], 16) / 2, knob.y - 60, kLfoLabels[j], colour,
+                  16);
+            drawKnob(knob.x, knob.y, 34, value(VaParameter(row * 4 + j)), colour, j == 0, layer);
         }
     }
 
@@ -160,32 +176,31 @@ void VaApp::drawControls() {
         const SDL_Color colour = row == 0 ? kCyan : kAmber;
         const KnobSpot& tune = kOscKnobs[row][0];
         const KnobSpot& shape = kOscKnobs[row][1];
-        drawCenteredText(tune.x, kHeadingTop, "OSC " + std::to_string(row + 1), colour, 19, false);
-        drawKnobLabel(tune.x - 36 - labelWidth("TUNE", 17) / 2, 190, "TUNE", colour, 17);
-        drawKnob(tune.x, tune.y, 52, value(VaParameter(8 + row * 2)), colour, true);
-        drawKnob(shape.x, shape.y, 33, value(VaParameter(9 + row * 2)), colour, false);
-        drawKnobLabel(shape.x - 36 - labelWidth("SHAPE", 16) / 2, shape.y - 42, "SHAPE", colour,
-                      16);
+        heading(tune.x, "OSC " + std::to_string(row + 1), colour, 19);
+        label(tune.x - 36 - labelWidth("TUNE", 17) / 2, 190, "TUNE", colour, 17);
+        drawKnob(tune.x, tune.y, 52, value(VaParameter(8 + row * 2)), colour, true, layer);
+        drawKnob(shape.x, shape.y, 33, value(VaParameter(9 + row * 2)), colour, false, layer);
+        label(shape.x - 36 - labelWidth("SHAPE", 16) / 2, shape.y - 42, "SHAPE", colour, 16);
     }
 
     const SDL_Color utilityColours[4] = {kAmber, kCyan, kCyan, kAmber};
     for (int i = 0; i < 4; ++i) {
         const KnobSpot& knob = kOscUtilityKnobs[i];
-        drawKnob(knob.x, knob.y, 29, value(VaParameter(12 + i)), utilityColours[i], false);
-        drawKnobLabel(knob.x - labelWidth(kUtilityLabels[i], 14) / 2, knob.y + 41,
-                      kUtilityLabels[i], utilityColours[i], 14);
+        drawKnob(knob.x, knob.y, 29, value(VaParameter(12 + i)), utilityColours[i], false, layer);
+        label(knob.x - labelWidth(kUtilityLabels[i], 14) / 2, knob.y + 41, kUtilityLabels[i],
+              utilityColours[i], 14);
     }
 
-    drawCenteredText(733, kHeadingTop, "MIXER", kAmber, 19, false);
+    heading(733, "MIXER", kAmber, 19);
     for (int i = 0; i < 4; ++i) {
         const KnobSpot& knob = kMixerKnobs[i];
-        drawKnobLabel(knob.x - labelWidth(kMixerLabels[i], 16) / 2, knob.y - 60, kMixerLabels[i],
-                      kAmber, 16);
-        drawKnob(knob.x, knob.y, 34, value(VaParameter(16 + i)), kAmber, false);
+        label(knob.x - labelWidth(kMixerLabels[i], 16) / 2, knob.y - 60, kMixerLabels[i], kAmber,
+              16);
+        drawKnob(knob.x, knob.y, 34, value(VaParameter(16 + i)), kAmber, false, layer);
     }
 
-    drawCenteredText(947, kHeadingTop, "12 DB FILTER", kCyan, 21, false);
-    drawFilterDisplay(renderer);
+    heading(947, "12 DB FILTER", kCyan, 21);
+    if (lettering) drawFilterDisplay(renderer);
     const VaParameter filterParameters[5] = {
         VaParameter::FilterCutoff, VaParameter::FilterResonance, VaParameter::FilterEnvAmount,
         VaParameter::FilterKeyTrack, VaParameter::FilterDrive};
@@ -193,14 +208,14 @@ void VaApp::drawControls() {
     for (int i = 0; i < 5; ++i) {
         const KnobSpot& knob = kFilterKnobs[i];
         const SDL_Color colour = i == 4 ? kOrange : kCyan;
-        drawKnob(knob.x, knob.y, filterRadii[i], value(filterParameters[i]), colour, i == 2);
-        const char* label = kFilterLabels[i];
+        drawKnob(knob.x, knob.y, filterRadii[i], value(filterParameters[i]), colour, i == 2, layer);
+        const char* text = kFilterLabels[i];
         if (i == 0) {
-            drawKnobLabel(947 - 58 - labelWidth(label, 16) / 2, 177, label, colour, 16);
+            label(947 - 58 - labelWidth(text, 16) / 2, 177, text, colour, 16);
         } else if (i <= 2) {
-            drawKnobLabel(knob.x - labelWidth(label, 17) / 2, 367, label, colour, 17);
+            label(knob.x - labelWidth(text, 17) / 2, 367, text, colour, 17);
         } else {
-            drawKnobLabel(knob.x - labelWidth(label, 14) / 2, knob.y + 42, label, colour, 14);
+            label(knob.x - labelWidth(text, 14) / 2, knob.y + 42, text, colour, 14);
         }
     }
 
@@ -209,23 +224,23 @@ void VaApp::drawControls() {
         const int x = unit == 0 ? 1172 : 1309;
         const SDL_Color colour = unit == 0 ? kAmber : kCyan;
         const KnobSpot* knobs = unit == 0 ? kAmpEnvelopeKnobs : kFilterEnvelopeKnobs;
-        drawCenteredText(x, kHeadingTop, unit == 0 ? "AMP ENV" : "FILTER ENV", colour, 17, false);
+        heading(x, unit == 0 ? "AMP ENV" : "FILTER ENV", colour, 17);
         for (int i = 0; i < 4; ++i) {
-            drawKnobLabel(x - 30 - labelWidth(kEnvelopeLabels[i], 16) / 2, envelopeLabelTops[i],
-                          kEnvelopeLabels[i], colour, 16);
+            label(x - 30 - labelWidth(kEnvelopeLabels[i], 16) / 2, envelopeLabelTops[i],
+                  kEnvelopeLabels[i], colour, 16);
             drawKnob(knobs[i].x, knobs[i].y, 30, value(VaParameter((unit == 0 ? 24 : 28) + i)),
-                     colour, false);
+                     colour, false, layer);
         }
     }
 
-    drawCenteredText(1451, kHeadingTop, "STEREO DELAY", kOrange, 16, false);
+    heading(1451, "STEREO DELAY", kOrange, 16);
     const int delayLabelTops[5] = {176, 263, 349, 435, 519};
     for (int i = 0; i < 5; ++i) {
         const int size = i == 4 ? 13 : 14;
-        drawKnobLabel(1451 - 39 - labelWidth(kDelayLabels[i], size) / 2, delayLabelTops[i],
-                      kDelayLabels[i], kOrange, size);
-        drawKnob(kDelayKnobs[i].x, kDelayKnobs[i].y, 29, value(VaParameter(32 + i)), kOrange,
-                 false);
+        label(1451 - 39 - labelWidth(kDelayLabels[i], size) / 2, delayLabelTops[i], kDelayLabels[i],
+              kOrange, size);
+        drawKnob(kDelayKnobs[i].x, kDelayKnobs[i].y, 29, value(VaParameter(32 + i)), kOrange, false,
+                 layer);
     }
 }
 

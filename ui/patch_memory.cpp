@@ -7,6 +7,7 @@
 
 #include "formats/patch_file.h"
 #include "ui/app_lock_release.h"
+#include "ui/factory_bank.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -37,9 +38,7 @@ fs::path VaApp::patchDirectory() const {
 }
 
 fs::path VaApp::patchPath(int slot) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "patch-%02d.kva", slot + 1);
-    return patchDirectory() / name;
+    return patchDirectory() / slotFileName(slot);
 }
 
 std::string VaApp::savedPatchName(int slot) const {

@@ -32,7 +32,7 @@ std::string twoDigits(int value) {
 }  // namespace
 
 void VaApp::drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed) {
-    const std::uint32_t t = SDL_GetTicks();
+    const std::uint32_t t = view.tick;
     const int rx = rect.x;
     const int ry = rect.y;
     const int w = rect.w;
@@ -83,7 +83,7 @@ void VaApp::drawStatusScreen() {
     const bool validInput = selectedMidiInput >= 0 && selectedMidiInput < int(inputs.size());
     const std::string midiName = midiReady && validInput ? inputs[selectedMidiInput] : "KEYBOARD";
     const std::string slot = twoDigits(patchSlot + 1);
-    const std::uint32_t now = SDL_GetTicks();
+    const std::uint32_t now = view.tick;
     const int page = (screenDialog >= 1 && screenDialog <= 5) ? screenDialog : 0;
 
     if (namingPatch) {

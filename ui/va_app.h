@@ -18,10 +18,13 @@
 #include "formats/patch_file.h"
 #include "midi/midi_service.h"
 #include "ui/export_recorder.h"
+#include "ui/frame_pacer.h"
 #include "ui/midi_clock_follower.h"
 #include "ui/midi_clock_sender.h"
 #include "ui/midi_learn.h"
+#include "ui/panel_cache.h"
 #include "ui/save_as_dialog.h"
+#include "ui/session_store.h"
 #include "ui/slot_names.h"
 
 namespace ui {
@@ -148,6 +151,17 @@ public:
     bool loadPatch();
     void armPatchAction(PendingAction action);
 
+    // The panel across restarts: the factory bank at the first start, the session file.
+    std::filesystem::path sessionPath() const;
+    void prepareUserPatches();
+    // Restores the session, or loads slot 1 when there is none; before the audio starts.
+    void restoreSession();
+    void loadFirstSlot();
+    // Once per main-loop pass, taking the app mutex only to copy the engine: keeps the session
+    // file up to date.
+    void serviceSession();
+    void saveSessionAtQuit();
+
     // Audio export.
     void toggleAudioExport();
     bool finishAudioExport(bool askForPath);
@@ -184,21 +198,31 @@ public:
         int stepLocks[audio::kSequenceStepCount] = {};
         std::string readoutLabel;
         std::string readoutValue;
+        std::uint32_t tick = 0;  // the frame's time: screen animation and time-outs
     };
     void readEngineView();
-    void drawFrame();
+    // A whole frame by default; the panel cache draws it as a fixed and a moving layer.
+    void drawFrame(PanelLayer layer = PanelLayer::Whole);
     void drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed);
     void drawStatusScreen();
     void drawSequencerScreen();
     void drawHeaderButtons();
-    void drawTransport();
-    void drawControls();
-    void drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar);
+    void drawTransport(PanelLayer layer = PanelLayer::Whole);
+    void drawControls(PanelLayer layer = PanelLayer::Whole);
+    void drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar,
+                  PanelLayer layer = PanelLayer::Whole);
     void drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed, SDL_Color colour,
                         int startSize);
     void drawCenteredText(int x, int y, const std::string& text, SDL_Color colour, int size,
                           bool variant);
+    // The frame as render draws it: the fixed layer from the panel cache when it can serve it.
+    void composeFrame();
+    // Draws and presents a frame now.
     void render();
+    // Draws and presents a frame when the next one is due and it would show something new.
+    void renderWhenDue();
+    // Window and renderer events that make the next frame necessary or the cache stale.
+    void noteFrameEvent(const SDL_Event& event);
 
 private:
     void stopAudioExport(ExportRecorder::Progress progress);
@@ -266,6 +290,8 @@ public:
     // Where a patch is read into or copied for writing, so that no file work needs the engine.
     std::unique_ptr<formats::PatchContents> patchScratch;
     std::uint32_t pendingActionDeadline = 0;
+    std::unique_ptr<SessionStore> session;  // made at start-up
+    bool sessionWriteFailed = false;
     std::int32_t screenDialog = 0;  // 0 home, 1 patch, 2 MIDI, 3 save, 4 load, 5 export
 
     // Audio export.
@@ -284,6 +310,8 @@ public:
     std::uint32_t clearDeadline = 0;
 
     EngineView view;
+    PanelCache panelCache;
+    FramePacer framePacer;
 
     // Status message line.
     std::string statusText = "READY // PATCH MEMORY // MIDI INPUT // 48K 24BIT";

@@ -67,10 +67,14 @@ double knobAngle(float value) {
     return static_cast<double>(std::clamp(value, 0.0f, 1.0f)) * 280.0 - 140.0;
 }
 
-void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar) {
+void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar,
+                     PanelLayer layer) {
     const float v = std::clamp(value, 0.0f, 1.0f);
     const double angle = knobAngle(v);
+    const bool fixedParts = layer != PanelLayer::Moving;
+    const bool movingParts = layer != PanelLayer::Fixed;
     if (knobTexture != nullptr) {
+        if (!movingParts) return;  // the image turns as a whole
         const SDL_Rect target = {cx - radius, cy - radius, 2 * radius, 2 * radius};
         SDL_RenderCopyEx(renderer, knobTexture, &kKnobImageSource, &target, angle, nullptr,
                          SDL_FLIP_NONE);
@@ -82,27 +86,31 @@ void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, 
         return;
     }
     const int ri = std::max(radius - 2, 8);
-    drawCircle(renderer, cx + 3, cy + 4, radius + 1, {0, 0, 0, 145}, true);
-    drawCircle(renderer, cx, cy, radius, {12, 12, 10, 255}, true);
-    drawCircle(renderer, cx, cy, radius, {176, 91, 39, 235}, false);
-    drawCircle(renderer, cx, cy, radius - 2, {76, 57, 39, 235}, false);
-    // The cap: light at the top, dark at the bottom.
-    for (int dy = -ri; dy <= ri; ++dy) {
-        const int half = static_cast<int>(std::sqrt(double(ri * ri - dy * dy)));
-        const int shade = std::clamp(36 - dy / 2, 18, 56);
-        drawLine(renderer, cx - half, cy + dy, cx + half, cy + dy,
-                 {Uint8(shade), Uint8(shade + 5), Uint8(shade + 6), 255});
+    if (fixedParts) {
+        drawCircle(renderer, cx + 3, cy + 4, radius + 1, {0, 0, 0, 145}, true);
+        drawCircle(renderer, cx, cy, radius, {12, 12, 10, 255}, true);
+        drawCircle(renderer, cx, cy, radius, {176, 91, 39, 235}, false);
+        drawCircle(renderer, cx, cy, radius - 2, {76, 57, 39, 235}, false);
+        // The cap: light at the top, dark at the bottom.
+        for (int dy = -ri; dy <= ri; ++dy) {
+            const int half = static_cast<int>(std::sqrt(double(ri * ri - dy * dy)));
+            const int shade = std::clamp(36 - dy / 2, 18, 56);
+            drawLine(renderer, cx - half, cy + dy, cx + half, cy + dy,
+                     {Uint8(shade), Uint8(shade + 5), Uint8(shade + 6), 255});
+        }
+        drawCircle(renderer, cx, cy, ri, {104, 119, 111, 155}, false);
+        drawCircle(renderer, cx, cy, std::max(ri - 4, 5), {8, 14, 15, 160}, false);
+        for (int k = 0; k < 24; ++k) {
+            const double theta = 2.0 * kPi * k / 24.0;
+            const double c = std::cos(theta);
+            const double s = std::sin(theta);
+            drawLine(renderer, cx + int(std::lround((ri - 3) * c)),
+                     cy + int(std::lround((ri - 3) * s)), cx + int(std::lround((ri - 1) * c)),
+                     cy + int(std::lround((ri - 1) * s)), {5, 8, 8, 175});
+        }
     }
-    drawCircle(renderer, cx, cy, ri, {104, 119, 111, 155}, false);
-    drawCircle(renderer, cx, cy, std::max(ri - 4, 5), {8, 14, 15, 160}, false);
-    for (int k = 0; k < 24; ++k) {
-        const double theta = 2.0 * kPi * k / 24.0;
-        const double c = std::cos(theta);
-        const double s = std::sin(theta);
-        drawLine(renderer, cx + int(std::lround((ri - 3) * c)), cy + int(std::lround((ri - 3) * s)),
-                 cx + int(std::lround((ri - 1) * c)), cy + int(std::lround((ri - 1) * s)),
-                 {5, 8, 8, 175});
-    }
+    if (!movingParts) return;
+    // The pointer, and the hub and centre mark drawn over it.
     const double radians = angle * kPi / 180.0;
     const double s = std::sin(radians);
     const double c = std::cos(radians);

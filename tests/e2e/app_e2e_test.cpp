@@ -20,18 +20,9 @@ protected:
     e2e::VirtualDisplay display;
 };
 
-// Starts the program, waits for its window and focuses it; returns the window id.
-std::string startAndFocus(e2e::AppRun& app) {
-    const std::string window = app.waitForWindow(20.0);
-    if (window.empty()) return window;
-    app.focus(window);
-    app.waitForFrames(long(0.3 * kRate), 10.0);  // the audio device is running
-    return window;
-}
-
 TEST_F(ProgramTest, TheQKeyPlaysMiddleC) {
     e2e::AppRun app(display.name());
-    const std::string window = startAndFocus(app);
+    const std::string window = e2e::startAndFocus(app);
     ASSERT_FALSE(window.empty()) << app.log();
 
     const long pressed = app.framesWritten();
@@ -81,7 +72,7 @@ TEST_F(ProgramTest, MidiNotesAndPitchBendArriveThroughJack) {
     sender->openVirtualPort("keys");
 
     e2e::AppRun app(display.name(), {"JACK_DEFAULT_SERVER=" + serverName});
-    ASSERT_FALSE(startAndFocus(app).empty()) << app.log();
+    ASSERT_FALSE(e2e::startAndFocus(app).empty()) << app.log();
     // A program's port is not connected by itself (hardware is): F1 connects it.
     ASSERT_EQ(e2e::runCommand({"xdotool", "key", "F1"}), 0);
     e2e::sleepSeconds(0.5);

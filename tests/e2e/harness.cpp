@@ -1,12 +1,14 @@
 #include "tests/e2e/harness.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -44,6 +46,16 @@ void sleepSeconds(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+bool eventually(const std::function<bool()>& condition, double timeoutSeconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        sleepSeconds(0.05);
+    }
+    return true;
+}
+
 std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -60,7 +72,7 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& overrid
 }
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                 const std::string& logPath) {
+                 const std::string& logPath, int passedDescriptor) {
     std::vector<std::string> args = argv;
     std::vector<std::string> env = environment;
     auto argPointers = pointers(args);
@@ -71,6 +83,7 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (passedDescriptor >= 0) posix_spawn_file_actions_adddup2(&actions, passedDescriptor, 3);
     if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argPointers.data(),
                      envPointers.data()) != 0) {
         pid = -1;
@@ -160,21 +173,32 @@ std::string makeTemporaryDirectory() {
 }
 
 VirtualDisplay::VirtualDisplay() {
-    for (int number = 90; number < 190; ++number) {
-        const std::string digits = std::to_string(number);
-        const std::string socket = "/tmp/.X11-unix/X" + digits;
-        const std::string lock = "/tmp/.X" + digits + "-lock";
-        if (exists(socket) || exists(lock)) continue;
-        display = ":" + digits;
-        server = Process({"Xvfb", display, "-screen", "0", "1600x900x24", "-nolisten", "tcp"},
-                         environmentWith({}), "/dev/null");
-        for (int tries = 0; tries < 250 && !exists(socket); ++tries)
-            sleepSeconds(0.02);
-        isReady = exists(socket);
-        // xdotool, run from this process, finds the display the same way the program does.
-        ::setenv("DISPLAY", display.c_str(), 1);
-        return;
+    // Xvfb picks a free display number itself and writes it to descriptor 3: tests that start
+    // displays at the same moment never race for one number.
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+    server = Process({"Xvfb", "-displayfd", "3", "-screen", "0", "1600x900x24", "-nolisten", "tcp"},
+                     environmentWith({}), "/dev/null", pipeEnds[1]);
+    ::close(pipeEnds[1]);
+    std::string digits;
+    pollfd reader{pipeEnds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && ::poll(&reader, 1, 200) >= 0) {
+        if ((reader.revents & (POLLIN | POLLHUP)) == 0) continue;
+        char buffer[16];
+        const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        digits.append(buffer, got);
+        if (digits.find('\n') != std::string::npos) break;
     }
+    ::close(pipeEnds[0]);
+    while (!digits.empty() && !std::isdigit(static_cast<unsigned char>(digits.back())))
+        digits.pop_back();
+    if (digits.empty()) return;
+    display = ":" + digits;
+    isReady = exists("/tmp/.X11-unix/X" + digits);
+    // xdotool, run from this process, finds the display the same way the program does.
+    ::setenv("DISPLAY", display.c_str(), 1);
 }
 
 VirtualDisplay::~VirtualDisplay() {
@@ -202,7 +226,8 @@ JackServer::~JackServer() {
     server.wait(5.0);
 }
 
-AppRun::AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment)
+AppRun::AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment,
+               UserFolders folders, const std::vector<std::string>& arguments)
     : tempDirectory(makeTemporaryDirectory()),
       audioPath(tempDirectory + "/output.raw"),
       logPath(tempDirectory + "/program.log") {
@@ -223,7 +248,17 @@ AppRun::AppRun(const std::string& display, const std::vector<std::string>& extra
                       [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
         overrides.push_back(extra);
     }
-    app = Process({KELO_VA_BINARY}, environmentWith(overrides), logPath);
+    if (folders == UserFolders::Returning) {
+        for (const std::string& entry : overrides) {
+            if (entry.rfind("XDG_DATA_HOME=", 0) != 0) continue;
+            std::error_code ignored;
+            std::filesystem::create_directories(
+                std::filesystem::path(entry.substr(14)) / "Kelo" / "Kelo VA" / "Patches", ignored);
+        }
+    }
+    std::vector<std::string> argv = {KELO_VA_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    app = Process(argv, environmentWith(overrides), logPath);
 }
 
 AppRun::~AppRun() {
@@ -350,6 +385,28 @@ std::vector<float> waveLeft(const std::string& path, unsigned& rate) {
         left.push_back(float(code) / 8388607.0f);
     }
     return left;
+}
+
+std::string startAndFocus(AppRun& app) {
+    const std::string window = app.waitForWindow(20.0);
+    if (window.empty()) return window;
+    app.focus(window);
+    app.waitForFrames(long(0.3 * 48000), 10.0);  // the audio device is running
+    return window;
+}
+
+bool pressKeys(std::initializer_list<std::string> names) {
+    for (const std::string& name : names) {
+        if (runCommand({"xdotool", "key", "--delay", "60", name}) != 0) return false;
+        sleepSeconds(0.08);
+    }
+    return true;
+}
+
+bool holdKey(const std::string& name, double seconds) {
+    if (runCommand({"xdotool", "keydown", name}) != 0) return false;
+    sleepSeconds(seconds);
+    return runCommand({"xdotool", "keyup", name}) == 0;
 }
 
 }  // namespace e2e

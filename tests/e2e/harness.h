@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,9 @@ namespace e2e {
 class Process {
 public:
     Process() = default;
+    // passedDescriptor, when given, is handed to the child as its descriptor 3.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& logPath);
+            const std::string& logPath, int passedDescriptor = -1);
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
     ~Process();
@@ -62,10 +65,16 @@ private:
     bool isReady = false;
 };
 
+// Whether the program finds the user's patch folder already there (an empty one, so it starts
+// with its default sound) or starts for the first time (and fills it with the factory bank).
+enum class UserFolders { Returning, FirstStart };
+
 // The program running on a display, its device output captured to a file.
 class AppRun {
 public:
-    AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment = {});
+    AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment = {},
+           UserFolders folders = UserFolders::Returning,
+           const std::vector<std::string>& arguments = {});
     ~AppRun();
 
     const std::string& directory() const { return tempDirectory; }
@@ -88,6 +97,16 @@ private:
 };
 
 void sleepSeconds(double seconds);
+// Polls the condition every 50 ms until it holds (true) or the time is up (false).
+bool eventually(const std::function<bool()>& condition, double timeoutSeconds);
+
+// Waits for the program's window, focuses it and waits until its audio runs; the window's id,
+// or an empty string when no window came.
+std::string startAndFocus(AppRun& app);
+// Presses each key in turn, as a person would, a little apart; false when xdotool failed.
+bool pressKeys(std::initializer_list<std::string> names);
+// Holds a key down for that long; false when xdotool failed.
+bool holdKey(const std::string& name, double seconds);
 
 std::string fileText(const std::string& path);
 // The first file of that name below root, or an empty string.

@@ -309,7 +309,19 @@ TEST_F(MidiStudioTest, F9SendsClockWhileTheSequencerRuns) {
     keys({"F9"});  // the only output: the listener
     e2e::sleepSeconds(0.5);
     keys({"space"});
-    e2e::sleepSeconds(3.0);
+    // The disk audio driver paces its buffers with whole milliseconds, so the program's audio
+    // second is not quite a second on the wall: the ticks follow the audio, and so does the
+    // expected interval.
+    const auto wallNow = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    e2e::sleepSeconds(0.5);
+    const double paceFrom = wallNow();
+    const long framesFrom = app.framesWritten();
+    e2e::sleepSeconds(2.5);
+    const double audioPerWall =
+        double(app.framesWritten() - framesFrom) / kRate / (wallNow() - paceFrom);
     keys({"space"});
     e2e::sleepSeconds(0.5);
     keys({"F9"});  // off again
@@ -331,7 +343,8 @@ TEST_F(MidiStudioTest, F9SendsClockWhileTheSequencerRuns) {
     // 120 BPM: 48 ticks a second, for about three seconds.
     ASSERT_GT(ticks.size(), 100u);
     const double interval = (ticks.back() - ticks.front()) / double(ticks.size() - 1);
-    EXPECT_NEAR(interval, 60.0 / (120.0 * 24.0), 0.03 * 60.0 / (120.0 * 24.0));
+    const double expected = 60.0 / (120.0 * 24.0) / audioPerWall;
+    EXPECT_NEAR(interval, expected, 0.03 * expected) << "audio ran at " << audioPerWall;
 }
 
 }  // namespace

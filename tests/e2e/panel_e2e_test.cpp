@@ -22,17 +22,10 @@ protected:
 
     // Starts the program and waits until its window has the focus and its audio runs.
     void start(e2e::AppRun& app) {
-        window = app.waitForWindow(20.0);
+        window = e2e::startAndFocus(app);
         ASSERT_FALSE(window.empty()) << app.log();
-        app.focus(window);
-        app.waitForFrames(long(0.3 * kRate), 10.0);
     }
-    void keys(std::initializer_list<std::string> names) {
-        for (const std::string& name : names) {
-            ASSERT_EQ(e2e::runCommand({"xdotool", "key", "--delay", "60", name}), 0);
-            e2e::sleepSeconds(0.08);
-        }
-    }
+    void keys(std::initializer_list<std::string> names) { ASSERT_TRUE(e2e::pressKeys(names)); }
     void click(int x, int y) {
         ASSERT_EQ(e2e::runCommand({"xdotool", "mousemove", "--window", window, std::to_string(x),
                                    std::to_string(y), "click", "1"}),
@@ -147,18 +140,21 @@ TEST_F(PanelTest, DraggingTheCutoffKnobUpBrightensTheSound) {
 namespace {
 
 // The real window on the virtual display, kept as a picture, with a few pixels checked: the
-// panel colour, the title, the cutoff knob and a step cell.
+// panel colour, the title, the cutoff knob and a step cell. The picture is taken once the first
+// frame is there: a software GL rasteriser compiles its shaders for it, which takes a moment on a
+// busy machine.
 TEST_F(PanelTest, TheWindowShowsThePanel) {
     e2e::AppRun app(display.name());
     start(app);
     e2e::Screenshot shot;
     unsigned char r = 0, g = 0, b = 0;
     // A busy machine may take a while to present the first frame.
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        e2e::sleepSeconds(0.2);
-        ASSERT_TRUE(e2e::captureWindow(display.name(), window, shot));
-        if (shot.at(5, 850, r, g, b) && r + g + b > 0) break;
-    }
+    e2e::eventually(
+        [&] {
+            return e2e::captureWindow(display.name(), window, shot) && shot.at(5, 850, r, g, b) &&
+                   r + g + b > 0;
+        },
+        10.0);
     e2e::savePng(shot, std::string(KELO_TEST_ARTIFACTS) + "/program-window.png");
     stop(app);
     ASSERT_EQ(shot.width, 1536);
@@ -179,6 +175,77 @@ TEST_F(PanelTest, TheWindowShowsThePanel) {
     EXPECT_LT(r, 60);
     shot.at(451 + 63 * 5 + 30, 695 + 70, r, g, b);  // an empty step cell on the glass
     EXPECT_LT(r + g + b, 120);
+}
+
+}  // namespace
+
+namespace {
+
+// The red level of a pixel of the window, or −1 when it cannot be read.
+int redAt(const std::string& display, const std::string& window, int x, int y) {
+    e2e::Screenshot shot;
+    unsigned char r = 0, g = 0, b = 0;
+    if (!e2e::captureWindow(display, window, shot) || !shot.at(x, y, r, g, b)) return -1;
+    return r;
+}
+
+// How many pixels of the window between columns from and to have the title's orange.
+int orangePixels(const std::string& display, const std::string& window, int from, int to) {
+    e2e::Screenshot shot;
+    if (!e2e::captureWindow(display, window, shot)) return -1;
+    int count = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = from; x < to && x < shot.width; ++x) {
+            unsigned char r = 0, g = 0, b = 0;
+            shot.at(x, y, r, g, b);
+            count += r == 244 && g == 105 && b == 35;
+        }
+    }
+    return count;
+}
+
+// Frames are drawn only when something changes: a change after a quiet spell still shows, a
+// resized window is painted again though nothing changed, and a window that was hidden draws
+// again once it is back. Each check waits a few seconds at most for the frame (a new size or a
+// new look can make a software GL rasteriser compile shaders first).
+TEST_F(PanelTest, FramesFollowChangesResizesAndAHiddenWindow) {
+    e2e::AppRun app(display.name());
+    start(app);
+    const std::string& screen = display.name();
+    auto recStrip = [&] { return redAt(screen, window, 226, 701); };
+    // The REC button's strip: dark while recording is off, pink once F2 arms it.
+    EXPECT_TRUE(e2e::eventually([&] { return recStrip() >= 0 && recStrip() < 130; }, 10.0));
+    e2e::sleepSeconds(1.0);  // a quiet spell: nothing to draw
+    keys({"F2"});
+    EXPECT_TRUE(e2e::eventually([&] { return recStrip() > 180; }, 5.0)) << "REC not drawn";
+
+    // The title, x 118 to 322 on the canvas, is drawn at 0.78 of its size in a smaller window
+    // (what the window showed before would leave it where it was), then back in its place.
+    ASSERT_EQ(e2e::runCommand({"xdotool", "windowsize", "--sync", window, "1200", "675"}), 0);
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            return orangePixels(screen, window, 0, 260) > 300 &&
+                   orangePixels(screen, window, 260, 700) == 0;
+        },
+        5.0))
+        << "not painted when made smaller";
+    ASSERT_EQ(e2e::runCommand({"xdotool", "windowsize", "--sync", window, "1536", "864"}), 0);
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            return orangePixels(screen, window, 118, 323) > 500 &&
+                   orangePixels(screen, window, 0, 110) == 0;
+        },
+        5.0))
+        << "not painted when made larger";
+
+    ASSERT_EQ(e2e::runCommand({"xdotool", "windowunmap", "--sync", window}), 0);
+    e2e::sleepSeconds(0.3);
+    ASSERT_EQ(e2e::runCommand({"xdotool", "windowmap", "--sync", window}), 0);
+    app.focus(window);
+    keys({"F2"});
+    EXPECT_TRUE(e2e::eventually([&] { return recStrip() >= 0 && recStrip() < 130; }, 5.0))
+        << "no frame after being hidden";
+    stop(app);
 }
 
 }  // namespace

@@ -44,22 +44,11 @@ protected:
         return "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin");
     }
     void start(e2e::AppRun& app) {
-        window = app.waitForWindow(20.0);
+        window = e2e::startAndFocus(app);
         ASSERT_FALSE(window.empty()) << app.log();
-        app.focus(window);
-        app.waitForFrames(long(0.3 * kRate), 10.0);
     }
-    void keys(std::initializer_list<std::string> names) {
-        for (const std::string& name : names) {
-            ASSERT_EQ(e2e::runCommand({"xdotool", "key", "--delay", "60", name}), 0);
-            e2e::sleepSeconds(0.08);
-        }
-    }
-    void hold(const std::string& key, double seconds) {
-        ASSERT_EQ(e2e::runCommand({"xdotool", "keydown", key}), 0);
-        e2e::sleepSeconds(seconds);
-        ASSERT_EQ(e2e::runCommand({"xdotool", "keyup", key}), 0);
-    }
+    void keys(std::initializer_list<std::string> names) { ASSERT_TRUE(e2e::pressKeys(names)); }
+    void hold(const std::string& key, double seconds) { ASSERT_TRUE(e2e::holdKey(key, seconds)); }
     // The exported or recovered WAVs in the export folder whose names contain part.
     std::vector<fs::path> waves(const std::string& part) const {
         std::vector<fs::path> found;
@@ -119,21 +108,21 @@ TEST_F(RobustnessTest, AKillDuringARecordingLeavesATakeRecoveredAtTheNextStart) 
 TEST_F(RobustnessTest, TheSaveAsDialogLeavesThePanelPlaying) {
     const fs::path chosen = fs::path(home) / "during.wav";
     e2e::AppRun app(display.name(),
-                    userEnvironment({dialogPath("/bin/sleep 3; echo '" + chosen.string() + "'")}));
+                    userEnvironment({dialogPath("/bin/sleep 6; echo '" + chosen.string() + "'")}));
     start(app);
     keys({"F7"});
     hold("q", 0.6);
-    keys({"F7"});  // the dialog opens and stays for three seconds
+    keys({"F7"});  // the dialog opens and stays for six seconds
     e2e::sleepSeconds(0.3);
     e2e::Screenshot before;
     ASSERT_TRUE(e2e::captureWindow(display.name(), window, before));
     keys({"F4"});  // the patch page
     const long pressed = app.framesWritten();
-    hold("e", 0.6);
+    hold("e", 1.2);
     e2e::Screenshot after;
     ASSERT_TRUE(e2e::captureWindow(display.name(), window, after));
     EXPECT_FALSE(fs::exists(chosen)) << "the dialog had not answered yet";
-    for (int i = 0; i < 60 && !fs::exists(chosen); ++i)
+    for (int i = 0; i < 120 && !fs::exists(chosen); ++i)
         e2e::sleepSeconds(0.1);
     app.signal(SIGTERM);
     EXPECT_EQ(app.wait(10.0), 0) << app.log();
@@ -141,8 +130,9 @@ TEST_F(RobustnessTest, TheSaveAsDialogLeavesThePanelPlaying) {
     ASSERT_TRUE(fs::exists(chosen));
     expectMiddleC(chosen);
     const std::vector<float> left = app.leftChannel();
-    ASSERT_GT(long(left.size()), pressed + long(0.5 * kRate));
-    EXPECT_NEAR(e2e::peakFrequency(left, pressed + long(0.2 * kRate), long(0.3 * kRate), 250.0,
+    ASSERT_GT(long(left.size()), pressed + long(1.0 * kRate));
+    // Late in the held key, so a busy machine's slow start of the note does not matter.
+    EXPECT_NEAR(e2e::peakFrequency(left, pressed + long(0.7 * kRate), long(0.3 * kRate), 250.0,
                                    420.0, kRate),
                 329.63, 1.5);  // E4, played while the dialog was open
     ASSERT_EQ(before.rgba.size(), after.rgba.size());

@@ -1,0 +1,44 @@
+// The one place that picks a voice kernel by instruction set.
+#include "audio/lane_dispatch.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace audio {
+
+void renderVoiceGroupGeneric(VoiceGroup&, const LaneSettings*, int, int, GroupOutput&);
+#if defined(__x86_64__)
+void renderVoiceGroupAvx2(VoiceGroup&, const LaneSettings*, int, int, GroupOutput&);
+#endif
+
+bool laneInstructionsAvailable(LaneInstructions instructions) {
+    if (instructions == LaneInstructions::Baseline) return true;
+#if defined(__x86_64__)
+    __builtin_cpu_init();  // in case an engine is made before the constructors have run
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+LaneInstructions preferredLaneInstructions() {
+    const char* choice = std::getenv("KELO_LANES");
+    if (choice != nullptr && std::strcmp(choice, "baseline") == 0) {
+        return LaneInstructions::Baseline;
+    }
+    return laneInstructionsAvailable(LaneInstructions::Avx2) ? LaneInstructions::Avx2
+                                                             : LaneInstructions::Baseline;
+}
+
+VoiceGroupRenderer voiceGroupRenderer(LaneInstructions instructions) {
+#if defined(__x86_64__)
+    if (instructions == LaneInstructions::Avx2 && laneInstructionsAvailable(instructions)) {
+        return renderVoiceGroupAvx2;
+    }
+#else
+    (void)instructions;
+#endif
+    return renderVoiceGroupGeneric;
+}
+
+}  // namespace audio

@@ -1,0 +1,157 @@
+// The oscillators on four lanes at once: band-limited saw and pulse, the additive triangle, sine,
+// metal and the five-phase Super saw, and the morph between neighbouring waveforms. A waveform is
+// computed when any lane needs it, and each lane keeps what it would have computed alone.
+#pragma once
+
+#include "audio/voice_steps.h"
+
+namespace audio::KELO_LANE_ISA {
+
+// Double-precision phases of one oscillator's five unison elements (element 2 the main one).
+struct Phases {
+    D element[5];
+};
+
+// ---- Oscillators ----
+
+// The polynomial correction for a unit step at t = 0, for an oscillator advancing d per sample.
+KELO_LANE_INLINE D stepResidual(D t, D d) {
+    const L low = t < d;
+    const L high = t > 1.0 - d;
+    if (!any(low | high)) return splat(0.0);
+    const D x = t / d;
+    const D y = (t - 1.0) / d;
+    const D rising = (2.0 * x - x * x) - 1.0;
+    const D falling = (y * y + 2.0 * y) + 1.0;
+    return select(low, rising, select(high, falling, splat(0.0)));
+}
+
+KELO_LANE_INLINE D sawSample(D t, D d) {
+    return (2.0 * t - 1.0) - stepResidual(t, d);
+}
+
+KELO_LANE_INLINE D pulseSample(D t, D d, F pulseWidth) {
+    const D width = toDouble(pulseWidth);
+    D value = select(width > t, splat(1.0), splat(-1.0));
+    value += stepResidual(t, d);
+    return value - stepResidual(wrapNear(t - width), d);
+}
+
+// Odd sine harmonics up to 0.48 of the rate (at least the fundamental), each lane to its own
+// limit. sin((h + 2)θ) follows from sin(hθ) and sin((h − 2)θ), so one sine serves every partial.
+KELO_LANE_INLINE F triangleSample(D t, D d) {
+    const D limit = floor(0.48 / maxOf(d, splat(0.000001)));
+    const I highest = truncateToInt(clampLanes(limit, splat(1.0), splat(63.0)));
+    int most = highest[0];
+    for (int lane = 1; lane < kLanes; ++lane)
+        most = highest[lane] > most ? highest[lane] : most;
+    const float* coefficients = dsp::vintageTriangleCoefficients();
+    const D sine = sin(dsp::kTwoPi * t);
+    const D twiceCos2 = 2.0 * (1.0 - 2.0 * sine * sine);
+    D previous = -sine;
+    D current = sine;
+    F sum = splat(0.0f);
+    for (int i = 0; 2 * i + 1 <= most; ++i) {
+        const F added = sum + coefficients[i] * toFloat(current);
+        sum = select(2 * i + 1 <= highest, added, sum);
+        const D next = twiceCos2 * current - previous;
+        previous = current;
+        current = next;
+    }
+    return sum;
+}
+
+KELO_LANE_INLINE D metalSample(D t, D d) {
+    const D u = wrapUnit(3.017 * t + 0.13);
+    const D ring = sin(dsp::kTwoPi * t) * sin(dsp::kTwoPi * u) * 1.8;
+    return tanh(ring + 0.55 * sawSample(t, d));
+}
+
+// The five unison saws read at their phases plus offset, averaged.
+KELO_LANE_INLINE F superSample(const Phases& phases, const D* offset, const Phases& increments) {
+    D sum = splat(0.0);
+    for (int k = 0; k < 5; ++k) {
+        const D t = offset ? wrapAny(phases.element[k] + *offset) : phases.element[k];
+        sum += sawSample(t, increments.element[k]);
+    }
+    return toFloat(sum / 5.0);
+}
+
+// The shape position of each lane as a waveform and the weight of the next: the crossfade runs
+// between 38 % and 62 % of the way from one shape step to the next.
+struct MorphLanes {
+    I waveform;
+    F weight;
+    bool uniform;  // every lane on the same waveforms with the same weight
+};
+
+KELO_LANE_INLINE MorphLanes morphLanes(F shape) {
+    const F position = clampLanes(shape, splat(0.0f), splat(1.0f)) * 5.0f;
+    const I waveform = truncateToInt(floor(position));
+    const F x =
+        clampLanes((position - toFloat(waveform) - 0.38f) / 0.24f, splat(0.0f), splat(1.0f));
+    return {waveform, smoothStep(x), false};
+}
+
+// One waveform for every lane at its phase t (main increment d).
+KELO_LANE_INLINE F waveformLanes(int waveform, const Phases& phases, const D* offset,
+                                 const Phases& increments, D t, F pulseWidth) {
+    const D d = increments.element[2];
+    switch (waveform) {
+        case 0:
+            return toFloat(sawSample(t, d));
+        case 1:
+            return toFloat(pulseSample(t, d, pulseWidth));
+        case 2:
+            return triangleSample(t, d);
+        case 3:
+            return toFloat(sin(dsp::kTwoPi * t));
+        case 4:
+            return superSample(phases, offset, increments);
+        default:
+            return toFloat(metalSample(t, d));
+    }
+}
+
+// One oscillator sample for every lane, read at its phases plus offset (none when offset is
+// null), then the phases advance. Each waveform that some lane
+// needs is computed for all lanes.
+KELO_LANE_INLINE F oscillatorSample(Phases& phases, const Phases& increments,
+                                    const MorphLanes& morph, F pulseWidth, const D* offset,
+                                    L& wrapped) {
+    const D t = offset ? wrapAny(phases.element[2] + *offset) : phases.element[2];
+    const I blends = morph.weight > 0.0f;
+    const I next = select(morph.waveform < 5, morph.waveform + 1, splat(5));
+    F result;
+    if (morph.uniform) {
+        const F first = waveformLanes(morph.waveform[0], phases, offset, increments, t, pulseWidth);
+        result = first;
+        if (blends[0]) {
+            const F second = waveformLanes(next[0], phases, offset, increments, t, pulseWidth);
+            result = first + morph.weight * (second - first);
+        }
+    } else {
+        unsigned needed = 0;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            needed |= 1u << morph.waveform[lane];
+            if (blends[lane]) needed |= 1u << next[lane];
+        }
+        F first = splat(0.0f);
+        F second = splat(0.0f);
+        for (int w = 0; w < 6; ++w) {
+            if ((needed & (1u << w)) == 0) continue;
+            const F value = waveformLanes(w, phases, offset, increments, t, pulseWidth);
+            first = select(morph.waveform == w, value, first);
+            second = select(next == w, value, second);
+        }
+        result = select(blends, first + morph.weight * (second - first), first);
+    }
+    const D oldMain = phases.element[2];
+    for (int k = 0; k < 5; ++k) {
+        phases.element[k] = wrapOnce(phases.element[k] + increments.element[k]);
+    }
+    wrapped = phases.element[2] < oldMain;
+    return result;
+}
+
+}  // namespace audio::KELO_LANE_ISA

@@ -1,0 +1,87 @@
+// The three sounds the engine's cost is measured on, shared by the benchmark and the instruction
+// count tool: the default sound, a worst-case patch and the default sound under a busy pattern.
+// Each holds 12 voices.
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+
+#include "audio/virtual_analog_synth.h"
+
+namespace bench {
+
+using audio::VaParameter;
+using audio::VirtualAnalogSynth;
+
+inline constexpr int kRate = 48000;
+inline constexpr int kVoices = VirtualAnalogSynth::kVoiceCount;
+inline constexpr int kBlock = 256;
+
+inline void holdVoices(VirtualAnalogSynth& synth, int lowestNote) {
+    for (int i = 0; i < kVoices; ++i)
+        synth.noteOn(lowestNote + i, 100);
+}
+
+inline void setAll(VirtualAnalogSynth& synth,
+                   std::initializer_list<std::pair<VaParameter, float>> values) {
+    for (const auto& [parameter, value] : values)
+        synth.setParameterValue(parameter, value);
+}
+
+inline void defaultPatch(VirtualAnalogSynth& synth) {
+    holdVoices(synth, 48);
+}
+
+// Both oscillators on the triangle at low notes (all 32 harmonics), full drive, a self-oscillating
+// filter, LFO 1 on both shapes, LFO 2 on the cutoff, and the delay on.
+inline void worstCasePatch(VirtualAnalogSynth& synth) {
+    setAll(synth, {{VaParameter::Osc1Shape, 0.4f},
+                   {VaParameter::Osc2Shape, 0.4f},
+                   {VaParameter::FilterDrive, 1.0f},
+                   {VaParameter::FilterResonance, 1.0f},
+                   {VaParameter::Lfo1Amount, 0.9f},
+                   {VaParameter::Lfo1Shape, 0.0f},
+                   {VaParameter::Lfo1Rate, 0.6f},
+                   {VaParameter::Lfo1Destination, 1.0f / 6.0f},
+                   {VaParameter::Lfo2Amount, 0.2f},
+                   {VaParameter::Lfo2Shape, 0.25f},
+                   {VaParameter::Lfo2Rate, 0.7f},
+                   {VaParameter::Lfo2Destination, 3.0f / 6.0f},
+                   {VaParameter::DelayMix, 0.5f},
+                   {VaParameter::DelayFeedback, 0.7f},
+                   {VaParameter::DelayModulation, 0.6f}});
+    holdVoices(synth, 24);
+}
+
+// The default sound with the sequencer running a full 64-step pattern: a note on every step, locks
+// on ten parameters and five recorded motion lanes.
+inline void sequencerPattern(VirtualAnalogSynth& synth) {
+    synth.setSequenceLength(64);
+    synth.setSequenceTempo(140.0f);
+    const VaParameter locked[] = {VaParameter::Lfo1Shape,       VaParameter::Osc1Shape,
+                                  VaParameter::PulseWidth,      VaParameter::Osc2Level,
+                                  VaParameter::FilterResonance, VaParameter::FilterDrive,
+                                  VaParameter::AmpDecay,        VaParameter::FilterDecay,
+                                  VaParameter::DelayTime,       VaParameter::DelayStereo};
+    const VaParameter moving[] = {VaParameter::FilterCutoff, VaParameter::Lfo2Rate,
+                                  VaParameter::CrossMod, VaParameter::DelayMix,
+                                  VaParameter::MasterLevel};
+    for (int step = 0; step < 64; ++step) {
+        synth.setSequenceStepNote(step, 48 + step % 24, 100);
+        for (int i = 0; i < 10; ++i) {
+            if ((step + i) % 3 == 0) {
+                synth.setSequenceStepParameter(step, locked[i], 0.1f + 0.012f * step);
+            }
+        }
+    }
+    for (int lane = 0; lane < 5; ++lane) {
+        for (int point = 0; point < VirtualAnalogSynth::kMotionLaneLength; ++point) {
+            synth.setMotionPoint(moving[lane], point,
+                                 0.3f + 0.4f * ((point + 97 * lane) % 512) / 512.0f);
+        }
+    }
+    holdVoices(synth, 36);
+    synth.setSequencerRunning(true);
+}
+
+}  // namespace bench

@@ -1,0 +1,102 @@
+// Cost of one whole frame of the panel drawn by the software renderer into an offscreen surface of
+// the canvas size: the default panel, and a busy one (a 64-step pattern with locks playing, a
+// control readout and a status message). Frames are drawn as the program draws them (render: the
+// fixed parts copied from the panel cache); the busy panel also from scratch, for comparison.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ui/va_app.h"
+
+namespace {
+
+using audio::VaParameter;
+
+// An offscreen target in the pixel layout of a typical window surface.
+class OffscreenPanel {
+public:
+    OffscreenPanel() {
+        SDL_GetTicks();  // start the clock: a tick of 0 means "none" to several time-outs
+        surface = SDL_CreateRGBSurfaceWithFormat(0, ui::kCanvasWidth, ui::kCanvasHeight, 32,
+                                                 SDL_PIXELFORMAT_RGB888);
+        app = std::make_unique<ui::VaApp>();
+        app->renderer = SDL_CreateSoftwareRenderer(surface);
+        SDL_SetRenderDrawBlendMode(app->renderer, SDL_BLENDMODE_BLEND);
+        app->panelCache.offscreenFormat = surface->format->format;
+    }
+    ~OffscreenPanel() {
+        app->panelCache.release(app->renderer);
+        SDL_DestroyRenderer(app->renderer);
+        app->renderer = nullptr;  // the application's destructor must not destroy it again
+        SDL_FreeSurface(surface);
+    }
+    SDL_Surface* surface = nullptr;
+    std::unique_ptr<ui::VaApp> app;
+};
+
+void makeBusy(ui::VaApp& app) {
+    audio::VirtualAnalogSynth& synth = app.synth;
+    synth.setSequenceLength(64);
+    for (int step = 0; step < 64; ++step) {
+        synth.setSequenceStepNote(step, 48 + step % 24, 100);
+        for (int i = 0; i < 6; ++i) {
+            if ((step + i) % 3 == 0) {
+                synth.setSequenceStepParameter(step, VaParameter(4 * i + 1), 0.1f + 0.012f * step);
+            }
+        }
+    }
+    synth.setSequencerRunning(true);
+    synth.setSequencerRecording(true);
+    std::vector<float> audio(2 * 12000);
+    synth.render(audio.data(), 12000);  // a few steps in
+    app.beginDrag(ui::VaApp::Section::Filter, 0, 0, 300, 0.62f);
+    app.readoutUntil = SDL_GetTicks() + 3600000;  // shown for the whole run
+    app.postStatus("SEQUENCE + MOTION CLEARED", 3600000);
+}
+
+void renderFrames(benchmark::State& state, ui::VaApp& app) {
+    // The panel cache is drawn once, at start-up, not in every frame.
+    {
+        const std::lock_guard<std::mutex> lock(app.appMutex);
+        app.readEngineView();
+    }
+    app.composeFrame();
+    for (auto _ : state) {
+        app.render();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_DefaultPanelFrame(benchmark::State& state) {
+    OffscreenPanel panel;
+    renderFrames(state, *panel.app);
+}
+
+void BM_BusyPanelFrame(benchmark::State& state) {
+    OffscreenPanel panel;
+    makeBusy(*panel.app);
+    renderFrames(state, *panel.app);
+}
+
+void BM_BusyPanelFrameFromScratch(benchmark::State& state) {
+    OffscreenPanel panel;
+    makeBusy(*panel.app);
+    for (auto _ : state) {
+        {
+            const std::lock_guard<std::mutex> lock(panel.app->appMutex);
+            panel.app->readEngineView();
+        }
+        panel.app->drawFrame();
+        benchmark::ClobberMemory();
+    }
+}
+
+}  // namespace
+
+// Shared machines are noisy: each case runs five times and reports mean, median and spread.
+BENCHMARK(BM_DefaultPanelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BusyPanelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BusyPanelFrameFromScratch)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_MAIN();

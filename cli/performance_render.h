@@ -1,0 +1,38 @@
+// Renders a performance's sequence to a WAV file without a window or an audio device: the patch
+// file is read with the same bounds as a load, its pattern plays a number of passes, then the
+// held note is released and the release and delay tails play out until the output falls silent.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace cli {
+
+// How long the tails may ring after the last pass, and how quiet and for how long the output must
+// be before they count as over (about −100 dBFS, below the 24-bit file's last bit or two).
+inline constexpr double kMaximumTailSeconds = 30.0;
+inline constexpr double kSilentTailSeconds = 0.25;
+inline constexpr float kSilenceLevel = 1.0e-5f;
+
+struct RenderRequest {
+    std::filesystem::path input;
+    std::filesystem::path output;
+    int loops = 2;
+    int rate = 48000;
+};
+
+enum class RenderResult { Rendered, Unreadable, Damaged, NoSequence, WriteFailed };
+
+struct RenderOutcome {
+    RenderResult result = RenderResult::Unreadable;
+    std::string message;  // for the user: what was done, or why not
+    std::uint64_t patternFrames = 0;
+    std::uint64_t tailFrames = 0;
+};
+
+// Renders request.input into request.output (written beside it first and renamed into place,
+// so a failed render leaves no half-written file under the requested name).
+RenderOutcome renderPerformance(const RenderRequest& request);
+
+}  // namespace cli

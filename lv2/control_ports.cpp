@@ -1,0 +1,42 @@
+// Control ports compared with the values last seen: only a change turns a knob.
+#include "lv2/control_ports.h"
+
+#include <cmath>
+
+#include "lv2/port_table.h"
+
+namespace plugin {
+
+// A new instance's ports stand at their defaults, which are the engine's own.
+ControlPorts::ControlPorts() {
+    for (int i = 0; i < audio::kParameterCount; ++i) {
+        lastSeen[i] =
+            audio::kParameterDefaults[audio::parameterIndex(kParameterPorts[i].parameter)];
+    }
+}
+
+void ControlPorts::connect(std::uint32_t port, const float* data) {
+    if (port == kSequencerRunPort) {
+        sequencerRunPort = data;
+    } else if (port >= kFirstParameterPort && port < kSequencerRunPort) {
+        parameterPorts[port - kFirstParameterPort] = data;
+    }
+}
+
+void ControlPorts::apply(audio::VirtualAnalogSynth& synth, ControllerTouches& touches) {
+    for (int i = 0; i < audio::kParameterCount; ++i) {
+        if (parameterPorts[i] == nullptr) continue;
+        const float value = *parameterPorts[i];
+        if (!std::isfinite(value)) continue;  // a host's glitch moves nothing
+        if (value == lastSeen[i]) continue;
+        lastSeen[i] = value;
+        if (!adopting) touches.move(synth, kParameterPorts[i].parameter, value);
+    }
+    adopting = false;
+}
+
+bool ControlPorts::sequencerRunOn() const {
+    return sequencerRunPort != nullptr && *sequencerRunPort >= 0.5f;
+}
+
+}  // namespace plugin

@@ -1,0 +1,34 @@
+// The parameter ports and the sequencer's run switch as the host moves them. A port counts as a
+// turned knob only when its value differs from the last one seen, so a port that stands still
+// never overrides the sequencer's locks and motion, nor what MIDI controllers or a restored
+// performance set.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/virtual_analog_synth.h"
+#include "lv2/controller_touches.h"
+
+namespace plugin {
+
+class ControlPorts {
+public:
+    ControlPorts();
+
+    // Port numbers outside the control ports are ignored.
+    void connect(std::uint32_t port, const float* data);
+    // After a restore the host sets the ports it saved with that state: the first values seen
+    // then are taken as where the knobs stand, not as movements.
+    void adoptNextValues() { adopting = true; }
+    // Applies every parameter port that moved since the last call as a controller touch.
+    void apply(audio::VirtualAnalogSynth& synth, ControllerTouches& touches);
+    bool sequencerRunOn() const;
+
+private:
+    const float* parameterPorts[audio::kParameterCount] = {};
+    const float* sequencerRunPort = nullptr;
+    float lastSeen[audio::kParameterCount];
+    bool adopting = false;
+};
+
+}  // namespace plugin

@@ -1,0 +1,151 @@
+// One plugin instance: a block of `run` split at its events, the sequencer steered by the host's
+// transport or the run switch, and the performance saved and restored as patch text.
+#include "lv2/kelo_plugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include <lv2/atom/util.h>
+#include <lv2/midi/midi.h>
+
+#include "lv2/event_sequence.h"
+#include "lv2/midi_input.h"
+#include "lv2/plugin_state.h"
+#include "lv2/plugin_uris.h"
+#include "lv2/port_table.h"
+
+namespace plugin {
+
+namespace {
+
+constexpr const char* kNewPerformanceName = "INIT VA";
+// The engine keeps its delay lines for the rate it was made for; rates beyond this are no audio
+// hardware's.
+constexpr double kHighestRate = 768000.0;
+
+}  // namespace
+
+bool KeloPlugin::supportsRate(double sampleRate) {
+    return std::isfinite(sampleRate) &&
+           sampleRate >= audio::VirtualAnalogSynth::kMinimumSampleRate &&
+           sampleRate <= kHighestRate;
+}
+
+KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map)
+    : stateKeys{map->map(map->handle, kPatchStateKey), map->map(map->handle, LV2_ATOM__String)},
+      synth(std::make_unique<audio::VirtualAnalogSynth>(static_cast<int>(std::lround(sampleRate)))),
+      performance(std::make_unique<formats::PatchContents>()),
+      staged(std::make_unique<formats::PatchContents>()),
+      ownTempo(synth->tempo),
+      touches(sampleRate),
+      transport(sampleRate, map),
+      midiEvent(map->map(map->handle, LV2_MIDI__MidiEvent)) {
+    formats::capturePatch(*synth, kNewPerformanceName, *performance);
+    snapshot.publish(*synth);
+}
+
+void KeloPlugin::connectPort(std::uint32_t port, void* data) {
+    switch (port) {
+        case kEventsPort:
+            events = static_cast<const LV2_Atom_Sequence*>(data);
+            break;
+        case kLeftOutPort:
+            left = static_cast<float*>(data);
+            break;
+        case kRightOutPort:
+            right = static_cast<float*>(data);
+            break;
+        default:
+            controls.connect(port, static_cast<const float*>(data));
+            break;
+    }
+}
+
+// A fresh start of the sound; the performance and the host's transport stay as they were.
+void KeloPlugin::activate() {
+    synth->setSequencerRunning(false);
+    synth->allNotesOff();
+    synth->pitchBend = 0.0f;
+    synth->pressure = 0.0f;
+    synth->resetDelay();
+    touches.clear(*synth);
+}
+
+void KeloPlugin::run(std::uint32_t frames) {
+    if (left == nullptr || right == nullptr) return;
+    controls.apply(*synth, touches);
+    std::uint32_t done = 0;
+    if (events != nullptr) {
+        forEachEvent(events, [&](std::int64_t time, const LV2_Atom* atom) {
+            // Events come in time order; one outside the block plays at its edge.
+            const auto at =
+                static_cast<std::uint32_t>(std::clamp<std::int64_t>(time, done, frames));
+            renderUntil(done, at);
+            done = at;
+            if (atom->type == midiEvent) {
+                playMidiMessage(static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(atom)),
+                                atom->size, *synth, touches);
+            } else if (transport.isPosition(atom)) {
+                transport.readPosition(reinterpret_cast<const LV2_Atom_Object*>(atom), ownTempo);
+            }
+        });
+    }
+    renderUntil(done, frames);
+    touches.elapse(*synth, frames);
+    snapshot.publish(*synth);
+}
+
+void KeloPlugin::renderUntil(std::uint32_t from, std::uint32_t to) {
+    while (from < to) {
+        const bool wasRunning = synth->running;
+        const std::uint32_t count = steerSequencer(std::min(to - from, kChunkFrames));
+        if (synth->running != wasRunning) touches.holdAgain(*synth);
+        synth->render(interleaved, count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            left[from + i] = interleaved[2 * i];
+            right[from + i] = interleaved[2 * i + 1];
+        }
+        transport.advance(count);
+        from += count;
+    }
+}
+
+// With a host transport the host runs the sequencer; without one the run switch does, at the
+// performance's own tempo.
+std::uint32_t KeloPlugin::steerSequencer(std::uint32_t wanted) {
+    if (transport.present()) return transport.steer(*synth, wanted);
+    const bool on = controls.sequencerRunOn();
+    if (on != synth->running) synth->setSequencerRunning(on);
+    return wanted;
+}
+
+std::string KeloPlugin::savePerformance() const {
+    auto contents = std::make_unique<formats::PatchContents>(*performance);
+    float values[audio::kParameterCount];
+    snapshot.read(values);
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        contents->parameters[p] = values[p];
+        contents->hasParameter[p] = true;
+    }
+    std::ostringstream out;
+    formats::writePatch(out, *contents);
+    return out.str();
+}
+
+bool KeloPlugin::restorePerformance(std::string_view text) {
+    if (!parseSavedPerformance(text, *staged)) return false;
+    std::string name = performance->name;
+    synth->setSequenceTempo(ownTempo);  // a text without a tempo keeps the performance's
+    formats::applyPatch(*staged, *synth, name);
+    formats::capturePatch(*synth, name, *performance);
+    ownTempo = synth->tempo;
+    // The load stopped the sequencer, which closed the engine's touches; the host's transport
+    // starts it again in the next block.
+    touches.clear(*synth);
+    controls.adoptNextValues();
+    snapshot.publish(*synth);
+    return true;
+}
+
+}  // namespace plugin

@@ -1,0 +1,70 @@
+// The plugin's entry points: the descriptor a host finds through lv2_descriptor, and the C
+// functions that hand each call to the instance.
+#include <cstring>
+#include <new>
+
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include "lv2/kelo_plugin.h"
+#include "lv2/plugin_state.h"
+#include "lv2/plugin_uris.h"
+
+namespace {
+
+using plugin::KeloPlugin;
+
+KeloPlugin* instanceOf(LV2_Handle handle) {
+    return static_cast<KeloPlugin*>(handle);
+}
+
+// urid:map is the one feature the plugin needs; without it, or at a rate the engine cannot
+// render, there is no instance.
+LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
+                       const LV2_Feature* const* features) {
+    LV2_URID_Map* map = nullptr;
+    for (int i = 0; features != nullptr && features[i] != nullptr; ++i) {
+        if (std::strcmp(features[i]->URI, LV2_URID__map) == 0) {
+            map = static_cast<LV2_URID_Map*>(features[i]->data);
+        }
+    }
+    if (map == nullptr || !KeloPlugin::supportsRate(sampleRate)) return nullptr;
+    try {
+        return new KeloPlugin(sampleRate, map);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // no exception may cross into the host
+    }
+}
+
+void connectPort(LV2_Handle handle, std::uint32_t port, void* data) {
+    instanceOf(handle)->connectPort(port, data);
+}
+
+void activate(LV2_Handle handle) {
+    instanceOf(handle)->activate();
+}
+
+void run(LV2_Handle handle, std::uint32_t frames) {
+    instanceOf(handle)->run(frames);
+}
+
+void deactivate(LV2_Handle) {}
+
+void cleanup(LV2_Handle handle) {
+    delete instanceOf(handle);
+}
+
+const void* extensionData(const char* uri) {
+    if (std::strcmp(uri, LV2_STATE__interface) == 0) return plugin::stateInterface();
+    return nullptr;
+}
+
+const LV2_Descriptor kDescriptor = {plugin::kPluginUri, instantiate, connectPort,  activate, run,
+                                    deactivate,         cleanup,     extensionData};
+
+}  // namespace
+
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index) {
+    return index == 0 ? &kDescriptor : nullptr;
+}

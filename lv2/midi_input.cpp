@@ -1,0 +1,88 @@
+// One MIDI message to the engine, on any channel.
+#include "lv2/midi_input.h"
+
+namespace plugin {
+
+namespace {
+
+using audio::VaParameter;
+
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kKeyPressure = 0xA0;
+constexpr std::uint8_t kControlChange = 0xB0;
+constexpr std::uint8_t kChannelPressure = 0xD0;
+constexpr std::uint8_t kPitchBend = 0xE0;
+
+constexpr std::uint8_t kModulationWheel = 1;
+constexpr std::uint8_t kExpression = 11;
+constexpr std::uint8_t kBrightness = 74;
+constexpr std::uint8_t kAllSoundOff = 120;
+constexpr std::uint8_t kAllNotesOff = 123;
+
+constexpr float kBendSemitones = 2.0f;
+
+void controlChange(std::uint8_t controller, std::uint8_t value, audio::VirtualAnalogSynth& synth,
+                   ControllerTouches& touches) {
+    const float level = static_cast<float>(value) / 127.0f;
+    switch (controller) {
+        case kModulationWheel:
+        case kBrightness:
+            touches.move(synth, VaParameter::FilterCutoff, level);
+            break;
+        case kExpression:
+            touches.move(synth, VaParameter::MasterLevel, level);
+            break;
+        case kAllSoundOff:
+            synth.allNotesOff();
+            break;
+        case kAllNotesOff:
+            for (int note = 0; note < 128; ++note)
+                synth.noteOff(note);  // each with its normal release
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void playMidiMessage(const std::uint8_t* bytes, std::uint32_t size,
+                     audio::VirtualAnalogSynth& synth, ControllerTouches& touches) {
+    if (size < 2) return;
+    const std::uint8_t status = bytes[0] & 0xF0;
+    const std::uint8_t first = bytes[1] & 0x7F;
+    if (status == kChannelPressure) {
+        synth.pressure = static_cast<float>(first) / 127.0f;
+        return;
+    }
+    if (size < 3) return;
+    const std::uint8_t second = bytes[2] & 0x7F;
+    switch (status) {
+        case kNoteOn:
+            if (second > 0) {
+                synth.noteOn(first, second);
+            } else {
+                synth.noteOff(first);
+            }
+            break;
+        case kNoteOff:
+            synth.noteOff(first);
+            break;
+        case kKeyPressure:  // any key's pressure moves the one pressure input
+            synth.pressure = static_cast<float>(second) / 127.0f;
+            break;
+        case kControlChange:
+            controlChange(first, second, synth, touches);
+            break;
+        case kPitchBend: {
+            const int bend = first | (second << 7);
+            synth.pitchBend = (static_cast<float>(bend) - 8192.0f) / 8192.0f * kBendSemitones;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace plugin

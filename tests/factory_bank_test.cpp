@@ -1,0 +1,343 @@
+// The factory performances: the bank in the tree is the one the designs make, every file loads
+// and sounds (its sequence rendered as the command line does, or a note), within the output's
+// range, and no two of them sound alike.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/virtual_analog_synth.h"
+#include "cli/performance_render.h"
+#include "formats/patch_file.h"
+#include "tools/factory_bank/factory_designs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRate = 48000;
+
+std::string fileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+fs::path bankFile(int index) {
+    return fs::path(KELO_FACTORY_DIR) / (std::string(factory::design(index).fileStem) + ".kva");
+}
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "kelo-factory-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    const fs::path& path() const { return folder; }
+
+private:
+    fs::path folder;
+};
+
+// A 24-bit stereo WAV as interleaved floats, and its rate.
+std::vector<float> readWave(const fs::path& path, int& rate) {
+    const std::string bytes = fileText(path);
+    std::vector<float> samples;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return samples;
+    rate = std::uint8_t(bytes[24]) | std::uint8_t(bytes[25]) << 8 | std::uint8_t(bytes[26]) << 16;
+    for (std::size_t at = 44; at + 3 <= bytes.size(); at += 3) {
+        std::int32_t code = std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8 |
+                            std::uint8_t(bytes[at + 2]) << 16;
+        if (code & 0x800000) code -= 0x1000000;
+        samples.push_back(float(code) / 8388607.0f);
+    }
+    return samples;
+}
+
+bool hasSequence(const audio::VirtualAnalogSynth& synth) {
+    for (int step = 0; step < synth.sequenceLength; ++step)
+        if (synth.sequenceStep(step).note >= 0) return true;
+    return false;
+}
+
+// What a performance sounds like: its sequence through the command line's renderer, or its
+// preview note held for a second and released.
+std::vector<float> sound(int index, const fs::path& scratch) {
+    auto contents = std::make_unique<formats::PatchContents>();
+    if (formats::readPatchFile(bankFile(index), *contents) != formats::PatchReadResult::Loaded) {
+        return {};
+    }
+    auto synth = std::make_unique<audio::VirtualAnalogSynth>(kRate);
+    std::string name;
+    formats::applyPatch(*contents, *synth, name);
+    if (hasSequence(*synth)) {
+        cli::RenderRequest request;
+        request.input = bankFile(index);
+        request.output = scratch / "sequence.wav";
+        request.loops = 1;
+        request.rate = kRate;
+        if (cli::renderPerformance(request).result != cli::RenderResult::Rendered) return {};
+        int rate = 0;
+        return readWave(request.output, rate);
+    }
+    std::vector<float> out(2 * 2 * kRate);
+    synth->noteOn(factory::design(index).previewNote, 100);
+    synth->render(out.data(), kRate);
+    synth->noteOff(factory::design(index).previewNote);
+    synth->render(out.data() + 2 * kRate, kRate);
+    return out;
+}
+
+void fft(std::vector<std::complex<double>>& a) {
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (std::size_t length = 2; length <= n; length <<= 1) {
+        const double angle = -2.0 * M_PI / double(length);
+        const std::complex<double> step(std::cos(angle), std::sin(angle));
+        for (std::size_t i = 0; i < n; i += length) {
+            std::complex<double> w(1.0);
+            for (std::size_t k = 0; k < length / 2; ++k) {
+                const std::complex<double> u = a[i + k];
+                const std::complex<double> v = a[i + k + length / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + length / 2] = u - v;
+                w *= step;
+            }
+        }
+    }
+}
+
+// The left channel's power in third-octave bands from 31.5 Hz to 16 kHz, in dB relative to the
+// whole, averaged over Hann-windowed frames: the shape of the spectrum, whatever the level.
+std::vector<double> bandSpectrum(const std::vector<float>& stereo) {
+    constexpr std::size_t kFrame = 4096;
+    std::vector<double> power(kFrame / 2, 0.0);
+    for (std::size_t start = 0; 2 * (start + kFrame) <= stereo.size(); start += kFrame) {
+        std::vector<std::complex<double>> frame(kFrame);
+        for (std::size_t i = 0; i < kFrame; ++i) {
+            const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(kFrame));
+            frame[i] = window * stereo[2 * (start + i)];
+        }
+        fft(frame);
+        for (std::size_t bin = 0; bin < kFrame / 2; ++bin)
+            power[bin] += std::norm(frame[bin]);
+    }
+    std::vector<double> bands;
+    double total = 1e-30;
+    for (double centre = 31.5; centre <= 16000.0; centre *= std::pow(2.0, 1.0 / 3.0)) {
+        const double low = centre * std::pow(2.0, -1.0 / 6.0);
+        const double high = centre * std::pow(2.0, 1.0 / 6.0);
+        double sum = 0.0;
+        for (std::size_t bin = 1; bin < kFrame / 2; ++bin) {
+            const double hz = double(bin) * kRate / double(kFrame);
+            if (hz >= low && hz < high) sum += power[bin];
+        }
+        bands.push_back(sum);
+        total += sum;
+    }
+    for (double& band : bands)
+        band = 10.0 * std::log10(band / total + 1e-9);  // floor at -90 dB
+    return bands;
+}
+
+double spectralDistance(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0.0;
+    for (std::size_t band = 0; band < a.size(); ++band)
+        sum += (a[band] - b[band]) * (a[band] - b[band]);
+    return std::sqrt(sum / double(a.size()));
+}
+
+TEST(FactoryBank, TheBankInTheTreeIsWhatTheDesignsMake) {
+    auto contents = std::make_unique<formats::PatchContents>();
+    for (int index = 0; index < factory::designCount(); ++index) {
+        SCOPED_TRACE(factory::design(index).fileStem);
+        auto synth = std::make_unique<audio::VirtualAnalogSynth>(kRate);
+        factory::buildDesign(index, *synth);
+        formats::capturePatch(*synth, factory::design(index).name, *contents);
+        std::ostringstream made;
+        formats::writePatch(made, *contents);
+        EXPECT_EQ(fileText(bankFile(index)), made.str())
+            << "run make_factory_bank assets/factory after changing a design";
+    }
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(KELO_FACTORY_DIR))
+        files += entry.path().extension() == ".kva";
+    EXPECT_EQ(files, 16);
+    EXPECT_EQ(factory::designCount(), 16);
+}
+
+TEST(FactoryBank, EveryPerformanceLoadsAndSoundsAndNoTwoSoundAlike) {
+    ScratchFolder scratch;
+    std::vector<std::vector<double>> spectra;
+    int sequences = 0;
+    auto contents = std::make_unique<formats::PatchContents>();
+    for (int index = 0; index < factory::designCount(); ++index) {
+        const factory::Design& design = factory::design(index);
+        SCOPED_TRACE(design.name);
+        ASSERT_EQ(formats::readPatchFile(bankFile(index), *contents),
+                  formats::PatchReadResult::Loaded);
+        EXPECT_EQ(contents->name, design.name);
+        EXPECT_EQ(formats::readPatchNameFromFile(bankFile(index)), design.name);
+
+        const std::vector<float> out = sound(index, scratch.path());
+        ASSERT_GT(out.size(), std::size_t(2 * kRate));
+        double sum = 0.0;
+        float peak = 0.0f;
+        for (const float sample : out) {
+            ASSERT_TRUE(std::isfinite(sample));
+            sum += double(sample) * sample;
+            peak = std::max(peak, std::fabs(sample));
+        }
+        const double rms = std::sqrt(sum / double(out.size()));
+        EXPECT_GT(rms, 0.02) << "too quiet";  // about -34 dBFS over the whole take
+        // A single note or line stays below the soft clipper's knee: headroom for chords.
+        EXPECT_LT(peak, 0.82f) << "too loud";
+
+        auto synth = std::make_unique<audio::VirtualAnalogSynth>(kRate);
+        std::string name;
+        formats::applyPatch(*contents, *synth, name);
+        if (hasSequence(*synth)) {
+            ++sequences;
+            int locks = 0;
+            for (int step = 0; step < synth->sequenceLength; ++step) {
+                for (const float lock : synth->sequenceStep(step).locks)
+                    locks += lock >= 0.0f;
+            }
+            EXPECT_GE(locks, 2) << "a sequence shows locks that glide";
+            EXPECT_GE(synth->motionLaneCount(), 1) << "a sequence shows recorded motion";
+        }
+        spectra.push_back(bandSpectrum(out));
+    }
+    EXPECT_GE(sequences, 4);
+
+    double closest = 1e9;
+    for (std::size_t a = 0; a < spectra.size(); ++a) {
+        for (std::size_t b = a + 1; b < spectra.size(); ++b) {
+            const double distance = spectralDistance(spectra[a], spectra[b]);
+            closest = std::min(closest, distance);
+            EXPECT_GT(distance, 3.0) << factory::design(int(a)).name << " and "
+                                     << factory::design(int(b)).name << " sound alike";
+        }
+    }
+    RecordProperty("closest_spectral_distance_db", std::to_string(closest));
+}
+
+// The whistle is the filter ringing on its own, its cutoff following the keys: it plays in tune.
+TEST(FactoryBank, TheSelfOscillatingFilterPlaysInTune) {
+    int whistle = -1;
+    for (int index = 0; index < factory::designCount(); ++index)
+        if (std::string(factory::design(index).name) == "Filter Whistle") whistle = index;
+    ASSERT_GE(whistle, 0);
+    for (const int note : {60, 72}) {
+        SCOPED_TRACE(note);
+        auto synth = std::make_unique<audio::VirtualAnalogSynth>(kRate);
+        factory::buildDesign(whistle, *synth);
+        EXPECT_EQ(synth->mixerLevel(0) + synth->mixerLevel(1), 0.0f) << "no oscillator sounds";
+        std::vector<float> out(2 * kRate / 2);
+        synth->noteOn(note, 100);
+        synth->render(out.data(), kRate / 2);
+        constexpr std::size_t kFrame = 16384;
+        std::vector<std::complex<double>> frame(kFrame);
+        synth->render(out.data(), kRate / 2);  // half a second in: the ring has settled
+        std::vector<float> more(2 * kFrame);
+        synth->render(more.data(), kFrame);
+        for (std::size_t i = 0; i < kFrame; ++i)
+            frame[i] = more[2 * i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / kFrame));
+        fft(frame);
+        std::size_t best = 1;
+        for (std::size_t bin = 1; bin < kFrame / 2; ++bin)
+            if (std::norm(frame[bin]) > std::norm(frame[best])) best = bin;
+        const double hz = double(best) * kRate / double(kFrame);
+        const double expected = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+        EXPECT_NEAR(hz / expected, 1.0, 0.015) << hz << " Hz";
+    }
+}
+
+TEST(FactoryBank, ASequenceRendersItsPassesAndTailsAtTheRequestedRate) {
+    ScratchFolder scratch;
+    cli::RenderRequest request;
+    request.input = bankFile(0);
+    request.output = scratch.path() / "acid.wav";
+    request.loops = 3;
+    request.rate = 44100;
+    const cli::RenderOutcome outcome = cli::renderPerformance(request);
+    ASSERT_EQ(outcome.result, cli::RenderResult::Rendered) << outcome.message;
+    // Three passes of 16 sixteenth notes at 126 BPM.
+    EXPECT_EQ(outcome.patternFrames, std::uint64_t(std::ceil(3 * 16 * 44100.0 * 15.0 / 126.0)));
+    EXPECT_GT(outcome.tailFrames, std::uint64_t(cli::kSilentTailSeconds * 44100));
+    int rate = 0;
+    const std::vector<float> samples = readWave(request.output, rate);
+    EXPECT_EQ(rate, 44100);
+    ASSERT_EQ(samples.size(), 2 * (outcome.patternFrames + outcome.tailFrames));
+    EXPECT_FALSE(fs::exists(scratch.path() / "acid.wav.rendering"));
+    // Sound from the first step on, silence at the end of the tail.
+    float start = 0.0f;
+    for (std::size_t i = 0; i < 2 * 4410; ++i)
+        start = std::max(start, std::fabs(samples[i]));
+    EXPECT_GT(start, 0.05f);
+    float end = 0.0f;
+    for (std::size_t i = samples.size() - 2 * 11025; i < samples.size(); ++i)
+        end = std::max(end, std::fabs(samples[i]));
+    EXPECT_LT(end, 2.0e-5f);
+}
+
+TEST(FactoryBank, RenderingFailsCleanlyAndLeavesNoFile) {
+    ScratchFolder scratch;
+    std::ofstream(scratch.path() / "foreign.kva") << "KELO_VA_PATCH 9\nS 0 60 100\n";
+    std::ofstream(scratch.path() / "garbage.kva") << std::string("\x01\x02\xff\x00zz", 6);
+    {
+        std::ofstream big(scratch.path() / "big.kva");
+        big << "KELO_VA_PATCH 3\n" << std::string(formats::kMaxPatchFileBytes, ' ') << "\n";
+    }
+    ::mkfifo((scratch.path() / "pipe.kva").c_str(), 0600);
+    struct Case {
+        fs::path input;
+        fs::path output;
+        cli::RenderResult result;
+        std::string messagePart;
+    };
+    const fs::path out = scratch.path() / "out.wav";
+    const Case cases[] = {
+        {scratch.path() / "missing.kva", out, cli::RenderResult::Unreadable, "no such file"},
+        {scratch.path() / "foreign.kva", out, cli::RenderResult::Damaged, "not a Kelo VA"},
+        {scratch.path() / "garbage.kva", out, cli::RenderResult::NoSequence, "no sequence"},
+        {scratch.path() / "big.kva", out, cli::RenderResult::Unreadable, "too large"},
+        {scratch.path() / "pipe.kva", out, cli::RenderResult::Unreadable, "cannot read"},
+        {scratch.path(), out, cli::RenderResult::Unreadable, "cannot read"},
+        {bankFile(1), out, cli::RenderResult::NoSequence, "no sequence"},
+        {bankFile(0), scratch.path() / "no" / "such" / "folder.wav", cli::RenderResult::WriteFailed,
+         "cannot write"},
+        {bankFile(0), bankFile(0), cli::RenderResult::WriteFailed, "over its own"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.string());
+        cli::RenderRequest request;
+        request.input = c.input;
+        request.output = c.output;
+        const cli::RenderOutcome outcome = cli::renderPerformance(request);
+        EXPECT_EQ(outcome.result, c.result) << outcome.message;
+        EXPECT_NE(outcome.message.find(c.messagePart), std::string::npos) << outcome.message;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_TRUE(fs::exists(bankFile(0)));
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The engine's fast evaluations against the direct formulas they stand in for, each held to its
+// stated error bound over a dense sweep of its input range.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "audio/dsp_math.h"
+
+#define KELO_LANE_ISA lanes_under_test
+#include "audio/lane_math.h"
+
+namespace {
+
+// Every seventh float between 2^-14 and 12, and its negative.
+template <typename Check>
+void sweepFloats(Check check) {
+    std::uint32_t bits = 0x38800000u;  // 2^-14
+    for (;; bits += 7) {
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (x > 12.0f) break;
+        check(x);
+        check(-x);
+    }
+}
+
+TEST(FastMath, TanhStaysWithinItsMeasuredBound) {
+    double fromTanhf = 0.0;
+    double fromExact = 0.0;
+    sweepFloats([&](float x) {
+        const double fast = audio::dsp::tanh(x);
+        fromTanhf = std::max(fromTanhf, std::fabs(fast - double(tanhf(x))));
+        fromExact = std::max(fromExact, std::fabs(fast - std::tanh(double(x))));
+    });
+    EXPECT_LE(fromTanhf, 1.79e-7);
+    EXPECT_LE(fromExact, 1.35e-7);
+    EXPECT_GT(fromTanhf, 1.0e-7) << "the stated bound would be loose";
+}
+
+// ---- The lane functions of the voice kernel ----
+
+namespace lanes = audio::lanes_under_test;
+
+// Runs f on four lanes at a time over inputs and returns the largest of error(input, output).
+template <typename In, typename Lanes, typename Error>
+double largestError(const std::vector<In>& inputs, Lanes f, Error error) {
+    double worst = 0.0;
+    for (std::size_t i = 0; i + 4 <= inputs.size(); i += 4) {
+        const auto out = f(inputs[i], inputs[i + 1], inputs[i + 2], inputs[i + 3]);
+        for (int lane = 0; lane < 4; ++lane)
+            worst = std::max(worst, error(inputs[i + lane], out[lane]));
+    }
+    return worst;
+}
+
+std::vector<double> evenly(double from, double to, int count) {
+    std::vector<double> x(count);
+    for (int i = 0; i < count; ++i)
+        x[i] = from + (to - from) * i / (count - 1);
+    return x;
+}
+
+// Every stride-th float from `from` to `to` (both positive or both negative by magnitude).
+std::vector<float> floatsBetween(float from, float to, int stride) {
+    std::vector<float> x;
+    for (float v = from; v <= to;) {
+        x.push_back(v);
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        bits = v >= 0.0f ? bits + stride : bits - stride;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    while (x.size() % 4 != 0)
+        x.push_back(to);
+    return x;
+}
+
+double relative(double fast, double exact) {
+    return std::fabs(fast - exact) / std::max(std::fabs(exact), 1e-300);
+}
+
+template <typename F>
+auto doubleLanes(F f) {
+    return [f](double a, double b, double c, double d) {
+        const lanes::D out = f(lanes::doubles(a, b, c, d));
+        return std::array<double, 4>{out[0], out[1], out[2], out[3]};
+    };
+}
+
+template <typename F>
+auto floatLanes(F f) {
+    return [f](float a, float b, float c, float d) {
+        const lanes::F out = f(lanes::F{a, b, c, d});
+        return std::array<float, 4>{out[0], out[1], out[2], out[3]};
+    };
+}
+
+TEST(LaneMath, DoublePrecisionFunctionsStayWithinAFewUnitsInTheLastPlace) {
+    constexpr double kTwoUnits = 4.5e-16;  // units in the last place, relative
+    constexpr double kThreeUnits = 6.7e-16;
+    const auto phases = evenly(0.0, 2.0 * M_PI, 200003);
+    EXPECT_LE(largestError(phases, doubleLanes([](lanes::D x) { return lanes::sin(x); }),
+                           [](double x, double y) { return std::fabs(y - std::sin(x)); }),
+              2.3e-16);  // absolute: the phases run through the zeros of sine
+    const auto octaves = evenly(-30.0, 30.0, 200003);
+    EXPECT_LE(largestError(octaves, doubleLanes([](lanes::D x) { return lanes::exp2(x); }),
+                           [](double x, double y) { return relative(y, std::exp2(x)); }),
+              kTwoUnits);
+    const auto powers = evenly(-80.0, 80.0, 200003);
+    EXPECT_LE(largestError(powers, doubleLanes([](lanes::D x) { return lanes::exp(x); }),
+                           [](double x, double y) { return relative(y, std::exp(x)); }),
+              kTwoUnits);
+    EXPECT_LE(largestError(powers, doubleLanes([](lanes::D x) { return lanes::expForFloat(x); }),
+                           [](double x, double y) { return relative(y, std::exp(x)); }),
+              1e-11);
+    const auto bends = evenly(-5.0, 5.0, 200003);
+    EXPECT_LE(largestError(bends, doubleLanes([](lanes::D x) { return lanes::tanh(x); }),
+                           [](double x, double y) { return relative(y, std::tanh(x)); }),
+              kThreeUnits);
+}
+
+// These four stand in for C library calls of the scalar engine and must return the very same
+// floats over the inputs the engine gives them.
+TEST(LaneMath, SinglePrecisionFunctionsRoundExactlyAsTheLibrary) {
+    auto mismatches = [](const std::vector<float>& inputs, auto lanesFunction, auto library) {
+        return largestError(inputs, floatLanes(lanesFunction),
+                            [&](float x, float y) { return y == library(x) ? 0.0 : 1.0; });
+    };
+    auto positiveAndNegative = [](float to, int stride) {
+        auto x = floatsBetween(1e-6f, to, stride);
+        const auto negative = floatsBetween(-1e-6f, -to, stride);
+        x.insert(x.end(), negative.begin(), negative.end());
+        return x;
+    };
+    EXPECT_EQ(
+        mismatches(
+            positiveAndNegative(88.0f, 101), [](lanes::F x) { return lanes::expLikeLibrary(x); },
+            [](float x) { return std::exp(x); }),
+        0.0);
+    EXPECT_EQ(
+        mismatches(
+            positiveAndNegative(126.0f, 101), [](lanes::F x) { return lanes::exp2LikeLibrary(x); },
+            [](float x) { return std::exp2(x); }),
+        0.0);
+    // Every float argument the filter can ask for, and a little beyond.
+    EXPECT_EQ(
+        mismatches(
+            floatsBetween(1e-7f, 1.5f, 3), [](lanes::F x) { return lanes::tanLikeLibrary(x); },
+            [](float x) { return std::tan(x); }),
+        0.0);
+    const auto amplitudes = positiveAndNegative(12.0f, 997);
+    double hypotMismatches = 0.0;
+    for (std::size_t i = 0; i + 4 <= amplitudes.size(); i += 4) {
+        const lanes::F x{amplitudes[i], amplitudes[i + 1], amplitudes[i + 2], amplitudes[i + 3]};
+        const lanes::F y{amplitudes[i + 3], amplitudes[i], amplitudes[i + 1], amplitudes[i + 2]};
+        const lanes::F h = lanes::hypot(x, y);
+        for (int lane = 0; lane < 4; ++lane)
+            hypotMismatches += h[lane] == std::hypot(x[lane], y[lane]) ? 0.0 : 1.0;
+    }
+    EXPECT_EQ(hypotMismatches, 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// A small LV2 host on lilv for the plugin's tests: it finds the bundle in the build folder the way
+// a host searches LV2_PATH, instantiates the plugin, feeds its event port with MIDI and transport
+// positions at given frames, runs it in blocks of any size and keeps what it played. It saves and
+// restores state through the plugin's own interface and through lilv's state snapshots.
+#pragma once
+
+#include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lv2test {
+
+inline constexpr const char* kPluginUri = "urn:kelo:va";
+inline constexpr const char* kPatchKey = "urn:kelo:va#patch";
+
+// The lilv world with the build folder's bundles, and the host's URID map.
+class TestWorld {
+public:
+    TestWorld();
+    ~TestWorld();
+    TestWorld(const TestWorld&) = delete;
+    TestWorld& operator=(const TestWorld&) = delete;
+
+    LilvWorld* world() const { return lilvWorld; }
+    const LilvPlugin* plugin() const { return keloPlugin; }
+    LV2_URID map(const std::string& uri);
+    const char* unmap(LV2_URID urid) const;
+    LV2_URID_Map* mapFeatureData() { return &mapData; }
+    LV2_URID_Unmap* unmapFeatureData() { return &unmapData; }
+    // urid:map and urid:unmap, null-terminated.
+    const LV2_Feature* const* features() const { return featureList; }
+    LilvNode* uri(const char* text);  // owned by the world
+
+private:
+    LilvWorld* lilvWorld = nullptr;
+    const LilvPlugin* keloPlugin = nullptr;
+    std::map<std::string, LV2_URID> ids;
+    std::deque<std::string> uris;  // stable addresses for unmap
+    std::vector<LilvNode*> nodes;
+    LV2_URID_Map mapData;
+    LV2_URID_Unmap unmapData;
+    LV2_Feature mapFeature;
+    LV2_Feature unmapFeature;
+    const LV2_Feature* featureList[3];
+};
+
+// What a time:Position event says; fields left empty are not sent.
+struct Position {
+    std::optional<double> beatsPerMinute = {};
+    std::optional<double> speed = {};
+    std::optional<std::int64_t> bar = {};
+    std::optional<double> barBeat = {};
+    std::optional<double> beatsPerBar = {};
+    std::optional<int> beatUnit = {};
+    std::optional<std::int64_t> frame = {};
+};
+
+// One plugin instance with its ports connected to the host's buffers.
+class PluginInstance {
+public:
+    static constexpr std::uint32_t kMaxBlock = 8192;
+
+    // eventOffset places the event buffer that many bytes past an 8-byte boundary, as some hosts'
+    // buffers are.
+    PluginInstance(TestWorld& world, double sampleRate, std::size_t eventOffset = 0);
+    ~PluginInstance();
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
+
+    bool valid() const { return instance != nullptr; }
+    double rate() const { return sampleRate; }
+    void setControl(const std::string& symbol, float value);
+    float control(const std::string& symbol) const;
+
+    // Events wait at absolute frames (counted from the first run) until their block runs.
+    void midi(std::uint64_t frame, std::vector<std::uint8_t> bytes);
+    void noteOn(std::uint64_t frame, int note, int velocity = 100) {
+        midi(frame, {0x90, std::uint8_t(note), std::uint8_t(velocity)});
+    }
+    void noteOff(std::uint64_t frame, int note) { midi(frame, {0x80, std::uint8_t(note), 0}); }
+    void position(std::uint64_t frame, const Position& position);
+
+    // Runs one block; its output is appended to left and right.
+    void run(std::uint32_t frames);
+    // Runs the given number of frames in blocks of at most blockSize.
+    void play(std::uint64_t frames, std::uint32_t blockSize = 256);
+    std::uint64_t framesPlayed() const { return played; }
+    // Counted allocations inside the plugin's run calls so far (tests/allocation_counter.h).
+    std::size_t allocationsInRun() const { return runAllocations; }
+
+    std::vector<float> left;
+    std::vector<float> right;
+
+    // The plugin's own state interface: the saved patch text, and a restore from given bytes.
+    std::string savedText();
+    LV2_State_Status restoreBytes(const void* value, std::size_t size, LV2_URID type);
+    LV2_State_Status restoreText(const std::string& text);
+    LV2_State_Status restoreWithoutProperty();
+
+    // A host's project: lilv's state snapshot with the port values, as Turtle text, and back.
+    std::string projectText();
+    bool loadProject(const std::string& text);
+
+    LilvInstance* lilvInstance() const { return instance; }
+
+private:
+    struct Event {
+        std::uint64_t frame;
+        std::vector<std::uint8_t> midi;
+        std::optional<Position> position;
+    };
+    const LV2_State_Interface* stateInterface() const;
+    void forgePosition(const Position& position);
+
+    TestWorld& host;
+    double sampleRate;
+    LilvInstance* instance = nullptr;
+    std::map<std::string, std::uint32_t> portIndex;
+    std::vector<float> controls;
+    std::vector<float> outLeft;
+    std::vector<float> outRight;
+    std::vector<std::uint8_t> eventBuffer;
+    std::size_t eventOffset;
+    LV2_Atom_Forge forge;
+    std::vector<Event> pending;
+    std::uint64_t played = 0;
+    std::size_t runAllocations = 0;
+};
+
+}  // namespace lv2test

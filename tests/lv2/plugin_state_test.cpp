@@ -1,0 +1,189 @@
+// The plugin's state: the whole performance saved as patch text and restored through the checked
+// load, byte for byte; a project a host saves and reopens plays the same; a damaged state is
+// refused and leaves the plugin as it was.
+#include <lv2/atom/atom.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "tests/lv2/plugin_fixture.h"
+
+namespace {
+
+using audio::VaParameter;
+using lv2test::PluginInstance;
+using lv2test::world;
+
+constexpr double kRate = 44100.0;
+
+// A performance that uses every part of the patch text: a name with quotes, tempo, length, every
+// parameter away from its default, notes and locks on many steps, and motion lanes.
+std::string richPerformance() {
+    auto synth = probe::makeSynth(int(kRate));
+    for (int p = 0; p < audio::kParameterCount; ++p)
+        synth->setParameterValue(VaParameter(p), std::fmod(0.37f * float(p + 1), 1.0f));
+    synth->setSequenceTempo(97.5f);
+    synth->setSequenceLength(32);
+    for (int step = 0; step < 32; step += 2) {
+        synth->setSequenceStepNote(step, 40 + step, 60 + step);
+        synth->setSequenceStepParameter(step, VaParameter::FilterResonance, 0.03f * step);
+    }
+    synth->setSequenceStepParameter(5, VaParameter::Lfo2Shape, 0.75f);
+    for (int point = 0; point < audio::VirtualAnalogSynth::kMotionLaneLength; point += 3) {
+        synth->setMotionPoint(VaParameter::FilterCutoff, point, float(point % 97) / 97.0f);
+        synth->setMotionPoint(VaParameter::DelayTime, point, 0.5f);
+    }
+    return lv2test::patchText(*synth, "NIGHT \"DRIVE\" \\ 2");
+}
+
+TEST(PluginState, ASavedPerformanceRestoresByteForByte) {
+    const std::string text = richPerformance();
+    PluginInstance first(world(), kRate);
+    ASSERT_EQ(first.restoreText(text), LV2_STATE_SUCCESS);
+    EXPECT_TRUE(first.savedText() == text);
+    first.play(512);  // nothing moves while the sequencer stands
+    EXPECT_TRUE(first.savedText() == text);
+
+    PluginInstance second(world(), 48000.0);
+    ASSERT_EQ(second.restoreText(first.savedText()), LV2_STATE_SUCCESS);
+    EXPECT_TRUE(second.savedText() == text);
+}
+
+TEST(PluginState, ANewInstanceSavesTheEnginesDefaults) {
+    PluginInstance plugin(world(), kRate);
+    auto synth = probe::makeSynth(int(kRate));
+    EXPECT_TRUE(plugin.savedText() == lv2test::patchText(*synth, "INIT VA"));
+}
+
+// Through lilv's snapshot and its Turtle text, as a host keeps a project: the reopened instance
+// plays the same samples, its sequencer included, and saves the same text.
+TEST(PluginState, AProjectSavedAndReopenedPlaysTheSame) {
+    auto synth = probe::makeSynth(int(kRate));
+    lv2test::setCleanSine(*synth);
+    synth->setParameterValue(VaParameter::DelayMix, 0.3f);
+    for (int step = 0; step < 16; step += 4)
+        synth->setSequenceStepNote(step, 57 + step, 100);
+    synth->setSequenceStepParameter(4, VaParameter::FilterCutoff, 0.3f);
+
+    PluginInstance original(world(), kRate);
+    ASSERT_EQ(original.restoreText(lv2test::patchText(*synth, "SONG")), LV2_STATE_SUCCESS);
+    original.setControl("osc1_shape", 0.8f);  // a knob the user turned in the host
+    original.run(0);                          // a block of no frames takes it in
+    const std::string project = original.projectText();
+    ASSERT_NE(project.find("urn:kelo:va#patch"), std::string::npos) << project;
+
+    PluginInstance reopened(world(), kRate);
+    ASSERT_TRUE(reopened.loadProject(project));
+    EXPECT_EQ(reopened.control("osc1_shape"), 0.8f);
+    EXPECT_TRUE(reopened.savedText() == original.savedText());
+
+    for (PluginInstance* plugin : {&original, &reopened}) {
+        plugin->setControl("sequencer_run", 1.0f);
+        plugin->noteOn(plugin->framesPlayed() + 77, 64);
+        plugin->play(kRate * 2);
+    }
+    ASSERT_GT(probe::rms(reopened.left), 0.01);
+    ASSERT_EQ(reopened.left.size(), original.left.size());
+    for (std::size_t i = 0; i < reopened.left.size(); ++i) {
+        ASSERT_EQ(reopened.left[i], original.left[i]) << i;
+        ASSERT_EQ(reopened.right[i], original.right[i]) << i;
+    }
+}
+
+// A host may save while the audio thread plays. Two ports move together on the audio thread;
+// every save, from another thread, holds one moment of them: a whole text with both values equal.
+TEST(PluginState, ASaveWhilePlayingHoldsOneMoment) {
+    PluginInstance plugin(world(), kRate);
+    ASSERT_EQ(plugin.restoreText(richPerformance()), LV2_STATE_SUCCESS);
+    plugin.setControl("sequencer_run", 1.0f);
+    std::atomic<bool> playing{true};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        for (int block = 0; block < 4000; ++block) {
+            const float value = float(block % 1000) / 1000.0f;
+            plugin.setControl("resonance", value);
+            plugin.setControl("drive", value);
+            plugin.run(32);
+            ++blocks;
+        }
+        playing = false;
+    });
+    // The first block after a restore takes the ports as they stand; the second moves them.
+    while (blocks < 2)
+        std::this_thread::yield();
+    int saves = 0;
+    auto contents = std::make_unique<formats::PatchContents>();
+    bool whole = true;
+    while ((playing || saves == 0) && whole) {
+        std::istringstream text(plugin.savedText());
+        whole = formats::parsePatch(text, *contents) == formats::PatchReadResult::Loaded &&
+                contents->hasParameter[int(VaParameter::FilterDrive)] &&
+                contents->parameters[int(VaParameter::FilterResonance)] ==
+                    contents->parameters[int(VaParameter::FilterDrive)] &&
+                contents->tempo == 97.5f;
+        ++saves;
+    }
+    audio.join();
+    EXPECT_TRUE(whole) << "save " << saves << " was torn: resonance "
+                       << contents->parameters[int(VaParameter::FilterResonance)] << ", drive "
+                       << contents->parameters[int(VaParameter::FilterDrive)];
+    EXPECT_GT(saves, 1);
+}
+
+TEST(PluginState, ADamagedStateIsRefusedAndChangesNothing) {
+    const std::string good = richPerformance();
+    const std::string noTerminator = good;  // handed over without its C string's zero
+    const std::string cut = good.substr(0, good.find("A 6 ") + 5) + '\0';  // inside a line
+    struct Damage {
+        const char* what;
+        std::string bytes;
+        bool string = true;
+    };
+    const std::vector<Damage> damages = {
+        {"empty", std::string(1, '\0')},
+        {"not a patch", std::string("hello world\n") + '\0'},
+        {"a foreign version", "KELO_VA_PATCH 9\n" + good.substr(good.find('\n') + 1) + '\0'},
+        {"a value that does not parse", good.substr(0, good.find("P 20 ")) + "P 20 zero\n" +
+                                            good.substr(good.find("P 21 ")) + '\0'},
+        {"cut off inside a line", cut},
+        {"missing its last newline", good.substr(0, good.size() - 1) + '\0'},
+        {"no terminating zero", noTerminator},
+        {"garbage after the header",
+         std::string("KELO_VA_PATCH 3\n\xff\xfe\x01 P 20 \x80\n") + '\0'},
+        {"a parameter left out",
+         good.substr(0, good.find("P 20 ")) + good.substr(good.find("P 21 ")) + '\0'},
+        {"larger than a patch may be",
+         "KELO_VA_PATCH 3\n" + std::string(17 << 20, '#') + "\n" + '\0'},
+        {"a number instead of text", std::string("\x01\x02\x03\x04", 4), false},
+    };
+
+    PluginInstance plugin(world(), kRate);
+    ASSERT_EQ(plugin.restoreText(good), LV2_STATE_SUCCESS);
+    PluginInstance twin(world(), kRate);
+    ASSERT_EQ(twin.restoreText(good), LV2_STATE_SUCCESS);
+    for (PluginInstance* instance : {&plugin, &twin}) {
+        instance->setControl("sequencer_run", 1.0f);
+        instance->play(2000);
+    }
+    const std::string before = plugin.savedText();
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        const LV2_URID type = world().map(damage.string ? LV2_ATOM__String : LV2_ATOM__Int);
+        EXPECT_NE(plugin.restoreBytes(damage.bytes.data(), damage.bytes.size(), type),
+                  LV2_STATE_SUCCESS);
+        EXPECT_TRUE(plugin.savedText() == before);
+    }
+    EXPECT_EQ(plugin.restoreWithoutProperty(), LV2_STATE_ERR_NO_PROPERTY);
+    EXPECT_TRUE(plugin.savedText() == before);
+
+    // It plays on exactly as its twin that was never offered a damaged state.
+    for (PluginInstance* instance : {&plugin, &twin}) {
+        instance->noteOn(instance->framesPlayed() + 10, 70);
+        instance->play(20000);
+    }
+    EXPECT_TRUE(plugin.left == twin.left);
+    EXPECT_TRUE(plugin.right == twin.right);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The panel across restarts, through the application object without a window: the factory bank
+// at the first start, the session file restored, kept up to date and set aside when damaged,
+// slot 1 when there is no session, and a screen that always names what plays.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "formats/patch_file.h"
+#include "tests/app_fixture.h"
+#include "tests/user_files.h"
+#include "ui/factory_bank.h"
+#include "ui/session_store.h"
+#include "ui/va_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using audio::VaParameter;
+using Action = ui::VaApp::PendingAction;
+
+// A performance unlike the default one: name, tempo, a parameter, a note with a lock, motion.
+void makeDistinct(ui::VaApp& app, const std::string& name) {
+    app.patchName = name;
+    app.synth.setSequenceTempo(97.0f);
+    app.synth.setParameterValue(VaParameter::FilterCutoff, 0.25f);
+    app.synth.setSequenceStepNote(3, 50, 90);
+    app.synth.setSequenceStepParameter(3, VaParameter::FilterResonance, 0.6f);
+    for (int point = 0; point < 16 * 32; ++point)
+        app.synth.setMotionPoint(VaParameter::DelayMix, point, float(point) / 512.0f);
+}
+
+// What a patch file holds of a performance, for comparing panels.
+std::unique_ptr<formats::PatchContents> capture(const ui::VaApp& app) {
+    auto contents = std::make_unique<formats::PatchContents>();
+    formats::capturePatch(app.synth, app.patchName, *contents);
+    return contents;
+}
+
+fs::path damagedCopy(const fs::path& session) {
+    for (const auto& entry : fs::directory_iterator(session.parent_path())) {
+        if (entry.path().filename().string().rfind("session.kva.damaged-", 0) == 0) {
+            return entry.path();
+        }
+    }
+    return {};
+}
+
+TEST(Session, APanelSurvivesARestartAndTwoPressesOfSaveKeepTheSavedPerformance) {
+    TemporaryHome home;
+    {
+        auto app = makeApp();
+        app->restoreSession();
+        makeDistinct(*app, "KEEP ME");
+        app->patchSlot = 4;
+        app->armPatchAction(Action::Save);
+        app->armPatchAction(Action::Save);
+        app->saveSessionAtQuit();
+    }
+    const std::string saved = fileText(home.path() / "data/Kelo/Kelo VA/Patches/patch-05.kva");
+    ASSERT_FALSE(saved.empty());
+    auto app = makeApp();
+    app->restoreSession();
+    EXPECT_EQ(app->patchSlot, 4);
+    EXPECT_EQ(app->patchName, "KEEP ME");
+    EXPECT_FLOAT_EQ(app->synth.tempo, 97.0f);
+    EXPECT_TRUE(app->synth.hasMotion(VaParameter::DelayMix));
+    // The bug this guards against: the screen named the saved slot while the engine held the
+    // default sound, so the next save replaced the performance with the default one.
+    app->armPatchAction(Action::Save);
+    app->armPatchAction(Action::Save);
+    EXPECT_EQ(fileText(home.path() / "data/Kelo/Kelo VA/Patches/patch-05.kva"), saved);
+}
+
+TEST(Session, WithoutASessionSlotOneIsLoadedWhenItHoldsAPerformance) {
+    TemporaryHome home;
+    {
+        auto app = makeApp();
+        makeDistinct(*app, "FIRST SLOT");
+        app->armPatchAction(Action::Save);
+        app->armPatchAction(Action::Save);
+    }
+    {
+        auto app = makeApp();
+        EXPECT_FALSE(fs::exists(app->sessionPath())) << "no session before the first restore";
+        app->restoreSession();
+        EXPECT_EQ(app->patchSlot, 0);
+        EXPECT_EQ(app->patchName, "FIRST SLOT");
+        EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.25f);
+    }
+    // A slot 1 that is not a performance this version reads is not named on the screen either.
+    std::ofstream(home.path() / "data/Kelo/Kelo VA/Patches/patch-01.kva")
+        << "KELO_VA_PATCH 7\nNAME \"FOREIGN\"\n";
+    auto app = makeApp();
+    fs::remove(app->sessionPath());  // the previous run's quit wrote one
+    app->restoreSession();
+    EXPECT_EQ(app->patchName, "INIT VA");
+    auto fresh = makeApp();
+    EXPECT_TRUE(ui::samePerformance(*capture(*app), *capture(*fresh)));
+}
+
+TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
+    const std::string complete = [] {
+        auto contents = std::make_unique<formats::PatchContents>();
+        auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+        formats::capturePatch(*synth, "GOOD", *contents);
+        return ui::SessionStore::sessionText(*contents, 2);
+    }();
+    ASSERT_EQ(complete.rfind("KELO_VA_SESSION 1\nSLOT 3\nKELO_VA_PATCH 3\n", 0), 0u);
+    const std::string cases[] = {
+        complete.substr(0, complete.size() / 2),                           // cut short: no END
+        "KELO_VA_SESSION 2\n" + complete.substr(complete.find('\n') + 1),  // a later version
+        "KELO_VA_PATCH 3\nNAME \"A PATCH\"\nEND\n",  // a patch file, not a session
+        "KELO_VA_SESSION 1\nSLOT 17\n" + complete.substr(complete.find("KELO_VA_PATCH")),
+        "KELO_VA_SESSION 1\nSLOT 1\nSLOT 2\n" + complete.substr(complete.find("KELO_VA_PATCH")),
+        std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+        "",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        TemporaryHome home;
+        auto app = makeApp();
+        const fs::path session = app->sessionPath();
+        fs::create_directories(session.parent_path());
+        std::ofstream(session, std::ios::binary) << text;
+        app->restoreSession();
+        EXPECT_EQ(app->patchName, "INIT VA");
+        EXPECT_EQ(app->patchSlot, 0);
+        EXPECT_FALSE(fs::exists(session));
+        const fs::path aside = damagedCopy(session);
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(fileText(aside), text);
+        EXPECT_EQ(app->statusText, "SESSION FILE DAMAGED // KEPT ASIDE");
+    }
+    TemporaryHome home;
+    auto app = makeApp();
+    fs::create_directories(app->sessionPath());  // a folder in its place
+    app->restoreSession();
+    EXPECT_EQ(app->patchName, "INIT VA");
+    EXPECT_FALSE(damagedCopy(app->sessionPath()).empty());
+}
+
+TEST(Session, ChangesAreWrittenOnceThePanelHasSettled) {
+    TemporaryHome home;
+    ui::SessionStore store(home.path() / "session.kva");
+    auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+    formats::capturePatch(*synth, "START", store.captureBuffer());
+    store.baseline(0, 1000);
+    // Nothing changed: nothing written.
+    formats::capturePatch(*synth, "START", store.captureBuffer());
+    EXPECT_TRUE(store.review(0, 2000));
+    EXPECT_FALSE(fs::exists(store.path()));
+
+    synth->setParameterValue(VaParameter::FilterCutoff, 0.3f);
+    formats::capturePatch(*synth, "START", store.captureBuffer());
+    EXPECT_TRUE(store.review(0, 3000));
+    EXPECT_FALSE(fs::exists(store.path())) << "written before the panel settled";
+    formats::capturePatch(*synth, "START", store.captureBuffer());
+    store.review(0, 4000);
+    EXPECT_FALSE(fs::exists(store.path()));
+    formats::capturePatch(*synth, "START", store.captureBuffer());
+    store.review(0, 5000);  // two seconds without a change
+    ASSERT_TRUE(fs::exists(store.path()));
+    EXPECT_FALSE(store.hasUnsavedChange());
+    EXPECT_NE(fileText(store.path()).find("P 20 0.300000012\n"), std::string::npos);
+
+    // A panel that keeps changing (a sequence moving parameters) is written after 30 s anyway.
+    for (std::uint32_t now = 6000; now <= 36000; now += 1000) {
+        synth->setParameterValue(VaParameter::FilterCutoff, float(now % 7000) / 7000.0f);
+        formats::capturePatch(*synth, "START", store.captureBuffer());
+        store.review(0, now);
+        if (now < 36000) {
+            EXPECT_TRUE(store.hasUnsavedChange()) << now;
+        }
+    }
+    EXPECT_FALSE(store.hasUnsavedChange());
+
+    // Only the slot changed: that is a change too, and quitting writes it.
+    formats::capturePatch(*synth, "START", store.captureBuffer());
+    EXPECT_TRUE(store.writeFinal(6));
+    EXPECT_NE(fileText(store.path()).find("\nSLOT 7\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home.path() / "session.kva.saving"));
+}
+
+TEST(Session, AFailedWriteIsReportedAndTriedAgainLater) {
+    TemporaryHome home;
+    fs::create_directories(home.path() / "blocked");
+    ui::SessionStore store(home.path() / "blocked" / "session.kva");
+    auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+    formats::capturePatch(*synth, "A", store.captureBuffer());
+    store.baseline(0, 0);
+    fs::create_directories(store.path());  // a folder where the file would go
+    formats::capturePatch(*synth, "B", store.captureBuffer());
+    store.review(0, 1000);
+    formats::capturePatch(*synth, "B", store.captureBuffer());
+    EXPECT_FALSE(store.review(0, 3000));
+    EXPECT_TRUE(store.hasUnsavedChange());
+    fs::remove(store.path());
+    formats::capturePatch(*synth, "B", store.captureBuffer());
+    EXPECT_TRUE(store.review(0, 4000)) << "waits for the quiet time again";
+    EXPECT_TRUE(store.hasUnsavedChange());
+    formats::capturePatch(*synth, "B", store.captureBuffer());
+    EXPECT_TRUE(store.review(0, 5000));
+    EXPECT_FALSE(store.hasUnsavedChange());
+    EXPECT_NE(fileText(store.path()).find("NAME \"B\""), std::string::npos);
+}
+
+TEST(FactoryFill, TheFirstStartFillsTheSlotsAndAUsersFilesAreNeverReplaced) {
+    TemporaryHome home;
+    const fs::path bank = ui::findFactoryBank();
+    ASSERT_FALSE(bank.empty()) << "the staged factory bank beside the build";
+    ASSERT_EQ(ui::factoryPerformances(bank).size(), 16u);
+    {
+        auto app = makeApp();
+        app->prepareUserPatches();
+        app->restoreSession();
+        for (int slot = 0; slot < 16; ++slot) {
+            EXPECT_EQ(fileText(app->patchPath(slot)),
+                      fileText(ui::factoryPerformances(bank)[slot]));
+        }
+        // Slot 1 plays at once, and the screen names it.
+        EXPECT_EQ(app->patchName, formats::readPatchNameFromFile(app->patchPath(0)));
+        EXPECT_TRUE(app->synth.sequenceStep(0).note >= 0);
+    }
+    auto app = makeApp();
+    const fs::path folder = app->patchDirectory();
+    std::ofstream(folder / "patch-03.kva") << "MINE\n";
+    fs::remove(folder / "patch-05.kva");
+    fs::remove(folder / "patch-16.kva");
+    // The folder exists: no longer a first start, nothing is copied.
+    app->prepareUserPatches();
+    EXPECT_FALSE(fs::exists(folder / "patch-05.kva"));
+    // Restoring fills only the empty slots.
+    const ui::FactoryFill fill = ui::fillEmptySlots(bank, folder);
+    EXPECT_EQ(fill.filled, (std::vector<int>{4, 15}));
+    EXPECT_EQ(fill.kept.size(), 14u);
+    EXPECT_EQ(fileText(folder / "patch-03.kva"), "MINE\n");
+    EXPECT_EQ(fileText(folder / "patch-05.kva"), fileText(ui::factoryPerformances(bank)[4]));
+}
+
+TEST(FactoryFill, OnlyPerformancesAreCopiedAndAnUnwritableFolderIsReported) {
+    TemporaryHome home;
+    const fs::path bank = home.path() / "bank";
+    fs::create_directories(bank);
+    std::ofstream(bank / "01-good.kva") << "KELO_VA_PATCH 3\nNAME \"GOOD\"\n";
+    std::ofstream(bank / "02-foreign.kva") << "KELO_VA_PATCH 8\n";
+    std::ofstream(bank / "03-note.txt") << "not a performance file";
+    fs::create_directories(bank / "04-folder.kva");
+    const ui::FactoryFill fill = ui::fillEmptySlots(bank, home.path() / "slots");
+    EXPECT_EQ(fill.filled, std::vector<int>{0});
+    EXPECT_EQ(fill.skipped, std::vector<int>{1});
+    EXPECT_TRUE(fs::exists(home.path() / "slots" / "patch-01.kva"));
+    EXPECT_FALSE(fs::exists(home.path() / "slots" / "patch-02.kva"));
+
+    std::ofstream(home.path() / "file") << "x";
+    EXPECT_TRUE(ui::fillEmptySlots(bank, home.path() / "file" / "slots").folderFailed);
+    EXPECT_TRUE(ui::factoryPerformances(home.path() / "missing").empty());
+}
+
+}  // namespace

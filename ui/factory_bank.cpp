@@ -1,0 +1,120 @@
+// Finding the factory performances and copying them into empty patch slots.
+#include "ui/factory_bank.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+#include "formats/bounded_file.h"
+#include "formats/patch_file.h"
+#include "ui/image_assets.h"
+
+namespace ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Created { Written, Exists, Failed };
+
+// Creates the file only when no file of that name exists, then writes all of text; a failed
+// write removes the file it created.
+Created createExclusively(const fs::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == EEXIST ? Created::Exists : Created::Failed;
+    std::size_t done = 0;
+    bool good = true;
+    while (good && done < text.size()) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        good = wrote > 0;
+        if (good) done += static_cast<std::size_t>(wrote);
+    }
+    good = ::close(fd) == 0 && good;
+    if (!good) ::unlink(path.c_str());
+    return good ? Created::Written : Created::Failed;
+}
+
+bool holdsPerformances(const fs::path& folder) {
+    return !factoryPerformances(folder).empty();
+}
+
+}  // namespace
+
+std::string slotFileName(int slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "patch-%02d.kva", slot + 1);
+    return name;
+}
+
+fs::path findFactoryBank() {
+    for (const fs::path& candidate : assetFolderCandidates("factory")) {
+        if (holdsPerformances(candidate)) return candidate;
+    }
+    return {};
+}
+
+std::vector<fs::path> factoryPerformances(const fs::path& bank) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    if (!fs::is_directory(bank, error)) return files;
+    for (fs::directory_iterator entry(bank, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().extension() == ".kva" && entry->is_regular_file(error)) {
+            files.push_back(entry->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    if (files.size() > kFactorySlots) files.resize(kFactorySlots);
+    return files;
+}
+
+FactoryFill fillEmptySlots(const fs::path& bank, const fs::path& patchFolder) {
+    FactoryFill fill;
+    const std::vector<fs::path> performances = factoryPerformances(bank);
+    std::error_code error;
+    fs::create_directories(patchFolder, error);
+    if (error || !fs::is_directory(patchFolder, error)) {
+        fill.folderFailed = true;
+        return fill;
+    }
+    auto check = std::make_unique<formats::PatchContents>();
+    for (int slot = 0; slot < static_cast<int>(performances.size()); ++slot) {
+        const fs::path target = patchFolder / slotFileName(slot);
+        if (fs::exists(fs::symlink_status(target, error))) {
+            fill.kept.push_back(slot);
+            continue;
+        }
+        // Only what a load accepts goes into a slot.
+        std::string text;
+        if (!formats::readBoundedFile(performances[slot], formats::kMaxPatchFileBytes, text)) {
+            fill.skipped.push_back(slot);
+            continue;
+        }
+        std::istringstream in(text);
+        if (formats::parsePatch(in, *check) != formats::PatchReadResult::Loaded) {
+            fill.skipped.push_back(slot);
+            continue;
+        }
+        switch (createExclusively(target, text)) {
+            case Created::Written:
+                fill.filled.push_back(slot);
+                break;
+            case Created::Exists:
+                fill.kept.push_back(slot);
+                break;
+            case Created::Failed:
+                fill.failed.push_back(slot);
+                break;
+        }
+    }
+    return fill;
+}
+
+}  // namespace ui

@@ -1,0 +1,67 @@
+// What one frame of the panel shows, in a form cheap to compare: the engine values on display, the
+// interface state behind the screens and buttons, and which timed messages are showing. A frame
+// whose snapshot equals the one on screen is not drawn. The screens' glass (drifting glow and
+// sparkles, a function of the tick) is left out on purpose: it alone is no reason to draw, so an
+// idle panel costs nothing, and the glass moves on with the next frame drawn for another reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "audio/va_parameter.h"
+
+namespace ui {
+
+class VaApp;
+
+struct FrameSnapshot {
+    // The engine, as read for the frame.
+    float parameters[audio::kParameterCount] = {};
+    float tempo = 0.0f;
+    bool running = false;
+    bool recording = false;
+    int sequenceLength = 0;
+    int currentStep = -1;
+    int motionLanes = 0;
+    int stepNotes[audio::kSequenceStepCount] = {};
+    int stepLocks[audio::kSequenceStepCount] = {};
+
+    // The status screen and the header buttons.
+    bool namingPatch = false;
+    bool readoutShowing = false;
+    std::string readoutLabel;
+    std::string readoutValue;
+    bool statusShowing = false;
+    std::string statusText;
+    int screenDialog = 0;
+    int patchSlot = 0;
+    std::string patchName;
+    std::string savedPatchName;  // read only while the load page shows it
+    int pendingAction = 0;
+    bool exportRecording = false;
+    bool exportHeld = false;
+    bool midiReady = false;
+    bool midiInputEnabled = false;
+    int selectedMidiInput = -1;
+    int midiInputCount = 0;
+    std::string midiInputName;
+    int sampleRate = 0;
+    std::string midiLearnHint;
+
+    // The sequencer screen and the transport.
+    int sequencePage = 0;
+    int selectedStep = 0;
+    bool clearArmed = false;
+
+    // The skin images in use.
+    const void* skin[3] = {};
+
+    bool operator==(const FrameSnapshot&) const = default;
+};
+
+// The snapshot of the frame the application would draw now, taken after readEngineView from the
+// same values the drawing reads: the engine view and state that only the UI thread changes, so it
+// needs no lock.
+FrameSnapshot takeFrameSnapshot(const VaApp& app);
+
+}  // namespace ui

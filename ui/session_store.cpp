@@ -1,0 +1,191 @@
+// Reading, checking, comparing and writing the session file.
+#include "ui/session_store.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <system_error>
+
+#include "formats/bounded_file.h"
+
+namespace ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHeader = "KELO_VA_SESSION";
+constexpr const char* kEnd = "END";
+constexpr int kSlots = 16;
+
+std::string timeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
+}
+
+// The session's own lines: its header first, exactly one SLOT line with 1..16, a patch header
+// somewhere and END last. Anything else is not a complete session of this program.
+bool readSessionLines(const std::string& text, int& slot) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    std::string line;
+    if (!std::getline(in, line) ||
+        line != std::string(kHeader) + " " + std::to_string(SessionStore::kVersion)) {
+        return false;
+    }
+    int slots = 0;
+    bool patch = false;
+    std::string last;
+    while (std::getline(in, line)) {
+        if (line.rfind("SLOT ", 0) == 0) {
+            std::istringstream fields(line.substr(5));
+            int number = 0;
+            if (!(fields >> number) || number < 1 || number > kSlots) return false;
+            slot = number - 1;
+            ++slots;
+        } else if (line.rfind("KELO_VA_PATCH ", 0) == 0) {
+            patch = true;
+        }
+        if (!line.empty()) last = line;
+    }
+    return slots == 1 && patch && last == kEnd;
+}
+
+bool writeAtomically(const fs::path& path, const std::string& text) {
+    std::error_code error;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+    if (error) return false;
+    fs::path partial = path;
+    partial += ".saving";
+    bool written = false;
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        written = !out.fail();
+    }
+    if (written) {
+        fs::rename(partial, path, error);
+        written = !error;
+    }
+    if (!written) fs::remove(partial, error);
+    return written;
+}
+
+template <typename T, std::size_t N>
+bool sameBits(const T (&a)[N], const T (&b)[N]) {
+    return std::memcmp(a, b, sizeof a) == 0;
+}
+template <typename T, std::size_t N>
+bool sameBits(const std::array<T, N>& a, const std::array<T, N>& b) {
+    return std::memcmp(a.data(), b.data(), sizeof(T) * N) == 0;
+}
+
+}  // namespace
+
+bool samePerformance(const formats::PatchContents& a, const formats::PatchContents& b) {
+    if (a.name != b.name || a.hasName != b.hasName) return false;
+    if (a.tempo != b.tempo || a.hasTempo != b.hasTempo) return false;
+    if (a.length != b.length || a.hasLength != b.hasLength) return false;
+    if (!sameBits(a.parameters, b.parameters) || !sameBits(a.hasParameter, b.hasParameter)) {
+        return false;
+    }
+    for (int step = 0; step < audio::kSequenceStepCount; ++step) {
+        const audio::VaSequenceStep& x = a.steps[step];
+        const audio::VaSequenceStep& y = b.steps[step];
+        if (x.note != y.note || x.velocity != y.velocity || !sameBits(x.locks, y.locks)) {
+            return false;
+        }
+    }
+    if (!sameBits(a.hasMotion, b.hasMotion)) return false;
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        if (a.hasMotion[id] && !sameBits(a.motion[id], b.motion[id])) return false;
+    }
+    return true;
+}
+
+SessionStore::SessionStore(fs::path file)
+    : file(std::move(file)),
+      fresh(std::make_unique<formats::PatchContents>()),
+      latest(std::make_unique<formats::PatchContents>()) {}
+
+SessionStore::Restore SessionStore::read(formats::PatchContents& contents, int& slot) {
+    setAside.clear();
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file, error))) return Restore::Missing;
+    std::string text;
+    int storedSlot = 0;
+    bool good = formats::readBoundedFile(file, formats::kMaxPatchFileBytes, text) &&
+                readSessionLines(text, storedSlot);
+    if (good) {
+        std::istringstream in(std::move(text));
+        good = formats::parsePatch(in, contents) == formats::PatchReadResult::Loaded;
+    }
+    if (good) {
+        slot = storedSlot;
+        return Restore::Restored;
+    }
+    fs::path aside = file;
+    aside += ".damaged-" + timeStamp();
+    fs::rename(file, aside, error);
+    if (!error) setAside = aside;
+    return Restore::Damaged;
+}
+
+void SessionStore::baseline(int slot, std::uint32_t now) {
+    std::swap(fresh, latest);
+    latestSlot = slot;
+    unsaved = false;
+    lastCheck = now;
+}
+
+bool SessionStore::review(int slot, std::uint32_t now) {
+    lastCheck = now;
+    if (slot != latestSlot || !samePerformance(*fresh, *latest)) {
+        std::swap(fresh, latest);
+        latestSlot = slot;
+        lastChange = now;
+        if (!unsaved) firstUnsaved = now;
+        unsaved = true;
+    }
+    if (!unsaved) return true;
+    if (now - lastChange < kQuietMs && now - firstUnsaved < kLongestDelayMs) return true;
+    if (write()) return true;
+    // Tried again once the quiet time has passed anew, not on every check.
+    lastChange = now;
+    firstUnsaved = now;
+    return false;
+}
+
+bool SessionStore::writeFinal(int slot) {
+    std::swap(fresh, latest);
+    latestSlot = slot;
+    return write();
+}
+
+bool SessionStore::write() {
+    if (!writeAtomically(file, sessionText(*latest, latestSlot))) return false;
+    unsaved = false;
+    return true;
+}
+
+std::string SessionStore::sessionText(const formats::PatchContents& contents, int slot) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << kHeader << ' ' << kVersion << '\n';
+    out << "SLOT " << std::clamp(slot, 0, kSlots - 1) + 1 << '\n';
+    formats::writePatch(out, contents);
+    out << kEnd << '\n';
+    return out.str();
+}
+
+}  // namespace ui
