@@ -143,7 +143,7 @@ void VirtualAnalogSynth::applySequenceStep(int step) {
 }
 
 void VirtualAnalogSynth::releaseSequencerNote() {
-    if (sequencerNote >= 0) noteOff(sequencerNote);
+    if (sequencerNote >= 0) releaseNote(sequencerNote);  // the pedal holds played notes only
     sequencerNote = -1;
 }
 

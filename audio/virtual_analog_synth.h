@@ -21,6 +21,7 @@ public:
     static constexpr int kMotionPointsPerStep = 32;
     static constexpr int kMotionLaneLength = kSequenceStepCount * kMotionPointsPerStep;
     static constexpr int kMinimumSampleRate = 8000;
+    static constexpr int kNoteCount = 128;
 
     enum class EnvelopeStage : std::int32_t { Attack, Decay, Sustain, Release, Idle };
 
@@ -81,6 +82,10 @@ public:
     void noteOn(int note, int velocity);
     void noteOff(int note);
     void allNotesOff();
+    // The sustain pedal (on every channel): while down, notes released by noteOff keep sounding
+    // until it goes up. allNotesOff lifts it.
+    void setSustain(bool down);
+    bool sustain() const { return sustainPedal; }
     void triggerVoice(int note, int velocity);
     Voice& acquireVoice(int note);
     void render(float* out, std::uint64_t frames);
@@ -217,6 +222,11 @@ private:
     void forgetSampleRateCurves();
     void releaseSequencerNote();
     double stepSamples() const;
+    // Releases every voice of the note with the release times, pedal or not.
+    void releaseNote(int note);
+    bool holdReleasedNote(int note);
+    void forgetSustainedNote(int note);
+    void clearSustain();
 
 public:
     // The rate render produces, in hertz; set by the constructor and setOutputSampleRate.
@@ -303,6 +313,9 @@ private:
     Memo<dsp::ResonanceCurve> resonanceCurves;
     Memo<dsp::PanGains> panGainCurve;
     Memo<float> delayBaseSeconds;
+
+    bool sustainPedal = false;
+    bool sustainedNotes[kNoteCount] = {};  // released while the pedal was down
 
     // The voice kernel and its working memory: the active voices in lanes, what each group left
     // in the frames of a block, and the frame sums the output mix reads.

@@ -108,11 +108,16 @@ void VirtualAnalogSynth::triggerVoice(int note, int velocity) {
 }
 
 void VirtualAnalogSynth::noteOn(int note, int velocity) {
+    forgetSustainedNote(clamp(note, 0, 127));
     triggerVoice(clamp(note, 0, 127), velocity);
 }
 
 void VirtualAnalogSynth::noteOff(int note) {
-    if (note < 0 || note > 127) return;
+    if (note < 0 || note > 127 || holdReleasedNote(note)) return;
+    releaseNote(note);
+}
+
+void VirtualAnalogSynth::releaseNote(int note) {
     const float rate = static_cast<float>(sampleRate);
     const float ampSamples = envelopeSeconds(ampEnvelope.release, true) * rate;
     const float filterSamples = envelopeSeconds(filterEnvelope.release, true) * rate;
@@ -125,6 +130,7 @@ void VirtualAnalogSynth::allNotesOff() {
     for (Voice& voice : voices)
         resetVoiceToIdle(voice);
     sequencerNote = -1;
+    clearSustain();
 }
 
 }  // namespace audio

@@ -1,12 +1,16 @@
 // The MIDI service on RtMidi: the ALSA sequencer where it can be opened, else a running JACK
-// server. Decoding, the bounded queues and the selection rules are the service's own.
+// server. Two input clients: one holds the program's own port, the other connects the chosen
+// device. Decoding, the bounded queues and the selection rules are the service's own.
 #include "midi/midi_service.h"
 
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
 #include <bitset>
+#include <cctype>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "rt/spsc_ring.h"
 
@@ -14,13 +18,57 @@ namespace midi {
 
 namespace {
 
-constexpr const char* kClientName = "Kelo VA";
+constexpr const char* kDevicePortName = "Kelo VA Input";
+constexpr const char* kOutputPortName = "Kelo VA Output";
 
 int dataByte(const unsigned char* bytes, std::size_t count, std::size_t index) {
     return index < count ? (bytes[index] & 0x7F) : 0;
 }
 
+std::string lowerCase(std::string text) {
+    for (char& byte : text)
+        byte = static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
+    return text;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The number after the last space of "Client:Port 20:0" (the ALSA sequencer's naming), or
+// inside the brackets of "a2j:Client [20] (capture): Port" (its JACK bridge); −1 when absent.
+int alsaClientNumber(const std::string& name) {
+    const std::size_t open = name.find(" [");
+    if (startsWith(name, "a2j:") && open != std::string::npos) {
+        const std::size_t close = name.find(']', open);
+        if (close == std::string::npos || close == open + 2) return -1;
+        const std::string digits = name.substr(open + 2, close - open - 2);
+        if (digits.size() > 4 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return -1;
+        return std::stoi(digits);
+    }
+    const std::size_t space = name.rfind(' ');
+    const std::size_t colon = name.rfind(':');
+    if (space == std::string::npos || colon == std::string::npos || colon < space) return -1;
+    const std::string client = name.substr(space + 1, colon - space - 1);
+    const std::string port = name.substr(colon + 1);
+    auto numeric = [](const std::string& digits) {
+        return !digits.empty() && digits.size() <= 4 &&
+               std::all_of(digits.begin(), digits.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!numeric(client) || !numeric(port)) return -1;
+    return std::stoi(client);
+}
+
 }  // namespace
+
+std::int64_t steadyNanoseconds() noexcept {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool decodeChannelMessage(const unsigned char* bytes, std::size_t count, MidiInputEvent& out) {
     if (bytes == nullptr || count == 0) return false;
@@ -67,17 +115,88 @@ bool decodeChannelMessage(const unsigned char* bytes, std::size_t count, MidiInp
     return true;
 }
 
+bool decodeClockMessage(const unsigned char* bytes, std::size_t count, MidiClockMessage& out) {
+    if (bytes == nullptr || count == 0) return false;
+    using Kind = MidiClockMessage::Kind;
+    switch (bytes[0]) {
+        case 0xF8:
+            out.kind = Kind::Tick;
+            return true;
+        case 0xFA:
+            out.kind = Kind::Start;
+            return true;
+        case 0xFB:
+            out.kind = Kind::Continue;
+            return true;
+        case 0xFC:
+            out.kind = Kind::Stop;
+            return true;
+        case 0xF2:
+            out.kind = Kind::SongPosition;
+            out.songPosition = dataByte(bytes, count, 1) + 128 * dataByte(bytes, count, 2);
+            return true;
+        default:
+            return false;
+    }
+}
+
+PortKind classifyPort(const std::string& name) {
+    const std::string lower = lowerCase(name);
+    if (lower.find("midi through") != std::string::npos) return PortKind::Through;
+    // JACK's own ALSA MIDI ports and PipeWire's bridge carry the devices of the machine.
+    if (startsWith(lower, "system:midi_capture") || startsWith(lower, "system:midi_playback") ||
+        startsWith(lower, "midi-bridge:")) {
+        return PortKind::Hardware;
+    }
+    // ALSA sequencer clients below 128 belong to the kernel: 0 is the system's announcements,
+    // 14 the through port, the rest are the cards' ports. Programs get 128 and up.
+    const int client = alsaClientNumber(name);
+    if (client == 0 || client == 14) return PortKind::Through;
+    if (client > 0 && client < 128) return PortKind::Hardware;
+    return PortKind::Software;
+}
+
+bool isOwnPort(const std::string& name) {
+    const std::string client = std::string(kClientName);
+    if (!startsWith(name, client)) return false;
+    const std::size_t at = client.size();
+    if (at < name.size() && name[at] == ':') return true;
+    // "Kelo VA-01:...", as JACK names a second client of the same name.
+    if (at < name.size() && name[at] == '-') {
+        std::size_t digit = at + 1;
+        while (digit < name.size() && name[digit] >= '0' && name[digit] <= '9')
+            ++digit;
+        return digit > at + 1 && digit < name.size() && name[digit] == ':';
+    }
+    return false;
+}
+
+int preferredInput(const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!isOwnPort(names[i]) && classifyPort(names[i]) == PortKind::Hardware) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 int refindByName(const std::vector<std::string>& names, const std::string& remembered) {
     const auto found = std::find(names.begin(), names.end(), remembered);
     if (found != names.end()) return static_cast<int>(found - names.begin());
     return names.empty() ? -1 : 0;
 }
 
+namespace {
+
+// One source of input (the own port, or the connected device) and the rings its callback fills.
 // Incoming messages cross from the MIDI system's thread (a real-time thread under JACK) to the UI
-// thread through lock-free rings, so the input callback never allocates, locks or waits.
-struct MidiService::State {
-    State()
+// thread, and clock messages to the audio thread, through lock-free rings, so the callback never
+// allocates, locks or waits. Each source has rings of its own: the two clients call back on
+// threads of their own, and a ring has one producer.
+struct Receiver {
+    Receiver()
         : events(kEventRingCapacity),
+          clock(kClockRingCapacity),
           freeEntries(kSysexSlots),
           filledEntries(kSysexSlots),
           entries(new SysexEntry[kSysexSlots]) {
@@ -85,27 +204,31 @@ struct MidiService::State {
             freeEntries.push(slot);
     }
 
-    std::vector<std::string> inputNames;
-    std::vector<std::string> outputNames;
-    int selectedInput = -1;
-    int selectedOutput = -1;
-    bool inputEnabled = false;
-    bool outputEnabled = false;
-    std::unique_ptr<RtMidiIn> input;    // the client; its open port is the open input
-    std::unique_ptr<RtMidiOut> output;  // the client; its open port is the open output
-    // Beside each name, the port number it was listed under.
-    std::vector<unsigned int> inputPorts;
-    std::vector<unsigned int> outputPorts;
-    std::string lastError;  // the library's latest error or warning text
+    struct StampedEvent {
+        MidiInputEvent event;
+        std::int64_t nanoseconds;
+    };
 
     // Channel events. The ring has room for the 4096 kept events and, beyond a fill of
     // kEventAdmitLimit, for one note-off of every note that can sound, so a burst never costs a
     // note-off of a sounding note. The UI side keeps the newest 4096.
     static constexpr std::size_t kEventRingCapacity = 8192;
     static constexpr std::size_t kEventAdmitLimit = kEventRingCapacity - 16 * 128;
-    rt::SpscRing<MidiInputEvent> events;
+    rt::SpscRing<StampedEvent> events;
     // The notes sounding as the input side has passed them on; only the MIDI thread touches it.
     std::bitset<16 * 128> sounding;
+
+    // Clock and transport messages for the audio thread: at 300 BPM, 120 ticks a second, so the
+    // ring holds seconds of them should the audio stall.
+    static constexpr std::size_t kClockRingCapacity = 1024;
+    rt::SpscRing<MidiClockMessage> clock;
+
+    // Arrival times: the MIDI system's own spacing of messages where it keeps one (the ALSA
+    // sequencer stamps events as they arrive), never later than the callback itself and never
+    // more than kLatestStampLag before it.
+    static constexpr std::int64_t kLatestStampLag = 100'000'000;
+    std::int64_t lastStamp = 0;
+    bool stamped = false;
 
     // System-exclusive entries live in a preallocated pool; slot numbers travel through two rings,
     // free ones to the MIDI thread and filled ones back. The UI side keeps the newest 64.
@@ -119,8 +242,21 @@ struct MidiService::State {
     std::unique_ptr<SysexEntry[]> entries;  // left uninitialised: pages are touched only when used
 
     // MIDI thread.
-    void receive(const unsigned char* bytes, std::size_t count) noexcept {
+    std::int64_t stamp(double secondsSincePrevious, std::int64_t now) noexcept {
+        std::int64_t at = now;
+        if (stamped && secondsSincePrevious >= 0.0 && secondsSincePrevious < 60.0) {
+            at = lastStamp + static_cast<std::int64_t>(secondsSincePrevious * 1e9);
+            at = std::clamp(at, now - kLatestStampLag, now);
+        }
+        stamped = true;
+        lastStamp = at;
+        return at;
+    }
+
+    void receive(const unsigned char* bytes, std::size_t count, double secondsSincePrevious,
+                 std::int64_t now) noexcept {
         if (bytes == nullptr || count == 0) return;
+        const std::int64_t at = stamp(secondsSincePrevious, now);
         if (bytes[0] == 0xF0) {
             // One entry per 65536 bytes, as a driver buffer would return them; when the pool is
             // used up the rest is dropped.
@@ -134,25 +270,32 @@ struct MidiService::State {
             }
             return;
         }
-        MidiInputEvent event;
+        MidiClockMessage clockMessage;
+        if (decodeClockMessage(bytes, count, clockMessage)) {
+            clockMessage.nanoseconds = at;
+            clock.push(clockMessage);  // dropped when the audio thread has stalled for seconds
+            return;
+        }
+        StampedEvent stamped{{}, at};
+        MidiInputEvent& event = stamped.event;
         if (!decodeChannelMessage(bytes, count, event)) return;
         const bool noteMessage = !event.aftertouch && !event.controlChange && !event.pitchBend;
         const std::size_t key = static_cast<std::size_t>(event.channel * 128 + event.note);
         if (noteMessage && !event.noteOn && sounding[key]) {
-            events.push(event);  // always fits: the reserve beyond the admit limit
+            events.push(stamped);  // always fits: the reserve beyond the admit limit
             sounding[key] = false;
             return;
         }
-        if (events.size() >= kEventAdmitLimit || !events.push(event)) return;
+        if (events.size() >= kEventAdmitLimit || !events.push(stamped)) return;
         if (noteMessage && event.noteOn) sounding[key] = true;
     }
 
     // UI thread.
-    bool nextEvent(MidiInputEvent& out) {
+    bool nextEvent(StampedEvent& out) {
         while (events.size() > kMaxQueuedEvents) {
             // Over the bound the oldest events go, except note-offs.
             if (!events.pop(out)) return false;
-            if (isNoteOff(out)) return true;
+            if (isNoteOff(out.event)) return true;
         }
         return events.pop(out);
     }
@@ -174,12 +317,69 @@ struct MidiService::State {
     }
 };
 
+// The item each of two sources offers next, for taking the older of the two. Used by one thread.
+template <typename T>
+struct Lookahead {
+    T item{};
+    bool full = false;
+};
+
+template <typename T, typename Time, typename Fill>
+bool takeOlder(Lookahead<T> (&ahead)[2], Fill fill, Time time, T& out) {
+    for (int source = 0; source < 2; ++source) {
+        if (!ahead[source].full) ahead[source].full = fill(source, ahead[source].item);
+    }
+    int chosen = -1;
+    for (int source = 0; source < 2; ++source) {
+        if (!ahead[source].full) continue;
+        if (chosen < 0 || time(ahead[source].item) < time(ahead[chosen].item)) chosen = source;
+    }
+    if (chosen < 0) return false;
+    out = ahead[chosen].item;
+    ahead[chosen].full = false;
+    return true;
+}
+
+}  // namespace
+
+struct MidiService::State {
+    std::vector<std::string> inputNames;
+    std::vector<std::string> outputNames;
+    int selectedInput = -1;
+    int selectedOutput = -1;
+    bool inputEnabled = false;
+    bool outputEnabled = false;
+    // Source 0 is the own port, source 1 the connected device.
+    Receiver receivers[2];
+    std::unique_ptr<RtMidiIn> ownPort;  // the client holding the program's own input port
+    std::unique_ptr<RtMidiIn> input;    // the client; its open port is the connected device
+    std::unique_ptr<RtMidiOut> output;  // the client; its open port is the open output
+    // The output may be used by a clock-sending thread beside the UI thread.
+    std::mutex outputMutex;
+    // Beside each name, the port number it was listed under.
+    std::vector<unsigned int> inputPorts;
+    std::vector<unsigned int> outputPorts;
+    std::string lastError;  // the library's latest error or warning text
+
+    Lookahead<Receiver::StampedEvent> eventsAhead[2];  // UI thread
+    Lookahead<MidiClockMessage> clockAhead[2];         // audio thread
+};
+
 namespace {
 
+Receiver& ownPortReceiver(MidiService::State& s) {
+    return s.receivers[0];
+}
+Receiver& deviceReceiver(MidiService::State& s) {
+    return s.receivers[1];
+}
+
 // Runs on the MIDI system's thread: hands the bytes on without allocating or locking.
-void inputCallback(double, std::vector<unsigned char>* message, void* instance) noexcept {
+void inputCallback(double secondsSincePrevious, std::vector<unsigned char>* message,
+                   void* instance) noexcept {
     if (instance == nullptr || message == nullptr) return;
-    static_cast<MidiService::State*>(instance)->receive(message->data(), message->size());
+    static_cast<Receiver*>(instance)->receive(message->data(), message->size(),
+                                              secondsSincePrevious, steadyNanoseconds());
 }
 
 void recordError(RtMidiError::Type, const std::string& text, void* instance) {
@@ -214,7 +414,7 @@ void closeInput(MidiService::State& s) {
 }
 
 bool openInput(MidiService::State& s) {
-    return openPort(s.input.get(), s.inputPorts, s.selectedInput, "Kelo VA Input", s.inputEnabled);
+    return openPort(s.input.get(), s.inputPorts, s.selectedInput, kDevicePortName, s.inputEnabled);
 }
 
 void closeOutput(MidiService::State& s) {
@@ -222,11 +422,12 @@ void closeOutput(MidiService::State& s) {
 }
 
 bool openOutput(MidiService::State& s) {
-    return openPort(s.output.get(), s.outputPorts, s.selectedOutput, "Kelo VA Output",
+    return openPort(s.output.get(), s.outputPorts, s.selectedOutput, kOutputPortName,
                     s.outputEnabled);
 }
 
 void send(MidiService::State& s, std::vector<unsigned char> message) {
+    const std::lock_guard<std::mutex> lock(s.outputMutex);
     if (!s.output || !s.output->isPortOpen()) return;
     try {
         s.output->sendMessage(&message);
@@ -234,13 +435,40 @@ void send(MidiService::State& s, std::vector<unsigned char> message) {
     }
 }
 
-// Creates the input and output clients on one system. The JACK clients connect lazily and only
-// warn when no server runs, so a port count is asked for to find out; the output client is made
-// only once the input client has connected (each failed JACK connection leaks a buffer in the
-// library).
+// The ports a client lists, by name and number, leaving out the program's own.
+template <typename Client>
+void listPorts(Client* client, std::vector<std::string>& names, std::vector<unsigned int>* ports) {
+    names.clear();
+    if (ports != nullptr) ports->clear();
+    if (client == nullptr) return;
+    try {
+        const unsigned int count = client->getPortCount();
+        for (unsigned int port = 0; port < count; ++port) {
+            const std::string name = client->getPortName(port);
+            // Unnamed: the device could not be asked its name. Own: connecting the program's
+            // output to its own input would loop.
+            if (name.empty() || isOwnPort(name)) continue;
+            names.push_back(name);
+            if (ports != nullptr) ports->push_back(port);
+        }
+    } catch (const RtMidiError&) {
+    }
+}
+
+// Creates the clients on one system: first the one with the program's own port (so that under
+// JACK it is the one named "Kelo VA"), then the device input and the output. The JACK clients
+// connect lazily and only warn when no server runs, so the own port is opened, and a port count
+// asked for, to find out; each further client is made only once the one before has connected
+// (each failed JACK connection leaks a buffer in the library).
 bool openClients(MidiService::State& s, RtMidi::Api api) {
     s.lastError.clear();
     try {
+        auto own = std::make_unique<RtMidiIn>(api, kClientName);
+        own->setErrorCallback(&recordError, &s);
+        own->ignoreTypes(false, false, true);  // system exclusive and clock yes; sensing no
+        own->setCallback(&inputCallback, &ownPortReceiver(s));
+        own->openVirtualPort(kOwnPortName);
+        if (!s.lastError.empty()) return false;
         auto input = std::make_unique<RtMidiIn>(api, kClientName);
         input->setErrorCallback(&recordError, &s);
         input->getPortCount();
@@ -249,9 +477,11 @@ bool openClients(MidiService::State& s, RtMidi::Api api) {
         output->setErrorCallback(&recordError, &s);
         output->getPortCount();
         if (!s.lastError.empty()) return false;
-        input->ignoreTypes(false, true, true);  // system exclusive yes; clock and sensing no
-        input->setCallback(&inputCallback, &s);
+        input->ignoreTypes(false, false, true);
+        input->setCallback(&inputCallback, &deviceReceiver(s));
+        s.ownPort = std::move(own);
         s.input = std::move(input);
+        const std::lock_guard<std::mutex> lock(s.outputMutex);
         s.output = std::move(output);
         return true;
     } catch (const RtMidiError& error) {
@@ -266,16 +496,20 @@ MidiService::MidiService() : state(std::make_unique<State>()) {}
 
 MidiService::~MidiService() {
     closeInput(*state);
-    closeOutput(*state);
-    // The clients go before the rings their callback writes into.
+    {
+        const std::lock_guard<std::mutex> lock(state->outputMutex);
+        closeOutput(*state);
+        state->output.reset();
+    }
+    // The clients go before the rings their callbacks write into.
     state->input.reset();
-    state->output.reset();
+    state->ownPort.reset();
 }
 
 bool MidiService::initialize(std::string& error) {
     error.clear();
     State& s = *state;
-    if (!s.input || !s.output) {
+    if (!s.ownPort || !s.input || !s.output) {
         if (!openClients(s, RtMidi::LINUX_ALSA)) {
             const std::string alsaError = s.lastError;
             if (!openClients(s, RtMidi::UNIX_JACK)) {
@@ -294,24 +528,22 @@ void MidiService::refreshDevices() {
                      std::vector<unsigned int>& ports, int& selected) {
         const std::string remembered =
             selected >= 0 && selected < static_cast<int>(names.size()) ? names[selected] : "";
-        names.clear();
-        ports.clear();
-        if (client != nullptr) {
-            try {
-                const unsigned int count = client->getPortCount();
-                for (unsigned int port = 0; port < count; ++port) {
-                    const std::string name = client->getPortName(port);
-                    if (name.empty()) continue;  // the device could not be asked its name
-                    names.push_back(name);
-                    ports.push_back(port);
-                }
-            } catch (const RtMidiError&) {
-            }
-        }
+        listPorts(client, names, &ports);
         selected = refindByName(names, remembered);
     };
     relist(s.input.get(), s.inputNames, s.inputPorts, s.selectedInput);
+    const std::lock_guard<std::mutex> lock(s.outputMutex);
     relist(s.output.get(), s.outputNames, s.outputPorts, s.selectedOutput);
+}
+
+std::vector<std::string> MidiService::currentInputNames() {
+    std::vector<std::string> names;
+    listPorts(state->input.get(), names, nullptr);
+    return names;
+}
+
+bool MidiService::ownPortOpen() const {
+    return state->ownPort != nullptr;
 }
 
 bool MidiService::available() const {
@@ -363,6 +595,7 @@ bool MidiService::selectInput(int index) {
 
 bool MidiService::selectOutput(int index) {
     State& s = *state;
+    const std::lock_guard<std::mutex> lock(s.outputMutex);
     if (index < 0 || index >= static_cast<int>(s.outputNames.size())) return false;
     if (!s.outputEnabled) {
         s.selectedOutput = index;
@@ -382,20 +615,50 @@ bool MidiService::setInputEnabled(bool enable) {
 
 void MidiService::setOutputEnabled(bool enable) {
     State& s = *state;
+    const std::lock_guard<std::mutex> lock(s.outputMutex);
     closeOutput(s);
     if (enable) openOutput(s);
 }
 
 bool MidiService::pollInput(MidiInputEvent& out) {
-    return state->nextEvent(out);
+    State& s = *state;
+    Receiver::StampedEvent taken;
+    const bool got = takeOlder(
+        s.eventsAhead,
+        [&](int source, Receiver::StampedEvent& item) {
+            return s.receivers[source].nextEvent(item);
+        },
+        [](const Receiver::StampedEvent& item) { return item.nanoseconds; }, taken);
+    if (got) out = taken.event;
+    return got;
+}
+
+bool MidiService::pollClock(MidiClockMessage& out) noexcept {
+    State& s = *state;
+    return takeOlder(
+        s.clockAhead,
+        [&](int source, MidiClockMessage& item) { return s.receivers[source].clock.pop(item); },
+        [](const MidiClockMessage& item) { return item.nanoseconds; }, out);
 }
 
 bool MidiService::pollSystemExclusive(std::vector<unsigned char>& out) {
-    return state->nextSystemExclusive(out);
+    return deviceReceiver(*state).nextSystemExclusive(out) ||
+           ownPortReceiver(*state).nextSystemExclusive(out);
 }
 
+// Without the MIDI system's spacing (a negative one), arrival is the time of the call.
 void MidiService::receiveMessage(const unsigned char* bytes, std::size_t count) noexcept {
-    state->receive(bytes, count);
+    receiveMessage(bytes, count, false, -1.0, steadyNanoseconds());
+}
+
+void MidiService::receiveOnOwnPort(const unsigned char* bytes, std::size_t count) noexcept {
+    receiveMessage(bytes, count, true, -1.0, steadyNanoseconds());
+}
+
+void MidiService::receiveMessage(const unsigned char* bytes, std::size_t count, bool ownPort,
+                                 double secondsSincePrevious, std::int64_t nanoseconds) noexcept {
+    Receiver& receiver = ownPort ? ownPortReceiver(*state) : deviceReceiver(*state);
+    receiver.receive(bytes, count, secondsSincePrevious, nanoseconds);
 }
 
 namespace {
@@ -429,6 +692,11 @@ void MidiService::sendProgramChange(int channel, int program) {
 void MidiService::sendSystemExclusive(const std::vector<unsigned char>& bytes) {
     if (bytes.empty()) return;
     send(*state, bytes);
+}
+
+void MidiService::sendRealTime(unsigned char status) {
+    if (status < 0xF8) return;
+    send(*state, {status});
 }
 
 void MidiService::allNotesOff() {

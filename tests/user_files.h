@@ -1,5 +1,5 @@
-// A temporary home for tests that write the user's files: HOME, XDG_DATA_HOME and the working
-// directory point into a fresh folder for the test's lifetime.
+// A temporary home for tests that write the user's files: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME
+// and the working directory point into a fresh folder for the test's lifetime.
 #pragma once
 
 #include <unistd.h>
@@ -18,8 +18,10 @@ public:
         root = ::mkdtemp(pattern.data());
         remember("HOME");
         remember("XDG_DATA_HOME");
+        remember("XDG_CONFIG_HOME");
         ::setenv("HOME", root.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         previousDirectory = std::filesystem::current_path();
         std::filesystem::current_path(root);
     }
@@ -27,6 +29,7 @@ public:
         std::filesystem::current_path(previousDirectory);
         restore("HOME", savedHome);
         restore("XDG_DATA_HOME", savedData);
+        restore("XDG_CONFIG_HOME", savedConfig);
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
@@ -35,7 +38,11 @@ public:
 private:
     void remember(const char* name) {
         const char* value = std::getenv(name);
-        (std::string(name) == "HOME" ? savedHome : savedData) = value ? value : "\x01";
+        const std::string key = name;
+        std::string& saved = key == "HOME"            ? savedHome
+                             : key == "XDG_DATA_HOME" ? savedData
+                                                      : savedConfig;
+        saved = value ? value : "\x01";
     }
     static void restore(const char* name, const std::string& value) {
         if (value == "\x01") {
@@ -48,6 +55,7 @@ private:
     std::filesystem::path previousDirectory;
     std::string savedHome;
     std::string savedData;
+    std::string savedConfig;
 };
 
 inline std::string fileText(const std::filesystem::path& path) {

@@ -99,18 +99,25 @@ bool VaApp::initialize() {
     loadKnobTexture();
     loadButtonTexture();
 
+    // The program's own port opens with the service; of the devices, the first hardware input
+    // is connected ("Midi Through" and programs are connected by hand or to the own port).
     std::string midiError;
     {
         const StandardErrorToLog quiet("RtMidi");
         midiReady = midi.initialize(midiError);
-    }
-    if (midiReady && !midi.inputNames().empty()) {
-        selectedMidiInput = 0;
-        midi.selectInput(0);
-        midi.setInputEnabled(true);
+        if (midiReady) {
+            knownMidiInputs = midi.inputNames();
+            const int preferred = midi::preferredInput(midi.inputNames());
+            if (preferred >= 0) {
+                selectedMidiInput = preferred;
+                midi.selectInput(preferred);
+                midi.setInputEnabled(true);
+            }
+        }
     }
     // Without a MIDI system the start-up line says "MIDI none"; the details are for --verbose.
     if (!midiError.empty()) SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "%s", midiError.c_str());
+    midiLearn.load(MidiLearn::filePath());
 
     prepareUserPatches();
     restoreSession();
@@ -152,7 +159,9 @@ void VaApp::audioCallback(void* userdata, Uint8* stream, int length) {
 }
 
 void VaApp::renderAudio(float* out, std::uint64_t frames) {
+    beforeRenderMidiClock(frames);
     synth.render(out, frames);
+    clockFollower.afterRender(frames);
     if (exportRecording && frames > 0) exportRecorder.capture(out, frames);
 }
 
@@ -178,6 +187,13 @@ int VaApp::run() {
             if (pendingAction != PendingAction::None && SDL_GetTicks() >= pendingActionDeadline) {
                 pendingAction = PendingAction::None;
             }
+        }
+        if (midiDeviceCheckDue()) {
+            // Listing the ports can take a while: without the lock, then applied under it.
+            const std::vector<std::string> inputs = midi.currentInputNames();
+            std::unique_lock<std::mutex> lock(appMutex);
+            const HeldAppLock held(appLock, lock);
+            noticeMidiInputs(inputs);
         }
         serviceAudioExport();  // files and the Save As dialog, without the lock
         serviceSession();

@@ -161,6 +161,7 @@ void VaApp::beginDrag(Section section, int row, int index, int y, float startVal
         if (parameter != VaParameter::Count) synth.beginParameterTouch(parameter);
     }
     readoutUntil = SDL_GetTicks() + kReadoutAfterGrabMs;
+    learnKnob(section, row, index);  // the knob to learn, when MIDI learn waits for one
 }
 
 // The position is absolute relative to the grab: moving back returns the value.

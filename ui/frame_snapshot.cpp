@@ -40,6 +40,7 @@ FrameSnapshot takeFrameSnapshot(const VaApp& app) {
     shot.exportRecording = app.exportRecording;
     shot.exportHeld = app.exportHeld;
     shot.midiReady = app.midiReady;
+    shot.midiLearnHint = app.midiLearnHint();
     shot.midiInputEnabled = app.midi.inputEnabled();
     shot.selectedMidiInput = app.selectedMidiInput;
     const std::vector<std::string>& inputs = app.midi.inputNames();

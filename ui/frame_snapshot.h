@@ -46,6 +46,7 @@ struct FrameSnapshot {
     int midiInputCount = 0;
     std::string midiInputName;
     int sampleRate = 0;
+    std::string midiLearnHint;
 
     // The sequencer screen and the transport.
     int sequencePage = 0;

@@ -102,6 +102,12 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
             screenDialog = 5;
             toggleAudioExport();
             return;
+        case SDL_SCANCODE_F8:  // MIDI learn; with Shift, forget every learned controller
+            pressMidiLearn(shift);
+            return;
+        case SDL_SCANCODE_F9:  // MIDI clock out: off, then each output in turn
+            cycleClockOutput();
+            return;
         case SDL_SCANCODE_PAGEUP:
             showPreviousPage();
             return;

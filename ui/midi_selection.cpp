@@ -1,5 +1,6 @@
-// Choosing the MIDI input: connect at first, move on to the next input on request, and tell the
-// user what happened.
+// Choosing the MIDI input: connect at first, move on to the next input on request, notice
+// devices plugged in or out while the program runs, and tell the user what happened.
+#include <algorithm>
 #include <cctype>
 
 #include "ui/app_lock_release.h"
@@ -11,6 +12,8 @@ namespace {
 
 constexpr std::uint32_t kUnavailableMessageMs = 2600;
 constexpr std::uint32_t kConnectionMessageMs = 2200;
+constexpr std::uint32_t kOfferMessageMs = 4000;
+constexpr std::uint32_t kDeviceCheckIntervalMs = 1000;
 
 std::string upperCase(std::string text) {
     for (char& byte : text)
@@ -40,11 +43,17 @@ void VaApp::cycleMidiInput(bool advance) {
         postStatus("NO MIDI INPUTS // CHECK USB OR BLUETOOTH", kUnavailableMessageMs);
         return;
     }
-    if (selectedMidiInput < 0 || selectedMidiInput >= count) {
+    // A device offered since it was plugged in is the one the next press moves to.
+    const auto& names = midi.inputNames();
+    const auto offered = std::find(names.begin(), names.end(), offeredMidiInput);
+    if (advance && offered != names.end()) {
+        selectedMidiInput = static_cast<int>(offered - names.begin());
+    } else if (selectedMidiInput < 0 || selectedMidiInput >= count) {
         selectedMidiInput = 0;
     } else if (advance) {
         selectedMidiInput = (selectedMidiInput + 1) % count;
     }
+    offeredMidiInput.clear();
     const bool selected = midi.selectInput(selectedMidiInput);
     const bool enabled = midi.setInputEnabled(true);
     if (selected && enabled) {
@@ -52,6 +61,61 @@ void VaApp::cycleMidiInput(bool advance) {
                    kConnectionMessageMs);
     } else {
         postStatus("MIDI CONNECTION FAILED // TRY AGAIN", kConnectionMessageMs);
+    }
+}
+
+bool VaApp::midiDeviceCheckDue() {
+    const std::uint32_t now = SDL_GetTicks();
+    if (!midiReady || static_cast<std::int32_t>(now - nextMidiDeviceCheck) < 0) return false;
+    nextMidiDeviceCheck = now + kDeviceCheckIntervalMs;
+    return true;
+}
+
+void VaApp::noticeMidiInputs(const std::vector<std::string>& names) {
+    auto listed = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    std::string arrived;
+    for (const std::string& name : names) {
+        if (!listed(knownMidiInputs, name) &&
+            midi::classifyPort(name) == midi::PortKind::Hardware) {
+            arrived = name;
+            break;
+        }
+    }
+    const std::vector<std::string>& inputs = midi.inputNames();
+    const bool selectionValid = selectedMidiInput >= 0 && selectedMidiInput < int(inputs.size());
+    const std::string connected =
+        midi.inputEnabled() && selectionValid ? inputs[selectedMidiInput] : std::string();
+    const bool gone = !connected.empty() && !listed(names, connected);
+    knownMidiInputs = names;
+    if (gone) {
+        const AppLockRelease release(appLock);
+        midi.setInputEnabled(false);
+    }
+    if (arrived.empty()) {
+        if (gone) postStatus("MIDI INPUT GONE // " + upperCase(connected), kConnectionMessageMs);
+        return;
+    }
+    if (!connected.empty() && !gone) {
+        offeredMidiInput = arrived;
+        postStatus("NEW MIDI INPUT // " + upperCase(arrived) + " // F1", kOfferMessageMs);
+        return;
+    }
+    // Nothing is connected: the first hardware input is.
+    bool opened = false;
+    {
+        const AppLockRelease release(appLock);
+        midi.refreshDevices();
+        const int preferred = midi::preferredInput(midi.inputNames());
+        if (preferred >= 0) {
+            selectedMidiInput = preferred;
+            opened = midi.selectInput(preferred) && midi.setInputEnabled(true);
+        }
+    }
+    if (opened) {
+        postStatus("MIDI CONNECTED // " + upperCase(midi.inputNames()[selectedMidiInput]),
+                   kConnectionMessageMs);
     }
 }
 

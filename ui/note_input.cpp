@@ -1,5 +1,6 @@
 // Notes from the computer keyboard (a two-row piano by physical key position) and from MIDI, with
-// step recording; MIDI controllers, pitch bend and pressure.
+// step recording; MIDI controllers (learned ones first), the sustain pedal, pitch bend and
+// pressure.
 #include <algorithm>
 #include <string>
 
@@ -15,6 +16,9 @@ namespace {
 // A stream of controller messages is one touch until this long without a message.
 constexpr std::uint32_t kControllerTouchTimeoutMs = 120;
 constexpr std::uint32_t kStepRecordMessageMs = 900;
+// The sustain pedal holds released notes while its controller is at 64 or above.
+constexpr int kSustainController = 64;
+constexpr int kSustainDownValue = 64;
 
 struct KeyNote {
     SDL_Scancode key;
@@ -97,6 +101,11 @@ void VaApp::pollMidi() {
     while (midi.pollInput(event)) {
         clearArmed = false;
         if (event.controlChange) {
+            if (handleLearnedController(event.controller, event.value)) continue;
+            if (event.controller == kSustainController) {
+                synth.setSustain(event.value >= kSustainDownValue);
+                continue;
+            }
             VaParameter parameter = VaParameter::Count;
             std::uint32_t* touchTick = nullptr;
             if (event.controller == 1 || event.controller == 74) {
@@ -135,6 +144,7 @@ void VaApp::pollMidi() {
         synth.endParameterTouch(VaParameter::MasterLevel);
         midiLevelTouchTick = 0;
     }
+    expireLearnedTouches(now);
 }
 
 }  // namespace ui

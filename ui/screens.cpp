@@ -93,7 +93,9 @@ void VaApp::drawStatusScreen() {
     } else if (now < readoutUntil) {
         row(5, "PARAMETER // " + view.readoutLabel, kCyan, 17, 37);
         row(30, view.readoutValue, kAmber, 23, 26);
-        row(59, "TURN CONTROL // STEP AUTOMATION FOLLOWS REC", kDim, 11, 49);
+        const std::string learning = midiLearnHint();
+        row(59, learning.empty() ? "TURN CONTROL // STEP AUTOMATION FOLLOWS REC" : learning,
+            learning.empty() ? kDim : kAmber, 11, 49);
     } else if (page == 1) {
         row(5, "PATCH MEMORY // SLOT " + slot, kCyan, 18, 34);
         row(31, "NAME // " + upper(patchName), kAmber, 15, 39);
@@ -152,7 +154,9 @@ void VaApp::drawStatusScreen() {
             "MIDI " + shortName + " // " + std::to_string(std::lround(sampleRate / 1000.0)) +
                 "K / 24BIT",
             kDim, 14, 33);
-        row(58, "TOP KEYS OPEN TOUCHSCREEN DIALOGS", kDim, 12, 38);
+        const std::string learning = midiLearnHint();
+        row(58, learning.empty() ? "TOP KEYS OPEN TOUCHSCREEN DIALOGS" : learning,
+            learning.empty() ? kDim : kAmber, 12, 38);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
 }

@@ -19,6 +19,9 @@
 #include "midi/midi_service.h"
 #include "ui/export_recorder.h"
 #include "ui/frame_pacer.h"
+#include "ui/midi_clock_follower.h"
+#include "ui/midi_clock_sender.h"
+#include "ui/midi_learn.h"
 #include "ui/panel_cache.h"
 #include "ui/save_as_dialog.h"
 #include "ui/session_store.h"
@@ -116,6 +119,26 @@ public:
 
     // MIDI input selection: connect, or move on to the next input.
     void cycleMidiInput(bool advance);
+    // Hot plug, once a second from the main loop: the inputs as listed without the lock are
+    // compared with those known; a new device is connected when none is, else offered to F1.
+    bool midiDeviceCheckDue();
+    void noticeMidiInputs(const std::vector<std::string>& names);
+    // Clock output: off, then each output in turn, then off again.
+    void cycleClockOutput();
+    // The audio thread's MIDI clock work around a render: following an outside clock, and
+    // telling the clock sender what the sequencer will do.
+    void beforeRenderMidiClock(std::uint64_t frames);
+
+    // MIDI learn: arm or cancel (or, with clearAll, forget every mapping); a grabbed knob
+    // becomes the one to learn; a learned controller turns its knob.
+    void pressMidiLearn(bool clearAll);
+    void learnKnob(Section section, int row, int index);
+    // A controller message for learning or for a learned knob; false when it is neither.
+    bool handleLearnedController(int controller, int value);
+    void applyLearnedController(const MidiLearn::Control& control, int value);
+    void expireLearnedTouches(std::uint32_t now);
+    // The status screen's hint while learning, empty otherwise.
+    std::string midiLearnHint() const;
 
     // Patch memory.
     std::filesystem::path patchDirectory() const;
@@ -237,6 +260,17 @@ public:
     std::int32_t keyboardNotes[kKeyboardScancodes];
     std::uint32_t midiCutoffTouchTick = 0;
     std::uint32_t midiLevelTouchTick = 0;
+    // Hot plug: the inputs seen at the last check, when the next check is due, and a new device
+    // that F1 moves to next.
+    std::vector<std::string> knownMidiInputs;
+    std::uint32_t nextMidiDeviceCheck = 0;
+    std::string offeredMidiInput;
+    MidiLearn midiLearn;
+    std::uint32_t learnedTouchTicks[audio::kParameterCount] = {};
+    // Used by the audio thread under the app mutex.
+    MidiClockFollower clockFollower;
+    std::int32_t clockOutput = -1;  // index into the outputs, −1 when no clock is sent
+    MidiClockSender clockSender;    // after midi: it stops before the service goes
 
     // Control surface.
     std::int32_t dragActive = 0;

@@ -59,7 +59,8 @@ TEST_F(ProgramTest, AnAudioDeviceThatCannotOpenEndsWithExitCodeOne) {
     EXPECT_EQ(app.wait(20.0), 1) << app.log();
 }
 
-// A JACK server on its dummy driver carries MIDI between this test (the sender) and the program.
+// A JACK server on its dummy driver carries MIDI between this test (the sender) and the program,
+// whose input is moved to the sender's port with F1.
 TEST_F(ProgramTest, MidiNotesAndPitchBendArriveThroughJack) {
     if (::access("/dev/snd/seq", F_OK) == 0) {
         GTEST_SKIP() << "an ALSA sequencer is present; the program talks MIDI through it";
@@ -72,7 +73,9 @@ TEST_F(ProgramTest, MidiNotesAndPitchBendArriveThroughJack) {
 
     e2e::AppRun app(display.name(), {"JACK_DEFAULT_SERVER=" + serverName});
     ASSERT_FALSE(e2e::startAndFocus(app).empty()) << app.log();
-    e2e::sleepSeconds(0.3);
+    // A program's port is not connected by itself (hardware is): F1 connects it.
+    ASSERT_EQ(e2e::runCommand({"xdotool", "key", "F1"}), 0);
+    e2e::sleepSeconds(0.5);
 
     std::vector<unsigned char> noteOn = {0x90, 69, 100};
     sender->sendMessage(&noteOn);

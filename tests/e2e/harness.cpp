@@ -348,6 +348,17 @@ double rms(const std::vector<float>& signal, long from, long count) {
     return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
 }
 
+double brightness(const std::vector<float>& signal, long from, long count) {
+    double all = 0.0;
+    double changes = 0.0;
+    for (long i = from + 1; i < from + count; ++i) {
+        all += double(signal[i]) * signal[i];
+        const double change = double(signal[i]) - signal[i - 1];
+        changes += change * change;
+    }
+    return all > 0.0 ? std::sqrt(changes / all) : 0.0;
+}
+
 std::string fileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());

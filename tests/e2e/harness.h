@@ -119,6 +119,8 @@ std::vector<float> waveLeft(const std::string& path, unsigned& rate);
 double peakFrequency(const std::vector<float>& signal, long from, long count, double lo, double hi,
                      double rate);
 double rms(const std::vector<float>& signal, long from, long count);
+// How much of a signal's energy lies in its fast changes: higher for a brighter sound.
+double brightness(const std::vector<float>& signal, long from, long count);
 
 }  // namespace e2e
 

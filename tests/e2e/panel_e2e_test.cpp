@@ -106,18 +106,6 @@ TEST_F(PanelTest, F7RecordsWhatIsPlayedIntoAWaveFile) {
     fs::remove_all(home);
 }
 
-// How much of a signal's energy lies in its fast changes: higher for a brighter sound.
-double brightness(const std::vector<float>& signal, long from, long count) {
-    double all = 0.0;
-    double changes = 0.0;
-    for (long i = from + 1; i < from + count; ++i) {
-        all += double(signal[i]) * signal[i];
-        const double change = double(signal[i]) - signal[i - 1];
-        changes += change * change;
-    }
-    return all > 0.0 ? std::sqrt(changes / all) : 0.0;
-}
-
 TEST_F(PanelTest, DraggingTheCutoffKnobUpBrightensTheSound) {
     e2e::AppRun app(display.name());
     start(app);
@@ -142,8 +130,8 @@ TEST_F(PanelTest, DraggingTheCutoffKnobUpBrightensTheSound) {
     stop(app);
     const std::vector<float> left = app.leftChannel();
     ASSERT_GT(long(left.size()), after + long(0.3 * kRate));
-    const double dull = brightness(left, before, long(0.3 * kRate));
-    const double bright = brightness(left, after, long(0.3 * kRate));
+    const double dull = e2e::brightness(left, before, long(0.3 * kRate));
+    const double bright = e2e::brightness(left, after, long(0.3 * kRate));
     EXPECT_GT(bright, 1.5 * dull) << dull << " -> " << bright;
 }
 
