@@ -17,6 +17,8 @@ constexpr std::uint8_t kPitchBend = 0xE0;
 constexpr std::uint8_t kModulationWheel = 1;
 constexpr std::uint8_t kExpression = 11;
 constexpr std::uint8_t kBrightness = 74;
+constexpr std::uint8_t kSustainPedal = 64;
+constexpr std::uint8_t kPedalDown = 64;
 constexpr std::uint8_t kAllSoundOff = 120;
 constexpr std::uint8_t kAllNotesOff = 123;
 
@@ -33,10 +35,14 @@ void controlChange(std::uint8_t controller, std::uint8_t value, audio::VirtualAn
         case kExpression:
             touches.move(synth, VaParameter::MasterLevel, level);
             break;
+        case kSustainPedal:  // down at 64 and above, on every channel
+            synth.setSustain(value >= kPedalDown);
+            break;
         case kAllSoundOff:
             synth.allNotesOff();
             break;
         case kAllNotesOff:
+            synth.setSustain(false);  // held notes go too
             for (int note = 0; note < 128; ++note)
                 synth.noteOff(note);  // each with its normal release
             break;

@@ -73,6 +73,29 @@ TEST(PluginPlay, PressureAndTheHostsStopMessagesReachTheVoices) {
     }
 }
 
+// The sustain pedal on any channel holds released notes until it goes up; all notes off lets
+// them go even with the pedal down.
+TEST(PluginPlay, TheSustainPedalHoldsReleasedNotes) {
+    PluginInstance plugin(world(), 48000.0);
+    lv2test::setCleanSine(plugin);
+    plugin.midi(0, {0xB3, 64, 127});  // pedal down, channel 4
+    plugin.noteOn(0, 69);
+    plugin.noteOff(4800, 69);
+    plugin.midi(19200, {0xB0, 64, 0});  // pedal up
+    plugin.noteOn(28800, 72);
+    plugin.noteOff(33600, 72);
+    plugin.midi(38400, {0xB0, 64, 100});
+    plugin.noteOn(38400, 76);
+    plugin.noteOff(43200, 76);
+    plugin.midi(48000, {0xB0, 123, 0});  // all notes off, the pedal still down
+    plugin.play(62400);
+    EXPECT_GT(rmsOf(plugin.left, 9600, 9600), 0.05) << "released under the pedal";
+    EXPECT_NEAR(pitchOf(plugin.left, 9600, 9600, 48000.0), 440.0, 0.3);
+    EXPECT_LT(rmsOf(plugin.left, 24000, 4800), 1e-4) << "not let go with the pedal";
+    EXPECT_GT(rmsOf(plugin.left, 43200, 4800), 0.05) << "the pedal down again";
+    EXPECT_LT(rmsOf(plugin.left, 57600, 4800), 1e-4) << "all notes off kept a note";
+}
+
 // A performance that moves through everything `run` does between its events: the sequencer
 // playing a pattern, notes, a controller, pitch bend and pressure at odd frames.
 void scriptPerformance(PluginInstance& plugin) {
