@@ -12,8 +12,9 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xdotool sox
-    # The LV2 plugin: headers and specifications (lv2_validate), sord_validate behind it, lilv for
-    # the test host and lv2ls/lv2info, jalv as the real host of the end-to-end test.
+    # The LV2 plugin: headers and the standard's vocabularies (lv2_validate), sord_validate
+    # behind it, lilv for the test host and lv2ls/lv2info, jalv as the real host of the
+    # end-to-end test.
     lv2-dev sordi liblilv-dev lilv-utils jalv
     valgrind
     # Validating the installed desktop entry and AppStream metainfo.

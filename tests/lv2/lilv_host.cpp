@@ -57,7 +57,8 @@ const void* retrieveProperty(LV2_State_Handle handle, std::uint32_t key, std::si
 }  // namespace
 
 TestWorld::TestWorld() {
-    // As a user's LV2_PATH would: the build folder first, then the system's specifications.
+    // As a user's LV2_PATH would: the build folder first, then the system's LV2 bundles and
+    // vocabularies.
     ::setenv("LV2_PATH", KELO_LV2_PATH ":/usr/lib/lv2", 1);
     mapData = {this, mapUri};
     unmapData = {this, unmapUri};
