@@ -4,10 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -35,10 +39,14 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return result;
 }
 
-bool exists(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
+// Keeps a segment inside the signal: a program that played less than a test expected gives a
+// failed expectation, not a read past the end.
+void clampSegment(const std::vector<float>& signal, long& from, long& count) {
+    const long size = static_cast<long>(signal.size());
+    from = std::clamp(from, 0L, size);
+    count = std::clamp(count, 0L, size - from);
 }
+
 
 }  // namespace
 
@@ -77,18 +85,29 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     std::vector<std::string> env = environment;
     auto argPointers = pointers(args);
     auto envPointers = pointers(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (passedDescriptor >= 0) posix_spawn_file_actions_adddup2(&actions, passedDescriptor, 3);
-    if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argPointers.data(),
-                     envPointers.data()) != 0) {
-        pid = -1;
+    const pid_t parent = ::getpid();
+    pid = ::fork();
+    if (pid != 0) {
+        if (pid < 0) pid = -1;
+        return;
     }
-    posix_spawn_file_actions_destroy(&actions);
+    // The child: only calls that are safe between fork and exec. It dies with the test, so a
+    // test that crashes leaves no display server or program behind.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (log < 0 || input < 0) ::_exit(127);
+    ::dup2(log, 1);
+    ::dup2(log, 2);
+    ::dup2(input, 0);
+    if (passedDescriptor == 3) {
+        ::fcntl(3, F_SETFD, 0);  // dup2 onto itself would leave it closing at exec
+    } else if (passedDescriptor >= 0) {
+        ::dup2(passedDescriptor, 3);
+    }
+    ::execvpe(argPointers[0], argPointers.data(), envPointers.data());
+    ::_exit(127);
 }
 
 Process::Process(Process&& other) noexcept : pid(other.pid) {
@@ -196,7 +215,15 @@ VirtualDisplay::VirtualDisplay() {
         digits.pop_back();
     if (digits.empty()) return;
     display = ":" + digits;
-    isReady = exists("/tmp/.X11-unix/X" + digits);
+    // Ready once it answers a client, as the program and xdotool will be.
+    for (int tries = 0; tries < 100 && !isReady; ++tries) {
+        if (Display* connection = XOpenDisplay(display.c_str())) {
+            XCloseDisplay(connection);
+            isReady = true;
+        } else {
+            sleepSeconds(0.05);
+        }
+    }
     // xdotool, run from this process, finds the display the same way the program does.
     ::setenv("DISPLAY", display.c_str(), 1);
 }
@@ -321,6 +348,7 @@ std::string AppRun::log() const {
 
 double peakFrequency(const std::vector<float>& signal, long from, long count, double lo, double hi,
                      double rate) {
+    clampSegment(signal, from, count);
     double best = lo;
     double bestPower = -1.0;
     for (double hz = lo; hz <= hi; hz += 0.25) {
@@ -342,6 +370,7 @@ double peakFrequency(const std::vector<float>& signal, long from, long count, do
 }
 
 double rms(const std::vector<float>& signal, long from, long count) {
+    clampSegment(signal, from, count);
     double sum = 0.0;
     for (long i = from; i < from + count; ++i)
         sum += double(signal[i]) * signal[i];
@@ -349,6 +378,7 @@ double rms(const std::vector<float>& signal, long from, long count) {
 }
 
 double brightness(const std::vector<float>& signal, long from, long count) {
+    clampSegment(signal, from, count);
     double all = 0.0;
     double changes = 0.0;
     for (long i = from + 1; i < from + count; ++i) {
