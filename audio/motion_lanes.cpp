@@ -147,12 +147,13 @@ void VirtualAnalogSynth::updateMotionAutomation(double phase) {
 // without looking at the others.
 void VirtualAnalogSynth::automateFrame(double phase, const int* glides, int glideCount,
                                        const int* lanes, int laneCount) {
+    const double position = clamp(phase, 0.0, 1.0);
     for (int i = 0; i < glideCount; ++i) {
-        setParameterValue(static_cast<VaParameter>(glides[i]), glideValue(glides[i], phase));
+        setParameterValue(static_cast<VaParameter>(glides[i]), glideRamps[glides[i]].at(position));
     }
     const int total = sequenceLength * kPoints;
     if (laneCount == 0 || currentStep < 0 || total <= 0) return;
-    const double x = (currentStep + clamp(phase, 0.0, 1.0)) * kPoints;
+    const double x = (currentStep + position) * kPoints;
     const double whole = std::floor(x);
     const int first = static_cast<int>(whole) % total;
     const int second = (first + 1) % total;

@@ -248,18 +248,17 @@ void VirtualAnalogSynth::prepareSequenceAutomation(int step) {
                 break;
             }
         }
-        glideFrom[p] = steps[earlier].locks[p];
-        glideTo[p] = steps[later].locks[p];
-        glideSpan[p] = span;
-        glideOffset[p] = (s - earlier + length) % length;
+        GlideRamp& ramp = glideRamps[p];
+        ramp.from = steps[earlier].locks[p];
+        ramp.change = steps[later].locks[p] - ramp.from;
+        ramp.offset = (s - earlier + length) % length;
+        ramp.span = std::max(span, 1);
         glideActive[p] = true;
     }
 }
 
 float VirtualAnalogSynth::glideValue(int p, double phase) const {
-    const double position = clamp(phase, 0.0, 1.0);
-    const double t = clamp((glideOffset[p] + position) / std::max(glideSpan[p], 1), 0.0, 1.0);
-    return glideFrom[p] + (glideTo[p] - glideFrom[p]) * static_cast<float>(t);
+    return glideRamps[p].at(clamp(phase, 0.0, 1.0));
 }
 
 void VirtualAnalogSynth::updateSequenceAutomation(double phase) {

@@ -168,6 +168,20 @@ private:
         Memo<float> decayDivisor;
     };
 
+    // A lock glide: from one lock to the next, `offset` steps in at the start of the playing step.
+    // Kept in the form the per-sample value needs, so that nothing is converted per sample.
+    struct GlideRamp {
+        float from = 0.0f;
+        float change = 0.0f;  // the later lock minus from
+        double offset = 0.0;  // whole steps
+        double span = 1.0;    // whole steps from one lock to the next, at least 1
+        // The value at a position 0..1 within the playing step.
+        float at(double position) const {
+            const double t = dsp::clamp((offset + position) / span, 0.0, 1.0);
+            return from + change * static_cast<float>(t);
+        }
+    };
+
     // The settings the output mix and the delay read in one frame.
     struct MixSettings {
         float masterLevel = 0.0f;
@@ -280,10 +294,7 @@ private:
     double samplesToNextStep = 0.0;
     double gateSamplesRemaining = 0.0;
     std::int32_t sequencerNote = -1;
-    float glideFrom[kParameterCount] = {};
-    float glideTo[kParameterCount] = {};
-    std::int32_t glideSpan[kParameterCount] = {};
-    std::int32_t glideOffset[kParameterCount] = {};
+    GlideRamp glideRamps[kParameterCount] = {};
     bool glideActive[kParameterCount] = {};
     float motionLanes[kParameterCount][kMotionLaneLength] = {};
     bool motionActive[kParameterCount] = {};
