@@ -213,13 +213,18 @@ const dsp::PanGains& VirtualAnalogSynth::panGains(float pan) {
 unsigned VirtualAnalogSynth::lanePartsOf(int parameter) {
     if (parameter < 0 || parameter >= kParameterCount) return 0;
     const auto p = static_cast<VaParameter>(parameter);
-    if (p <= VaParameter::Lfo2Destination) return kLfoPart;
+    if (p == VaParameter::Lfo1Rate || p == VaParameter::Lfo2Rate) return kLfoRatePart;
+    if (p <= VaParameter::Lfo2Destination) return kLfoRoutingPart;
     if (p == VaParameter::NoiseType || p == VaParameter::Osc1Level || p == VaParameter::Osc2Level ||
         p == VaParameter::NoiseLevel) {
         return kMixerPart;
     }
+    if (p == VaParameter::Osc1Tune || p == VaParameter::Osc2Tune) return kTuningPart;
     if (p <= VaParameter::CrossMod) return kOscillatorPart;
-    if (p >= VaParameter::AmpAttack && p <= VaParameter::FilterRelease) return kEnvelopePart;
+    if (p >= VaParameter::AmpAttack && p <= VaParameter::AmpRelease) return kAmpEnvelopePart;
+    if (p >= VaParameter::FilterAttack && p <= VaParameter::FilterRelease) {
+        return kFilterEnvelopePart;
+    }
     if ((p >= VaParameter::FilterCutoff && p <= VaParameter::FilterDrive) ||
         p == VaParameter::FilterEnvAmount) {
         return kFilterPart;
@@ -228,16 +233,17 @@ unsigned VirtualAnalogSynth::lanePartsOf(int parameter) {
 }
 
 void VirtualAnalogSynth::prepareLaneSettings(LaneSettings& block, unsigned parts) {
-    if (parts & kEnvelopePart) {
-        block.amp = envelopeRates(ampEnvelope);
-        block.filter = envelopeRates(filterEnvelope);
+    if (parts & kAmpEnvelopePart) block.amp = envelopeRates(ampEnvelope);
+    if (parts & kFilterEnvelopePart) block.filter = envelopeRates(filterEnvelope);
+    if (parts & kLfoRatePart) {
+        for (int index = 0; index < 2; ++index)
+            block.lfoIncrement[index] = lfoIncrement(index);
     }
-    if (parts & kLfoPart) {
+    if (parts & kLfoRoutingPart) {
         for (bool& moves : block.modulates)
             moves = false;
         block.routedLfoCount = 0;
         for (int index = 0; index < 2; ++index) {
-            block.lfoIncrement[index] = lfoIncrement(index);
             block.lfoAmount[index] = clamp(lfos[index].amount, -1.0f, 1.0f);
             block.lfoShape[index] = lfos[index].shape;
             block.lfoDestination[index] = lfos[index].destination;
@@ -253,9 +259,12 @@ void VirtualAnalogSynth::prepareLaneSettings(LaneSettings& block, unsigned parts
             }
         }
     }
+    if (parts & kTuningPart) {
+        for (int index = 0; index < 2; ++index)
+            block.tuneRatio[index] = tuneRatio(index);
+    }
     if (parts & kOscillatorPart) {
         for (int index = 0; index < 2; ++index) {
-            block.tuneRatio[index] = tuneRatio(index);
             block.oscillatorShape[index] = oscillators[index].shape;
             block.morph[index] = shapeMorph(index, oscillators[index].shape);
         }

@@ -205,8 +205,10 @@ private:
 
     // The parts of the lane settings, each derived from its own parameters, so that a frame whose
     // automation moves a few parameters refreshes only what they feed.
-    static constexpr unsigned kEnvelopePart = 1, kLfoPart = 2, kOscillatorPart = 4, kMixerPart = 8,
-                              kFilterPart = 16, kPerformancePart = 32, kAllParts = 63;
+    static constexpr unsigned kAmpEnvelopePart = 1, kFilterEnvelopePart = 2, kLfoRatePart = 4,
+                              kLfoRoutingPart = 8, kTuningPart = 16, kOscillatorPart = 32,
+                              kMixerPart = 64, kFilterPart = 128, kPerformancePart = 256,
+                              kAllParts = 511;
     static unsigned lanePartsOf(int parameter);
     void prepareLaneSettings(LaneSettings& settings, unsigned parts = kAllParts);
     void renderVoices(const LaneSettings* settings, int settingsStride, int frames);
