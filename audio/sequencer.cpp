@@ -181,10 +181,8 @@ void VirtualAnalogSynth::advanceSequencer() {
 // stops before the next frame that starts a step or ends a gate; glides and motion move the
 // parameters frame by frame within it, as they do sample by sample. Returns the block's length.
 int VirtualAnalogSynth::advanceSequencerBlock(int frames) {
-    int glides[kParameterCount];
-    int lanes[kParameterCount];
-    int glideCount = 0;
-    int laneCount = 0;
+    AutomatedParameters glides;
+    AutomatedParameters lanes;
     unsigned moving = 0;  // the parts of the settings that the automation moves
     for (int frame = 0; frame < frames; ++frame) {
         if (frame > 0) {
@@ -198,12 +196,12 @@ int VirtualAnalogSynth::advanceSequencerBlock(int frames) {
             // between render calls.
             for (int p = 0; p < kParameterCount; ++p) {
                 if (touchActive[p]) continue;
-                if (glideActive[p]) glides[glideCount++] = p;
-                if (motionActive[p]) lanes[laneCount++] = p;
+                if (glideActive[p]) addAutomatedParameter(glides, p);
+                if (motionActive[p]) addAutomatedParameter(lanes, p);
                 if (glideActive[p] || motionActive[p]) moving |= lanePartsOf(p);
             }
         }
-        automateFrame(phase, glides, glideCount, lanes, laneCount);
+        automateFrame(phase, glides, lanes);
         samplesToNextStep -= 1.0;
         if (frame == 0) {
             prepareLaneSettings(frameSettings[0]);

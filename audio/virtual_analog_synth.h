@@ -61,6 +61,9 @@ public:
     // Parameter model.
     float parameterValue(VaParameter parameter) const;
     void setParameterValue(VaParameter parameter, float value);
+    // The field that keeps a parameter as its clamped normalised value, or nullptr for those kept
+    // in another form (amounts, selectors, tunings, shapes, the pulse width).
+    float* plainParameterField(VaParameter parameter);
     VaOscillatorSettings& oscillator(int index);
     const VaOscillatorSettings& oscillator(int index) const;
     VaLfoSettings& lfo(int index);
@@ -168,6 +171,14 @@ private:
         Memo<float> decayDivisor;
     };
 
+    // The parameters that lock glides or motion move through a block, in parameter order, each
+    // with its plain field (or nullptr), so that a frame stores most values directly.
+    struct AutomatedParameters {
+        int parameter[kParameterCount] = {};
+        float* field[kParameterCount] = {};
+        int count = 0;
+    };
+
     // A lock glide: from one lock to the next, `offset` steps in at the start of the playing step.
     // Kept in the form the per-sample value needs, so that nothing is converted per sample.
     struct GlideRamp {
@@ -220,8 +231,10 @@ private:
                           const MixSettings& settings, float& wetLeft, float& wetRight);
     int advanceSequencerBlock(int frames);
     double startSequencerFrame();
-    void automateFrame(double phase, const int* glides, int glideCount, const int* lanes,
-                       int laneCount);
+    void automateFrame(double phase, const AutomatedParameters& glides,
+                       const AutomatedParameters& lanes);
+    void addAutomatedParameter(AutomatedParameters& list, int parameter);
+    void setAutomatedValue(const AutomatedParameters& list, int index, float value);
     float glideValue(int parameter, double phase) const;
     float motionValue(int parameter, int first, int second, float fraction) const;
     void resetVoiceToIdle(Voice& voice);
