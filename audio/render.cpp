@@ -221,20 +221,24 @@ unsigned VirtualAnalogSynth::lanePartsOf(int parameter) {
     }
     if (p == VaParameter::Osc1Tune || p == VaParameter::Osc2Tune) return kTuningPart;
     if (p <= VaParameter::CrossMod) return kOscillatorPart;
-    if (p >= VaParameter::AmpAttack && p <= VaParameter::AmpRelease) return kAmpEnvelopePart;
-    if (p >= VaParameter::FilterAttack && p <= VaParameter::FilterRelease) {
-        return kFilterEnvelopePart;
-    }
+    if (p == VaParameter::AmpAttack || p == VaParameter::AmpDecay) return kAmpRisePart;
+    if (p == VaParameter::AmpSustain) return kAmpSustainPart;
+    if (p == VaParameter::FilterAttack || p == VaParameter::FilterDecay) return kFilterRisePart;
+    if (p == VaParameter::FilterSustain) return kFilterSustainPart;
     if ((p >= VaParameter::FilterCutoff && p <= VaParameter::FilterDrive) ||
         p == VaParameter::FilterEnvAmount) {
         return kFilterPart;
     }
-    return 0;  // the master level and the delay are mix settings
+    // The master level and the delay are mix settings; a voice takes its release step from the
+    // release times when its note ends.
+    return 0;
 }
 
 void VirtualAnalogSynth::prepareLaneSettings(LaneSettings& block, unsigned parts) {
-    if (parts & kAmpEnvelopePart) block.amp = envelopeRates(ampEnvelope);
-    if (parts & kFilterEnvelopePart) block.filter = envelopeRates(filterEnvelope);
+    if (parts & kAmpRisePart) updateRiseRates(ampEnvelope, block.amp);
+    if (parts & kAmpSustainPart) block.amp.sustain = sustainLevel(ampEnvelope);
+    if (parts & kFilterRisePart) updateRiseRates(filterEnvelope, block.filter);
+    if (parts & kFilterSustainPart) block.filter.sustain = sustainLevel(filterEnvelope);
     if (parts & kLfoRatePart) {
         for (int index = 0; index < 2; ++index)
             block.lfoIncrement[index] = lfoIncrement(index);

@@ -200,6 +200,10 @@ int VirtualAnalogSynth::advanceSequencerBlock(int frames) {
                 if (motionActive[p]) addAutomatedParameter(lanes, p);
                 if (glideActive[p] || motionActive[p]) moving |= lanePartsOf(p);
             }
+            // No voice starts its attack within a block, so without a voice attacking or
+            // decaying now, the attack and decay rates of this frame serve the whole block.
+            if (!anyVoiceRises(&Voice::ampStage)) moving &= ~kAmpRisePart;
+            if (!anyVoiceRises(&Voice::filterStage)) moving &= ~kFilterRisePart;
         }
         automateFrame(phase, glides, lanes);
         samplesToNextStep -= 1.0;

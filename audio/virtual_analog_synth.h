@@ -216,10 +216,11 @@ private:
 
     // The parts of the lane settings, each derived from its own parameters, so that a frame whose
     // automation moves a few parameters refreshes only what they feed.
-    static constexpr unsigned kAmpEnvelopePart = 1, kFilterEnvelopePart = 2, kLfoRatePart = 4,
-                              kLfoRoutingPart = 8, kTuningPart = 16, kOscillatorPart = 32,
-                              kMixerPart = 64, kFilterPart = 128, kPerformancePart = 256,
-                              kAllParts = 511;
+    // The rise parts (attack step and decay divisor) matter only while a voice attacks or decays.
+    static constexpr unsigned kAmpRisePart = 1, kAmpSustainPart = 2, kFilterRisePart = 4,
+                              kFilterSustainPart = 8, kLfoRatePart = 16, kLfoRoutingPart = 32,
+                              kTuningPart = 64, kOscillatorPart = 128, kMixerPart = 256,
+                              kFilterPart = 512, kPerformancePart = 1024, kAllParts = 2047;
     static unsigned lanePartsOf(int parameter);
     void prepareLaneSettings(LaneSettings& settings, unsigned parts = kAllParts);
     void renderVoices(const LaneSettings* settings, int settingsStride, int frames);
@@ -240,6 +241,10 @@ private:
     void resetVoiceToIdle(Voice& voice);
     void releaseVoice(Voice& voice, float ampSamples, float filterSamples);
     dsp::EnvelopeRates envelopeRates(const VaEnvelopeParameters& envelope);
+    void updateRiseRates(const VaEnvelopeParameters& envelope, dsp::EnvelopeRates& rates);
+    static float sustainLevel(const VaEnvelopeParameters& envelope);
+    // Whether an active voice is in the attack or decay of the envelope `stage` belongs to.
+    bool anyVoiceRises(EnvelopeStage Voice::*stage) const;
     float lfoIncrement(int index);
     double tuneRatio(int index);
     const dsp::ShapeMorph& shapeMorph(int index, float shape);
