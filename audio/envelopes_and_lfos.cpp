@@ -17,7 +17,8 @@ constexpr float kDecayTimeConstant = 0.18f;
 
 }  // namespace
 
-dsp::EnvelopeRates VirtualAnalogSynth::envelopeRates(const VaEnvelopeParameters& envelope) {
+void VirtualAnalogSynth::updateRiseRates(const VaEnvelopeParameters& envelope,
+                                         dsp::EnvelopeRates& rates) {
     EnvelopeCurve& curve = &envelope == &ampEnvelope      ? ampCurve
                            : &envelope == &filterEnvelope ? filterCurve
                                                           : otherEnvelopeCurve;
@@ -33,16 +34,37 @@ dsp::EnvelopeRates VirtualAnalogSynth::envelopeRates(const VaEnvelopeParameters&
         const float samples = rate * 0.0015f * std::pow(2600.0f, decay);
         curve.decayDivisor.output = std::max(kDecayTimeConstant * std::max(samples, 1.0f), 1.0f);
     }
-    return {curve.attackStep.output, curve.decayDivisor.output,
-            clamp(envelope.sustain, 0.0f, 1.0f)};
+    rates.attackStep = curve.attackStep.output;
+    rates.decayDivisor = curve.decayDivisor.output;
+}
+
+float VirtualAnalogSynth::sustainLevel(const VaEnvelopeParameters& envelope) {
+    return clamp(envelope.sustain, 0.0f, 1.0f);
+}
+
+dsp::EnvelopeRates VirtualAnalogSynth::envelopeRates(const VaEnvelopeParameters& envelope) {
+    dsp::EnvelopeRates rates;
+    updateRiseRates(envelope, rates);
+    rates.sustain = sustainLevel(envelope);
+    return rates;
+}
+
+bool VirtualAnalogSynth::anyVoiceRises(EnvelopeStage Voice::*stage) const {
+    for (const Voice& voice : voices) {
+        if (voice.active &&
+            (voice.*stage == EnvelopeStage::Attack || voice.*stage == EnvelopeStage::Decay)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 float VirtualAnalogSynth::advanceEnvelope(float& level, EnvelopeStage& stage, float& releaseStep,
                                           const VaEnvelopeParameters& envelope) {
     generic::F lanesLevel = generic::splat(level);
     generic::I lanesStage = generic::splat(static_cast<std::int32_t>(stage));
-    const generic::F out = generic::stepEnvelope(lanesLevel, lanesStage,
-                                                 generic::splat(releaseStep), envelopeRates(envelope));
+    const generic::F out = generic::stepEnvelope(
+        lanesLevel, lanesStage, generic::splat(releaseStep), envelopeRates(envelope));
     level = lanesLevel[0];
     stage = static_cast<EnvelopeStage>(lanesStage[0]);
     return out[0];

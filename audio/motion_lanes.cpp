@@ -142,25 +142,39 @@ void VirtualAnalogSynth::updateMotionAutomation(double phase) {
     }
 }
 
+void VirtualAnalogSynth::addAutomatedParameter(AutomatedParameters& list, int parameter) {
+    list.parameter[list.count] = parameter;
+    list.field[list.count] = plainParameterField(static_cast<VaParameter>(parameter));
+    ++list.count;
+}
+
+// What setParameterValue does, straight into the field where there is one.
+void VirtualAnalogSynth::setAutomatedValue(const AutomatedParameters& list, int index,
+                                           float value) {
+    if (float* field = list.field[index]) {
+        *field = clamp(value, 0.0f, 1.0f);
+    } else {
+        setParameterValue(static_cast<VaParameter>(list.parameter[index]), value);
+    }
+}
+
 // One sample of lock glides, then motion playback, for the parameters listed (those without a
 // touch, in parameter order): what updateSequenceAutomation and updateMotionAutomation do,
 // without looking at the others.
-void VirtualAnalogSynth::automateFrame(double phase, const int* glides, int glideCount,
-                                       const int* lanes, int laneCount) {
-    for (int i = 0; i < glideCount; ++i) {
-        setParameterValue(static_cast<VaParameter>(glides[i]), glideValue(glides[i], phase));
-    }
+void VirtualAnalogSynth::automateFrame(double phase, const AutomatedParameters& glides,
+                                       const AutomatedParameters& lanes) {
+    const double position = clamp(phase, 0.0, 1.0);
+    for (int i = 0; i < glides.count; ++i)
+        setAutomatedValue(glides, i, glideRamps[glides.parameter[i]].at(position));
     const int total = sequenceLength * kPoints;
-    if (laneCount == 0 || currentStep < 0 || total <= 0) return;
-    const double x = (currentStep + clamp(phase, 0.0, 1.0)) * kPoints;
+    if (lanes.count == 0 || currentStep < 0 || total <= 0) return;
+    const double x = (currentStep + position) * kPoints;
     const double whole = std::floor(x);
     const int first = static_cast<int>(whole) % total;
     const int second = (first + 1) % total;
     const auto fraction = static_cast<float>(x - whole);
-    for (int i = 0; i < laneCount; ++i) {
-        setParameterValue(static_cast<VaParameter>(lanes[i]),
-                          motionValue(lanes[i], first, second, fraction));
-    }
+    for (int i = 0; i < lanes.count; ++i)
+        setAutomatedValue(lanes, i, motionValue(lanes.parameter[i], first, second, fraction));
 }
 
 void VirtualAnalogSynth::bridgeMotionAcrossStep(int step) {

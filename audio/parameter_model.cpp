@@ -117,17 +117,75 @@ float VirtualAnalogSynth::parameterValue(VaParameter parameter) const {
     }
 }
 
+float* VirtualAnalogSynth::plainParameterField(VaParameter parameter) {
+    switch (parameter) {
+        case VaParameter::Lfo1Rate:
+            return &lfos[0].rate;
+        case VaParameter::Lfo2Rate:
+            return &lfos[1].rate;
+        case VaParameter::SyncAmount:
+            return &syncAmount;
+        case VaParameter::CrossMod:
+            return &crossModAmount;
+        case VaParameter::Osc1Level:
+            return &mixerLevels[0];
+        case VaParameter::Osc2Level:
+            return &mixerLevels[1];
+        case VaParameter::NoiseLevel:
+            return &mixerLevels[2];
+        case VaParameter::MasterLevel:
+            return &masterLevel;
+        case VaParameter::FilterCutoff:
+            return &cutoff;
+        case VaParameter::FilterResonance:
+            return &resonance;
+        case VaParameter::FilterKeyTrack:
+            return &keyTracking;
+        case VaParameter::FilterDrive:
+            return &drive;
+        case VaParameter::AmpAttack:
+            return &ampEnvelope.attack;
+        case VaParameter::AmpDecay:
+            return &ampEnvelope.decay;
+        case VaParameter::AmpSustain:
+            return &ampEnvelope.sustain;
+        case VaParameter::AmpRelease:
+            return &ampEnvelope.release;
+        case VaParameter::FilterAttack:
+            return &filterEnvelope.attack;
+        case VaParameter::FilterDecay:
+            return &filterEnvelope.decay;
+        case VaParameter::FilterSustain:
+            return &filterEnvelope.sustain;
+        case VaParameter::FilterRelease:
+            return &filterEnvelope.release;
+        case VaParameter::DelayFeedback:
+            return &delayFeedback;
+        case VaParameter::DelayTime:
+            return &delayTime;
+        case VaParameter::DelayMix:
+            return &delayMix;
+        case VaParameter::DelayModulation:
+            return &delayModulation;
+        case VaParameter::DelayStereo:
+            return &delayStereo;
+        default:
+            return nullptr;
+    }
+}
+
 void VirtualAnalogSynth::setParameterValue(VaParameter parameter, float value) {
     const float v = clamp(value, 0.0f, 1.0f);
+    if (float* field = plainParameterField(parameter)) {
+        *field = v;
+        return;
+    }
     switch (parameter) {
         case VaParameter::Lfo1Amount:
             lfos[0].amount = bipolarFromUnit(v);
             break;
         case VaParameter::Lfo1Shape:
             lfos[0].shape = VaLfoShape(selectorIndex(v, 4.0f, 4));
-            break;
-        case VaParameter::Lfo1Rate:
-            lfos[0].rate = v;
             break;
         case VaParameter::Lfo1Destination:
             lfos[0].destination = VaLfoDestination(selectorIndex(v, 6.0f, 6));
@@ -137,9 +195,6 @@ void VirtualAnalogSynth::setParameterValue(VaParameter parameter, float value) {
             break;
         case VaParameter::Lfo2Shape:
             lfos[1].shape = VaLfoShape(selectorIndex(v, 4.0f, 4));
-            break;
-        case VaParameter::Lfo2Rate:
-            lfos[1].rate = v;
             break;
         case VaParameter::Lfo2Destination:
             lfos[1].destination = VaLfoDestination(selectorIndex(v, 6.0f, 6));
@@ -161,75 +216,6 @@ void VirtualAnalogSynth::setParameterValue(VaParameter parameter, float value) {
             break;
         case VaParameter::PulseWidth:
             pulseWidth = 0.05f + 0.9f * v;
-            break;
-        case VaParameter::SyncAmount:
-            syncAmount = v;
-            break;
-        case VaParameter::CrossMod:
-            crossModAmount = v;
-            break;
-        case VaParameter::Osc1Level:
-            mixerLevels[0] = v;
-            break;
-        case VaParameter::Osc2Level:
-            mixerLevels[1] = v;
-            break;
-        case VaParameter::NoiseLevel:
-            mixerLevels[2] = v;
-            break;
-        case VaParameter::MasterLevel:
-            masterLevel = v;
-            break;
-        case VaParameter::FilterCutoff:
-            cutoff = v;
-            break;
-        case VaParameter::FilterResonance:
-            resonance = v;
-            break;
-        case VaParameter::FilterKeyTrack:
-            keyTracking = v;
-            break;
-        case VaParameter::FilterDrive:
-            drive = v;
-            break;
-        case VaParameter::AmpAttack:
-            ampEnvelope.attack = v;
-            break;
-        case VaParameter::AmpDecay:
-            ampEnvelope.decay = v;
-            break;
-        case VaParameter::AmpSustain:
-            ampEnvelope.sustain = v;
-            break;
-        case VaParameter::AmpRelease:
-            ampEnvelope.release = v;
-            break;
-        case VaParameter::FilterAttack:
-            filterEnvelope.attack = v;
-            break;
-        case VaParameter::FilterDecay:
-            filterEnvelope.decay = v;
-            break;
-        case VaParameter::FilterSustain:
-            filterEnvelope.sustain = v;
-            break;
-        case VaParameter::FilterRelease:
-            filterEnvelope.release = v;
-            break;
-        case VaParameter::DelayFeedback:
-            delayFeedback = v;
-            break;
-        case VaParameter::DelayTime:
-            delayTime = v;
-            break;
-        case VaParameter::DelayMix:
-            delayMix = v;
-            break;
-        case VaParameter::DelayModulation:
-            delayModulation = v;
-            break;
-        case VaParameter::DelayStereo:
-            delayStereo = v;
             break;
         case VaParameter::FilterEnvAmount:
             filterEnvelopeAmount = bipolarFromUnit(v);

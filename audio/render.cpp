@@ -213,31 +213,41 @@ const dsp::PanGains& VirtualAnalogSynth::panGains(float pan) {
 unsigned VirtualAnalogSynth::lanePartsOf(int parameter) {
     if (parameter < 0 || parameter >= kParameterCount) return 0;
     const auto p = static_cast<VaParameter>(parameter);
-    if (p <= VaParameter::Lfo2Destination) return kLfoPart;
+    if (p == VaParameter::Lfo1Rate || p == VaParameter::Lfo2Rate) return kLfoRatePart;
+    if (p <= VaParameter::Lfo2Destination) return kLfoRoutingPart;
     if (p == VaParameter::NoiseType || p == VaParameter::Osc1Level || p == VaParameter::Osc2Level ||
         p == VaParameter::NoiseLevel) {
         return kMixerPart;
     }
+    if (p == VaParameter::Osc1Tune || p == VaParameter::Osc2Tune) return kTuningPart;
     if (p <= VaParameter::CrossMod) return kOscillatorPart;
-    if (p >= VaParameter::AmpAttack && p <= VaParameter::FilterRelease) return kEnvelopePart;
+    if (p == VaParameter::AmpAttack || p == VaParameter::AmpDecay) return kAmpRisePart;
+    if (p == VaParameter::AmpSustain) return kAmpSustainPart;
+    if (p == VaParameter::FilterAttack || p == VaParameter::FilterDecay) return kFilterRisePart;
+    if (p == VaParameter::FilterSustain) return kFilterSustainPart;
     if ((p >= VaParameter::FilterCutoff && p <= VaParameter::FilterDrive) ||
         p == VaParameter::FilterEnvAmount) {
         return kFilterPart;
     }
-    return 0;  // the master level and the delay are mix settings
+    // The master level and the delay are mix settings; a voice takes its release step from the
+    // release times when its note ends.
+    return 0;
 }
 
 void VirtualAnalogSynth::prepareLaneSettings(LaneSettings& block, unsigned parts) {
-    if (parts & kEnvelopePart) {
-        block.amp = envelopeRates(ampEnvelope);
-        block.filter = envelopeRates(filterEnvelope);
+    if (parts & kAmpRisePart) updateRiseRates(ampEnvelope, block.amp);
+    if (parts & kAmpSustainPart) block.amp.sustain = sustainLevel(ampEnvelope);
+    if (parts & kFilterRisePart) updateRiseRates(filterEnvelope, block.filter);
+    if (parts & kFilterSustainPart) block.filter.sustain = sustainLevel(filterEnvelope);
+    if (parts & kLfoRatePart) {
+        for (int index = 0; index < 2; ++index)
+            block.lfoIncrement[index] = lfoIncrement(index);
     }
-    if (parts & kLfoPart) {
+    if (parts & kLfoRoutingPart) {
         for (bool& moves : block.modulates)
             moves = false;
         block.routedLfoCount = 0;
         for (int index = 0; index < 2; ++index) {
-            block.lfoIncrement[index] = lfoIncrement(index);
             block.lfoAmount[index] = clamp(lfos[index].amount, -1.0f, 1.0f);
             block.lfoShape[index] = lfos[index].shape;
             block.lfoDestination[index] = lfos[index].destination;
@@ -253,9 +263,12 @@ void VirtualAnalogSynth::prepareLaneSettings(LaneSettings& block, unsigned parts
             }
         }
     }
+    if (parts & kTuningPart) {
+        for (int index = 0; index < 2; ++index)
+            block.tuneRatio[index] = tuneRatio(index);
+    }
     if (parts & kOscillatorPart) {
         for (int index = 0; index < 2; ++index) {
-            block.tuneRatio[index] = tuneRatio(index);
             block.oscillatorShape[index] = oscillators[index].shape;
             block.morph[index] = shapeMorph(index, oscillators[index].shape);
         }

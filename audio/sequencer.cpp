@@ -181,10 +181,8 @@ void VirtualAnalogSynth::advanceSequencer() {
 // stops before the next frame that starts a step or ends a gate; glides and motion move the
 // parameters frame by frame within it, as they do sample by sample. Returns the block's length.
 int VirtualAnalogSynth::advanceSequencerBlock(int frames) {
-    int glides[kParameterCount];
-    int lanes[kParameterCount];
-    int glideCount = 0;
-    int laneCount = 0;
+    AutomatedParameters glides;
+    AutomatedParameters lanes;
     unsigned moving = 0;  // the parts of the settings that the automation moves
     for (int frame = 0; frame < frames; ++frame) {
         if (frame > 0) {
@@ -198,12 +196,16 @@ int VirtualAnalogSynth::advanceSequencerBlock(int frames) {
             // between render calls.
             for (int p = 0; p < kParameterCount; ++p) {
                 if (touchActive[p]) continue;
-                if (glideActive[p]) glides[glideCount++] = p;
-                if (motionActive[p]) lanes[laneCount++] = p;
+                if (glideActive[p]) addAutomatedParameter(glides, p);
+                if (motionActive[p]) addAutomatedParameter(lanes, p);
                 if (glideActive[p] || motionActive[p]) moving |= lanePartsOf(p);
             }
+            // No voice starts its attack within a block, so without a voice attacking or
+            // decaying now, the attack and decay rates of this frame serve the whole block.
+            if (!anyVoiceRises(&Voice::ampStage)) moving &= ~kAmpRisePart;
+            if (!anyVoiceRises(&Voice::filterStage)) moving &= ~kFilterRisePart;
         }
-        automateFrame(phase, glides, glideCount, lanes, laneCount);
+        automateFrame(phase, glides, lanes);
         samplesToNextStep -= 1.0;
         if (frame == 0) {
             prepareLaneSettings(frameSettings[0]);
@@ -248,18 +250,17 @@ void VirtualAnalogSynth::prepareSequenceAutomation(int step) {
                 break;
             }
         }
-        glideFrom[p] = steps[earlier].locks[p];
-        glideTo[p] = steps[later].locks[p];
-        glideSpan[p] = span;
-        glideOffset[p] = (s - earlier + length) % length;
+        GlideRamp& ramp = glideRamps[p];
+        ramp.from = steps[earlier].locks[p];
+        ramp.change = steps[later].locks[p] - ramp.from;
+        ramp.offset = (s - earlier + length) % length;
+        ramp.span = std::max(span, 1);
         glideActive[p] = true;
     }
 }
 
 float VirtualAnalogSynth::glideValue(int p, double phase) const {
-    const double position = clamp(phase, 0.0, 1.0);
-    const double t = clamp((glideOffset[p] + position) / std::max(glideSpan[p], 1), 0.0, 1.0);
-    return glideFrom[p] + (glideTo[p] - glideFrom[p]) * static_cast<float>(t);
+    return glideRamps[p].at(clamp(phase, 0.0, 1.0));
 }
 
 void VirtualAnalogSynth::updateSequenceAutomation(double phase) {

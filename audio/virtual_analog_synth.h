@@ -61,6 +61,9 @@ public:
     // Parameter model.
     float parameterValue(VaParameter parameter) const;
     void setParameterValue(VaParameter parameter, float value);
+    // The field that keeps a parameter as its clamped normalised value, or nullptr for those kept
+    // in another form (amounts, selectors, tunings, shapes, the pulse width).
+    float* plainParameterField(VaParameter parameter);
     VaOscillatorSettings& oscillator(int index);
     const VaOscillatorSettings& oscillator(int index) const;
     VaLfoSettings& lfo(int index);
@@ -168,6 +171,28 @@ private:
         Memo<float> decayDivisor;
     };
 
+    // The parameters that lock glides or motion move through a block, in parameter order, each
+    // with its plain field (or nullptr), so that a frame stores most values directly.
+    struct AutomatedParameters {
+        int parameter[kParameterCount] = {};
+        float* field[kParameterCount] = {};
+        int count = 0;
+    };
+
+    // A lock glide: from one lock to the next, `offset` steps in at the start of the playing step.
+    // Kept in the form the per-sample value needs, so that nothing is converted per sample.
+    struct GlideRamp {
+        float from = 0.0f;
+        float change = 0.0f;  // the later lock minus from
+        double offset = 0.0;  // whole steps
+        double span = 1.0;    // whole steps from one lock to the next, at least 1
+        // The value at a position 0..1 within the playing step.
+        float at(double position) const {
+            const double t = dsp::clamp((offset + position) / span, 0.0, 1.0);
+            return from + change * static_cast<float>(t);
+        }
+    };
+
     // The settings the output mix and the delay read in one frame.
     struct MixSettings {
         float masterLevel = 0.0f;
@@ -191,8 +216,11 @@ private:
 
     // The parts of the lane settings, each derived from its own parameters, so that a frame whose
     // automation moves a few parameters refreshes only what they feed.
-    static constexpr unsigned kEnvelopePart = 1, kLfoPart = 2, kOscillatorPart = 4, kMixerPart = 8,
-                              kFilterPart = 16, kPerformancePart = 32, kAllParts = 63;
+    // The rise parts (attack step and decay divisor) matter only while a voice attacks or decays.
+    static constexpr unsigned kAmpRisePart = 1, kAmpSustainPart = 2, kFilterRisePart = 4,
+                              kFilterSustainPart = 8, kLfoRatePart = 16, kLfoRoutingPart = 32,
+                              kTuningPart = 64, kOscillatorPart = 128, kMixerPart = 256,
+                              kFilterPart = 512, kPerformancePart = 1024, kAllParts = 2047;
     static unsigned lanePartsOf(int parameter);
     void prepareLaneSettings(LaneSettings& settings, unsigned parts = kAllParts);
     void renderVoices(const LaneSettings* settings, int settingsStride, int frames);
@@ -204,13 +232,19 @@ private:
                           const MixSettings& settings, float& wetLeft, float& wetRight);
     int advanceSequencerBlock(int frames);
     double startSequencerFrame();
-    void automateFrame(double phase, const int* glides, int glideCount, const int* lanes,
-                       int laneCount);
+    void automateFrame(double phase, const AutomatedParameters& glides,
+                       const AutomatedParameters& lanes);
+    void addAutomatedParameter(AutomatedParameters& list, int parameter);
+    void setAutomatedValue(const AutomatedParameters& list, int index, float value);
     float glideValue(int parameter, double phase) const;
     float motionValue(int parameter, int first, int second, float fraction) const;
     void resetVoiceToIdle(Voice& voice);
     void releaseVoice(Voice& voice, float ampSamples, float filterSamples);
     dsp::EnvelopeRates envelopeRates(const VaEnvelopeParameters& envelope);
+    void updateRiseRates(const VaEnvelopeParameters& envelope, dsp::EnvelopeRates& rates);
+    static float sustainLevel(const VaEnvelopeParameters& envelope);
+    // Whether an active voice is in the attack or decay of the envelope `stage` belongs to.
+    bool anyVoiceRises(EnvelopeStage Voice::*stage) const;
     float lfoIncrement(int index);
     double tuneRatio(int index);
     const dsp::ShapeMorph& shapeMorph(int index, float shape);
@@ -280,10 +314,7 @@ private:
     double samplesToNextStep = 0.0;
     double gateSamplesRemaining = 0.0;
     std::int32_t sequencerNote = -1;
-    float glideFrom[kParameterCount] = {};
-    float glideTo[kParameterCount] = {};
-    std::int32_t glideSpan[kParameterCount] = {};
-    std::int32_t glideOffset[kParameterCount] = {};
+    GlideRamp glideRamps[kParameterCount] = {};
     bool glideActive[kParameterCount] = {};
     float motionLanes[kParameterCount][kMotionLaneLength] = {};
     bool motionActive[kParameterCount] = {};

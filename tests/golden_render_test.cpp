@@ -1,4 +1,4 @@
-// The engine against its frozen reference: five scripted performances must agree within 1e-6 in
+// The engine against its frozen reference: the scripted performances must agree within 1e-6 in
 // every output sample, and rendering them in calls of any size must give bit-identical output.
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-// Five scripted performances that the golden render tests play through the engine and through the
+// Six scripted performances that the golden render tests play through the engine and through the
 // frozen reference engine: the default sound, a worst-case patch, every LFO destination with pitch
-// bends, the sequencer with locks and motion, and every voice stage at once. Each is a timeline of
-// engine calls at fixed frames, rendered in chunks of any pattern, so that the same performance
-// can be compared across engines and across chunk sizes.
+// bends, the sequencer with locks and motion, every voice stage at once, and the sequencer gliding
+// the envelope times. Each is a timeline of engine calls at fixed frames, rendered in chunks of any
+// pattern, so that the same performance can be compared across engines and across chunk sizes.
 #pragma once
 
 #include <algorithm>
@@ -181,6 +181,39 @@ void sequencerPattern(Player<Synth>& play) {
     play.renderUntil(5.0);
 }
 
+// The sequencer gliding every attack, decay and sustain time between locks, with rests and a
+// held chord, so that blocks where some voice rises and blocks where none does both see the
+// rates move; attacks long enough to span many blocks, and decays that end within a step.
+template <typename Synth>
+void envelopeAutomation(Player<Synth>& play) {
+    Synth& synth = play.synth;
+    synth.setSequenceLength(16);
+    synth.setSequenceTempo(150.0f);
+    const P envelope[] = {P::AmpAttack,    P::AmpDecay,    P::AmpSustain,
+                          P::FilterAttack, P::FilterDecay, P::FilterSustain};
+    for (int step = 0; step < 16; ++step) {
+        if (step % 4 != 3) synth.setSequenceStepNote(step, 45 + (step * 5) % 19, 70 + 3 * step);
+        for (int i = 0; i < 6; ++i) {
+            if ((step + i) % 2 == 0) {
+                const float value = (step * 7 + i * 3) % 16 / 15.0f;
+                synth.setSequenceStepParameter(step, parameterFor(synth, envelope[i]),
+                                               0.05f + 0.5f * value);
+            }
+        }
+    }
+    play.set(P::FilterEnvAmount, 0.9f);
+    play.set(P::FilterResonance, 0.6f);
+    for (int note : {33, 40, 52})
+        synth.noteOn(note, 90);
+    synth.setSequencerRunning(true);
+    play.renderUntil(1.5);
+    for (int note : {33, 40, 52})
+        synth.noteOff(note);
+    play.renderUntil(3.5);
+    synth.setSequencerRunning(false);
+    play.renderUntil(4.0);
+}
+
 // Voices in every stage at once: slow attacks, releases from attack, decay and sustain, quick
 // retrigger fades and stolen voices, with sync, metal and noise of each type along the way.
 template <typename Synth>
@@ -229,10 +262,12 @@ std::vector<float> renderScenario(const std::string& name, std::vector<int> chun
     if (name == "lfo destinations") lfoDestinations(play);
     if (name == "sequencer") sequencerPattern(play);
     if (name == "voice stages") voiceStages(play);
+    if (name == "envelope automation") envelopeAutomation(play);
     return std::move(play.output);
 }
 
-inline const std::vector<std::string> kScenarios = {"default", "worst case", "lfo destinations",
-                                                    "sequencer", "voice stages"};
+inline const std::vector<std::string> kScenarios = {"default",          "worst case",
+                                                    "lfo destinations", "sequencer",
+                                                    "voice stages",     "envelope automation"};
 
 }  // namespace golden

@@ -85,6 +85,30 @@ TEST(ParameterModel, StoredFormsBehindTheNormalisedValues) {
     EXPECT_EQ(VirtualAnalogSynth::tuningSemitones(synth->oscillator(0).tune), 12.0f);
 }
 
+// Sequencer automation writes through these fields, so each must be its own parameter's store
+// and no other's.
+TEST(ParameterModel, PlainFieldsHoldTheirParameterAlone) {
+    auto synth = probe::makeSynth();
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        float* field = synth->plainParameterField(VaParameter(id));
+        if (field == nullptr) continue;
+        float before[audio::kParameterCount];
+        for (int other = 0; other < audio::kParameterCount; ++other)
+            before[other] = synth->parameterValue(VaParameter(other));
+        const float marker = 0.123f + 0.01f * static_cast<float>(id);
+        *field = marker;
+        for (int other = 0; other < audio::kParameterCount; ++other) {
+            EXPECT_EQ(synth->parameterValue(VaParameter(other)),
+                      other == id ? marker : before[other])
+                << "field of parameter " << id << ", read as parameter " << other;
+        }
+    }
+    EXPECT_EQ(synth->plainParameterField(VaParameter::PulseWidth), nullptr);
+    EXPECT_EQ(synth->plainParameterField(VaParameter::Lfo1Amount), nullptr);
+    EXPECT_EQ(synth->plainParameterField(VaParameter::Osc1Shape), nullptr);
+    EXPECT_EQ(synth->plainParameterField(VaParameter::Count), nullptr);
+}
+
 TEST(ParameterModel, IdThirtyEightAndBeyondAreIgnored) {
     auto synth = probe::makeSynth();
     const auto before = probe::render(*synth, 16);
