@@ -72,8 +72,12 @@ std::string difference(const Target& target, const std::vector<Uint8>& a,
             if (count++ == 0) {
                 box = pixel;
                 first = " (" + std::to_string(x) + ", " + std::to_string(y) + "): bytes";
-                for (int c = 0; c < 4; ++c)
-                    first += " " + std::to_string(a[at + c]) + "/" + std::to_string(b[at + c]);
+                for (int c = 0; c < 4; ++c) {
+                    first += ' ';
+                    first += std::to_string(a[at + c]);
+                    first += '/';
+                    first += std::to_string(b[at + c]);
+                }
             } else {
                 SDL_UnionRect(&box, &pixel, &box);
             }
