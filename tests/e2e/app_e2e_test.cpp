@@ -65,6 +65,10 @@ TEST_F(ProgramTest, MidiNotesAndPitchBendArriveThroughJack) {
     if (::access("/dev/snd/seq", F_OK) == 0) {
         GTEST_SKIP() << "an ALSA sequencer is present; the program talks MIDI through it";
     }
+#ifdef KELO_TSAN_BUILD
+    // The test's own JACK MIDI client stalls the JACK graph under the race detector.
+    GTEST_SKIP() << "MIDI through JACK is tested in the optimised and address-sanitizer builds";
+#endif
     const std::string serverName = "kelo-e2e-" + std::to_string(::getpid());
     e2e::JackServer jack(serverName);
     ASSERT_TRUE(jack.ready()) << "the JACK server did not start";

@@ -29,6 +29,12 @@ protected:
         if (::access("/dev/snd/seq", F_OK) == 0) {
             GTEST_SKIP() << "an ALSA sequencer is present; the program talks MIDI through it";
         }
+#ifdef KELO_TSAN_BUILD
+        // With the race detector in this process, the test's own JACK MIDI client stops finishing
+        // its cycles on the dummy driver and the JACK graph stalls; the MIDI service's threads
+        // are checked by its unit tests here, and these run in the other two builds.
+        GTEST_SKIP() << "MIDI through JACK is tested in the optimised and address-sanitizer builds";
+#endif
         jack = std::make_unique<e2e::JackServer>("kelo-studio-" + std::to_string(::getpid()));
         ASSERT_TRUE(jack->ready()) << "the JACK server did not start";
     }
@@ -71,7 +77,9 @@ protected:
         }
         FAIL() << "the sender does not see " << kOwnPort;
     }
-    void send(std::vector<unsigned char> bytes) { sender->sendMessage(&bytes); }
+    void send(std::vector<unsigned char> bytes) {
+        sender->sendMessage(&bytes);
+    }
     void keys(std::initializer_list<std::string> names) {
         for (const std::string& name : names) {
             ASSERT_EQ(e2e::runCommand({"xdotool", "key", "--delay", "60", name}), 0);
