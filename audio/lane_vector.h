@@ -33,7 +33,8 @@ typedef std::uint32_t U __attribute__((vector_size(16)));
 // included; two native halves keep them in SSE2 registers.
 #define KELO_LANE_PAIRED_DOUBLES 1
 typedef double D2 __attribute__((vector_size(16)));
-typedef std::int64_t L2 __attribute__((vector_size(16)));
+// The type a comparison of two D2 gives: long lanes with one compiler, long long with another.
+typedef decltype(D2{} < D2{}) L2;
 
 template <typename H>
 struct Pair {
