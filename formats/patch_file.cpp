@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "formats/atomic_file.h"
 #include "formats/bounded_file.h"
 
 namespace formats {
@@ -357,26 +358,8 @@ bool writePatch(std::ostream& out, const PatchContents& contents) {
 }
 
 bool writePatchFile(const std::filesystem::path& path, const PatchContents& contents) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
-    if (error) return false;
-    fs::path partial = path;
-    partial += ".saving";
-    bool written = false;
-    {
-        std::ofstream file(partial, std::ios::trunc);
-        if (!file) return false;
-        written = writePatch(file, contents);
-        file.close();
-        written = written && !file.fail();
-    }
-    if (written) {
-        fs::rename(partial, path, error);
-        written = !error;
-    }
-    if (!written) fs::remove(partial, error);
-    return written;
+    return replaceFileAtomically(
+        path, [&contents](std::ostream& out) { return writePatch(out, contents); });
 }
 
 bool writePatch(std::ostream& out, const VirtualAnalogSynth& synth, const std::string& name) {

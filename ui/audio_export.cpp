@@ -5,6 +5,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "ui/status_words.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -16,23 +17,8 @@ namespace {
 constexpr std::uint32_t kExportMessageMs = 3200;
 constexpr std::uint32_t kRecoveredMessageMs = 6000;
 
-std::string timeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return stamp;
-}
-
 std::string defaultExportName() {
     return "KeloVA-" + timeStamp() + ".wav";
-}
-
-std::string upperCase(std::string text) {
-    for (char& byte : text)
-        byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
-    return text;
 }
 
 }  // namespace

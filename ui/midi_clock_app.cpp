@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ui/app_lock_release.h"
+#include "ui/status_words.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -11,12 +12,6 @@ namespace ui {
 namespace {
 
 constexpr std::uint32_t kClockMessageMs = 2200;
-
-std::string upperCase(std::string text) {
-    for (char& byte : text)
-        byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
-    return text;
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ui/app_lock_release.h"
+#include "ui/status_words.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -14,12 +15,6 @@ constexpr std::uint32_t kUnavailableMessageMs = 2600;
 constexpr std::uint32_t kConnectionMessageMs = 2200;
 constexpr std::uint32_t kOfferMessageMs = 4000;
 constexpr std::uint32_t kDeviceCheckIntervalMs = 1000;
-
-std::string upperCase(std::string text) {
-    for (char& byte : text)
-        byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
-    return text;
-}
 
 }  // namespace
 

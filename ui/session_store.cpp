@@ -10,7 +10,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "formats/atomic_file.h"
 #include "formats/bounded_file.h"
+#include "ui/status_words.h"
 
 namespace ui {
 
@@ -21,15 +23,6 @@ namespace {
 constexpr const char* kHeader = "KELO_VA_SESSION";
 constexpr const char* kEnd = "END";
 constexpr int kSlots = 16;
-
-std::string timeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return stamp;
-}
 
 // The session's own lines: its header first, exactly one SLOT line with 1..16, a patch header
 // somewhere and END last. Anything else is not a complete session of this program.
@@ -57,28 +50,6 @@ bool readSessionLines(const std::string& text, int& slot) {
         if (!line.empty()) last = line;
     }
     return slots == 1 && patch && last == kEnd;
-}
-
-bool writeAtomically(const fs::path& path, const std::string& text) {
-    std::error_code error;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
-    if (error) return false;
-    fs::path partial = path;
-    partial += ".saving";
-    bool written = false;
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        written = !out.fail();
-    }
-    if (written) {
-        fs::rename(partial, path, error);
-        written = !error;
-    }
-    if (!written) fs::remove(partial, error);
-    return written;
 }
 
 template <typename T, std::size_t N>
@@ -173,7 +144,11 @@ bool SessionStore::writeFinal(int slot) {
 }
 
 bool SessionStore::write() {
-    if (!writeAtomically(file, sessionText(*latest, latestSlot))) return false;
+    const std::string text = sessionText(*latest, latestSlot);
+    const bool written = formats::replaceFileAtomically(file, [&text](std::ostream& out) {
+        return static_cast<bool>(out.write(text.data(), static_cast<std::streamsize>(text.size())));
+    });
+    if (!written) return false;
     unsaved = false;
     return true;
 }
