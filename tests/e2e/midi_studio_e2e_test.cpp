@@ -176,12 +176,23 @@ TEST_F(MidiStudioTest, ARecordedPatternFollowsMidiClockAndStopsOnStop) {
     send({0xFC});
     const long stopFrames = app.framesWritten();
     const double stopSeconds = std::chrono::duration<double>(Clock::now() - firstTime).count();
-    for (int k = 0; k < 24 * 2; ++k) {  // the clock goes on while stopped: nothing plays
+    // The clock goes on while stopped: nothing plays. Meanwhile F5 twice saves the patch, which
+    // keeps the tempo the clock set (pressed while the clock still ticks, so a slow key press on
+    // a busy machine does not outlast the two seconds after which the own clock takes over).
+    bool saved = false;
+    std::thread saving([&saved] { saved = e2e::pressKeys({"F5", "F5"}); });
+    for (int k = 0; k < 24 * 2; ++k) {
         std::this_thread::sleep_until(next);
         send({0xF8});
         next += tick;
     }
-    keys({"F5", "F5"});  // the patch keeps the tempo the clock set
+    saving.join();
+    ASSERT_TRUE(saved);
+    for (int k = 0; k < 24 && !e2e::findFile(app.directory(), "patch-01.kva").size(); ++k) {
+        std::this_thread::sleep_until(next);
+        send({0xF8});
+        next += tick;
+    }
     app.waitForFrames(app.framesWritten() + long(0.3 * kRate), 10.0);
     stop(app);
 
