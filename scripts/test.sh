@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite three times: an optimised build, a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and one under ThreadSanitizer; then fuzzes the
-# patch reader. A failure anywhere fails the script.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and one under ThreadSanitizer; then fuzzes every
+# reader of outside data. A failure anywhere fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -23,14 +23,21 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
     run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_TSAN=ON
 
-# The patch reader takes files from outside: fuzz it for a bounded time.
-echo "== fuzzing the patch reader"
+# Every reader of outside data has a fuzz target: fuzz them all, sharing a bounded time.
+echo "== fuzzing the readers of outside data"
 fuzz="$root/build/fuzz"
 CXX=clang++ cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_FUZZ=ON >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target patch_reader_fuzz
-corpus="$fuzz/corpus"
-mkdir -p "$corpus"
-cp "$root/tests/fuzz/corpus/"* "$corpus/"
-"$fuzz/patch_reader_fuzz" -max_total_time="${KELO_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 \
-    -max_len=65536 "$corpus" 2>"$fuzz/fuzz.log" || { tail -n 40 "$fuzz/fuzz.log"; exit 1; }
-tail -n 1 "$fuzz/fuzz.log"
+cmake --build "$fuzz" -j "$jobs"
+mapfile -t targets < <(grep -v '^$' "$fuzz/fuzz_targets.txt")
+total=${KELO_FUZZ_SECONDS:-180}
+each=$(( total / ${#targets[@]} ))
+(( each >= 10 )) || each=10
+for target in "${targets[@]}"; do
+    corpus="$fuzz/corpus/$target"
+    mkdir -p "$corpus"
+    cp "$root/tests/fuzz/corpus/$target/"* "$corpus/"
+    echo "-- $target for $each s"
+    "$fuzz/$target" -max_total_time="$each" -rss_limit_mb=2048 -max_len=65536 "$corpus" \
+        2>"$fuzz/$target.log" || { tail -n 40 "$fuzz/$target.log"; exit 1; }
+    tail -n 1 "$fuzz/$target.log"
+done
