@@ -6,6 +6,7 @@
 
 #include "formats/patch_file.h"
 
+#include "ui/audio_start_failure.h"
 #include "ui/library_messages.h"
 #include "ui/panel_renderer.h"
 #include "ui/text.h"
@@ -73,7 +74,7 @@ VaApp::~VaApp() {
 bool VaApp::initialize() {
     routeLibraryMessagesToLog();
     SDL_SetHint("SDL_IME_SHOW_UI", "0");
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
         SDL_Log("Kelo VA initialization failed: %s", SDL_GetError());
         return false;
     }
@@ -123,7 +124,15 @@ bool VaApp::initialize() {
     restoreSession();
     recoverExportTakes();
 
-    if (!initializeAudio()) return false;
+    if (!initializeAudio()) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
+        SDL_Log("Kelo VA initialization failed: %s",
+                audioStartFailure(driver != nullptr ? driver : "", SDL_GetError(),
+                                  chosen != nullptr && chosen[0] != '\0')
+                    .c_str());
+        return false;
+    }
     const char* audioDriver = SDL_GetCurrentAudioDriver();
     SDL_Log("Kelo VA: audio %s at %d Hz, MIDI %s", audioDriver != nullptr ? audioDriver : "none",
             sampleRate, midiReady ? midi.systemName() : "none");
@@ -131,6 +140,8 @@ bool VaApp::initialize() {
 }
 
 bool VaApp::initializeAudio() {
+    // The audio subsystem starts after the window, so a failure here can be explained in full.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec desired{};
     desired.freq = kRequestedRate;
     desired.format = AUDIO_F32SYS;

@@ -161,6 +161,18 @@ TEST_F(RobustnessTest, WithoutADisplayItSaysSoAndExitsWithOne) {
         << app.log();
 }
 
+// A start without any audio output names what it tried and what to do, and exits with one.
+TEST_F(RobustnessTest, WithoutAnAudioOutputItSaysWhatWasTriedAndExitsWithOne) {
+    e2e::AppRun app(display.name(), userEnvironment({"SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"}));
+    EXPECT_EQ(app.wait(20.0), 1) << app.log();
+    const std::string log = app.log();
+    EXPECT_NE(
+        log.find("Kelo VA initialization failed: no audio output could be opened (tried alsa"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("SDL_AUDIODRIVER"), std::string::npos) << log;
+}
+
 // An allocation that fails in the main loop (here, under an address-space limit, while a large
 // file loads) ends the program with exit code 1 and a log line, and the recording still goes to
 // disk on the way out.

@@ -1,0 +1,13 @@
+// The one line a musician reads when no audio output opens: what was tried, what went wrong and
+// what to do about it.
+#pragma once
+
+#include <string>
+
+namespace ui {
+
+// driver: the audio driver that was tried (empty when none could even start); error: the audio
+// library's own words; chosen: whether the driver was named by the user (SDL_AUDIODRIVER).
+std::string audioStartFailure(const std::string& driver, const std::string& error, bool chosen);
+
+}  // namespace ui
