@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
-# Installs every Debian package Kelo VA needs to build, run and test. Safe to run again: it only
-# calls apt-get when something is missing (through sudo when not run as root), and says nothing
-# when all is present.
+# Installs the Debian packages Kelo VA needs: `setup.sh play` what building and playing needs,
+# `setup.sh test` (the default) that and what the tests need. Safe to run again: it only calls
+# apt-get when something is missing (through sudo when not run as root), and says nothing when
+# all is present.
 set -euo pipefail
 
-packages=(
+# What building and playing needs: the compiler, SDL2, libpng, X11, ALSA, RtMidi, JACK's client
+# library and the LV2 headers (the plugin builds beside the program).
+play_packages=(
     build-essential cmake pkg-config
     libsdl2-dev libpng-dev libx11-dev libasound2-dev
     # RtMidi and the JACK2 headers in one command: on its own librtmidi-dev pulls JACK1's headers.
-    librtmidi-dev libjack-jackd2-dev jackd2
+    librtmidi-dev libjack-jackd2-dev
+    lv2-dev
+)
+# What the tests need on top.
+test_packages=(
+    jackd2
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xdotool sox
-    # The LV2 plugin: headers and the standard's vocabularies (lv2_validate), sord_validate
-    # behind it, lilv for the test host and lv2ls/lv2info, jalv as the real host of the
-    # end-to-end test.
-    lv2-dev sordi liblilv-dev lilv-utils jalv
+    # The LV2 plugin: the standard's vocabularies (lv2_validate), sord_validate behind it, lilv
+    # for the test host and lv2ls/lv2info, jalv as the real host of the end-to-end test.
+    sordi liblilv-dev lilv-utils jalv
     valgrind
     # Validating the installed desktop entry and AppStream metainfo.
     desktop-file-utils appstream
 )
+
+case "${1:-test}" in
+    play) packages=("${play_packages[@]}") ;;
+    test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: setup.sh [play|test]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -36,7 +52,7 @@ if [[ $(id -u) -ne 0 ]]; then
     fi
     as_root=(sudo)
 fi
-echo "Installing: ${missing[*]}"
+echo "Kelo VA: installing ${#missing[@]} Debian packages: ${missing[*]}"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -12,12 +12,12 @@ run_suite() {
     shift
     local dir="$root/build/$name"
     echo "== $name build"
-    cmake -S "$root" -B "$dir" "$@" >/dev/null
+    cmake -S "$root" -B "$dir" -DKELO_TESTS=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_suite release -DCMAKE_BUILD_TYPE=Release
+run_suite release -DCMAKE_BUILD_TYPE=Release -DKELO_BENCHMARKS=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=ON
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
