@@ -19,7 +19,7 @@ test_packages=(
     jackd2
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xdotool sox
+    xvfb xdotool x11-utils sox
     # The LV2 plugin: the standard's vocabularies (lv2_validate), sord_validate behind it, lilv
     # for the test host and lv2ls/lv2info, jalv as the real host of the end-to-end test.
     sordi liblilv-dev lilv-utils jalv

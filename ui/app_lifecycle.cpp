@@ -9,6 +9,7 @@
 #include "ui/audio_start_failure.h"
 #include "ui/library_messages.h"
 #include "ui/panel_renderer.h"
+#include "ui/program_icon.h"
 #include "ui/text.h"
 #include "ui/va_app.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kRequestedRate = 48000;
 constexpr int kBufferFrames = 256;
+// The window's icon: large enough to carry the title; the desktop scales it down.
+constexpr int kIconSize = 64;
 
 // Points the app's lock hold at a unique_lock for the life of a handler call.
 class HeldAppLock {
@@ -61,6 +64,7 @@ VaApp::~VaApp() {
     } catch (const std::exception& error) {
         SDL_Log("Kelo VA: could not write the session file: %s", error.what());
     }
+    if (window != nullptr) windowPlacement.save(WindowPlacement::filePath());
     clearStyledTextCache(renderer);
     panelCache.release(renderer);
     if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
@@ -84,11 +88,20 @@ bool VaApp::initialize() {
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
 
-    window = SDL_CreateWindow("Kelo VA 0.4.1", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kCanvasWidth, kCanvasHeight,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Inside the screen's usable area, where and as large as it was when the program last ended.
+    const std::optional<WindowBox> saved = windowPlacement.load(WindowPlacement::filePath());
+    const WindowBox box =
+        fitWindowBox(saved, WindowPlacement::usableArea(saved), kCanvasWidth, kCanvasHeight);
+    window = SDL_CreateWindow("Kelo VA 0.4.1", box.x, box.y, box.width, box.height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                  (windowPlacement.maximized() ? SDL_WINDOW_MAXIMIZED : 0));
     if (window == nullptr) return false;
-    SDL_SetWindowMinimumSize(window, 960, 540);
+    windowPlacement.noteNormalBox(box);
+    SDL_SetWindowMinimumSize(window, std::min(960, box.width), std::min(540, box.height));
+    if (SDL_Surface* icon = createProgramIconSurface(kIconSize)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
 
     renderer = createPanelRenderer(window);
     if (renderer == nullptr) return false;
@@ -225,6 +238,11 @@ void VaApp::handleEvent(const SDL_Event& event) {
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 endDrag();  // held keyboard notes keep sounding
                 clearArmed = false;
+            } else if (event.window.event == SDL_WINDOWEVENT_MOVED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                       event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                       event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                windowPlacement.follow(window);
             }
             break;
         case SDL_KEYDOWN:

@@ -26,6 +26,7 @@
 #include "ui/save_as_dialog.h"
 #include "ui/session_store.h"
 #include "ui/slot_names.h"
+#include "ui/window_placement.h"
 
 namespace ui {
 
@@ -239,6 +240,7 @@ private:
 public:
     // Platform handles.
     SDL_Window* window = nullptr;
+    WindowPlacement windowPlacement;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* panelTexture = nullptr;
     SDL_Texture* knobTexture = nullptr;

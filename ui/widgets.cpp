@@ -70,11 +70,9 @@ double knobAngle(float value) {
 void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar,
                      PanelLayer layer) {
     const float v = std::clamp(value, 0.0f, 1.0f);
-    const double angle = knobAngle(v);
-    const bool fixedParts = layer != PanelLayer::Moving;
-    const bool movingParts = layer != PanelLayer::Fixed;
     if (knobTexture != nullptr) {
-        if (!movingParts) return;  // the image turns as a whole
+        if (layer == PanelLayer::Fixed) return;  // the image turns as a whole
+        const double angle = knobAngle(v);
         const SDL_Rect target = {cx - radius, cy - radius, 2 * radius, 2 * radius};
         SDL_RenderCopyEx(renderer, knobTexture, &kKnobImageSource, &target, angle, nullptr,
                          SDL_FLIP_NONE);
@@ -85,6 +83,15 @@ void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, 
         }
         return;
     }
+    drawProceduralKnob(renderer, cx, cy, radius, v, colour, bipolar, layer);
+}
+
+void drawProceduralKnob(SDL_Renderer* renderer, int cx, int cy, int radius, float value,
+                        SDL_Color colour, bool bipolar, PanelLayer layer) {
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    const double angle = knobAngle(v);
+    const bool fixedParts = layer != PanelLayer::Moving;
+    const bool movingParts = layer != PanelLayer::Fixed;
     const int ri = std::max(radius - 2, 8);
     if (fixedParts) {
         drawCircle(renderer, cx + 3, cy + 4, radius + 1, {0, 0, 0, 145}, true);

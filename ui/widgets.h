@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "ui/panel_cache.h"
+
 namespace ui {
 
 void setDrawColour(SDL_Renderer* renderer, SDL_Color colour);
@@ -14,5 +16,9 @@ void drawCircle(SDL_Renderer* renderer, int cx, int cy, int radius, SDL_Color co
 
 // The pointer angle of a knob in degrees clockwise from straight up: −140° at 0, +140° at 1.
 double knobAngle(float value);
+
+// A knob drawn without a skin image: body, cap, ticks and pointer, or one layer of them.
+void drawProceduralKnob(SDL_Renderer* renderer, int cx, int cy, int radius, float value,
+                        SDL_Color colour, bool bipolar, PanelLayer layer = PanelLayer::Whole);
 
 }  // namespace ui

@@ -190,16 +190,17 @@ std::string makeTemporaryDirectory() {
     return pattern;
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(int width, int height) {
     // Xvfb picks a free display number itself and writes it to descriptor 3: tests that start
     // displays at the same moment never race for one number. Without -noreset the server resets
     // each time its last client leaves (xdotool's, the readiness check's) and refuses whoever
     // connects during the reset: the program would start without a display.
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
-    server = Process(
-        {"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1600x900x24", "-nolisten", "tcp"},
-        environmentWith({}), "/dev/null", pipeEnds[1]);
+    server =
+        Process({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0",
+                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+                environmentWith({}), "/dev/null", pipeEnds[1]);
     ::close(pipeEnds[1]);
     std::string digits;
     pollfd reader{pipeEnds[0], POLLIN, 0};

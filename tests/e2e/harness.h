@@ -43,7 +43,7 @@ std::string makeTemporaryDirectory();
 
 class VirtualDisplay {
 public:
-    VirtualDisplay();
+    explicit VirtualDisplay(int width = 1600, int height = 900);
     ~VirtualDisplay();
     const std::string& name() const { return display; }
     bool ready() const { return isReady; }
