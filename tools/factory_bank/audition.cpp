@@ -11,7 +11,8 @@ constexpr int kBlock = 256;
 
 class Take {
 public:
-    explicit Take(int designIndex) : synth(std::make_unique<audio::VirtualAnalogSynth>(kAuditionRate)) {
+    explicit Take(int designIndex)
+        : synth(std::make_unique<audio::VirtualAnalogSynth>(kAuditionRate)) {
         buildDesign(designIndex, *synth);
     }
     void run(double seconds) {

@@ -21,12 +21,12 @@ std::vector<float> playAudition(int designIndex);
 
 // What the table of the bank reports for one performance.
 struct AuditionReport {
-    AuditionNumbers audition;   // loudness, DC and low share of the audition
-    double chordPeakDb = 0.0;   // C4, E4, G4 held
-    double sixPeakDb = 0.0;     // C3, E3, G3, C4, E4, G4 held
-    double sixClipped = 0.0;    // share of the six-note chord's samples in the clipper
-    double dc = 0.0;            // the larger of the audition's and the six-note chord's
-    double lowShare = 0.0;      // likewise
+    AuditionNumbers audition;  // loudness, DC and low share of the audition
+    double chordPeakDb = 0.0;  // C4, E4, G4 held
+    double sixPeakDb = 0.0;    // C3, E3, G3, C4, E4, G4 held
+    double sixClipped = 0.0;   // share of the six-note chord's samples in the clipper
+    double dc = 0.0;           // the larger of the audition's and the six-note chord's
+    double lowShare = 0.0;     // likewise
 };
 
 AuditionReport auditionReport(int designIndex);

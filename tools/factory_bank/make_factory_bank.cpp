@@ -14,15 +14,15 @@
 namespace {
 
 void printReport() {
-    std::printf("| performance | family | loudness LUFS | 3-note peak dBFS | 6-note peak dBFS "
-                "| 6-note clipped | DC | below 20 Hz |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| performance | family | loudness LUFS | 3-note peak dBFS | 6-note peak dBFS "
+        "| 6-note clipped | DC | below 20 Hz |\n|---|---|---|---|---|---|---|---|\n");
     for (int index = 0; index < factory::designCount(); ++index) {
         const factory::Design& design = factory::design(index);
         const factory::AuditionReport report = factory::auditionReport(index);
         std::printf("| %s | %s | %.1f | %.1f | %.1f | %.1f %% | %.4f | %.1f %% |\n", design.name,
-                    design.family, report.audition.loudness, report.chordPeakDb,
-                    report.sixPeakDb, 100.0 * report.sixClipped, report.dc,
-                    100.0 * report.lowShare);
+                    design.family, report.audition.loudness, report.chordPeakDb, report.sixPeakDb,
+                    100.0 * report.sixClipped, report.dc, 100.0 * report.lowShare);
         std::fflush(stdout);
     }
 }
