@@ -17,6 +17,8 @@ packages=(
     # end-to-end test.
     lv2-dev sordi liblilv-dev lilv-utils jalv
     valgrind
+    # Loudness (EBU R128) of the factory performances in their test.
+    libebur128-dev
     # Validating the installed desktop entry and AppStream metainfo.
     desktop-file-utils appstream
 )
