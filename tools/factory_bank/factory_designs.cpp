@@ -713,7 +713,7 @@ const Design kDesigns[] = {
     {"03-round-bass", "Round Bass", &roundBass, 48, "Bass", Audition::Phrase,
      "Lower row of keys; ENV AMT for more pluck"},
     {"04-sync-lead", "Sync Lead", &syncLead, 64, "Sequence", Audition::Sequence,
-     "Start the sequence; SYNC and the oscillator 2 TUNE"},
+     "Start the sequence; OSC 1 blends the free saw into the synced pulse"},
     {"05-soft-lead", "Soft Lead", &softLead, 72, "Lead", Audition::Chord,
      "Single notes on the upper row; the vibrato is LFO 1"},
     {"06-supersaw-stack", "Supersaw Stack", &supersawStack, 60, "Lead", Audition::Chord,
