@@ -24,6 +24,8 @@ test_packages=(
     # for the test host and lv2ls/lv2info, jalv as the real host of the end-to-end test.
     sordi liblilv-dev lilv-utils jalv
     valgrind
+    # Loudness (EBU R128) of the factory performances in their test.
+    libebur128-dev
     # Validating the installed desktop entry and AppStream metainfo.
     desktop-file-utils appstream
 )

@@ -19,12 +19,16 @@
 #include "audio/virtual_analog_synth.h"
 #include "cli/performance_render.h"
 #include "formats/patch_file.h"
+#include "tools/factory_bank/audition.h"
 #include "tools/factory_bank/factory_designs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using factory::fft;
 constexpr int kRate = 48000;
+// Distance (dB, see voiceDistance) below which two performances count as one voice.
+constexpr double kDistinctVoices = 10.0;
 
 std::string fileText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -100,31 +104,6 @@ std::vector<float> sound(int index, const fs::path& scratch) {
     return out;
 }
 
-void fft(std::vector<std::complex<double>>& a) {
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (std::size_t length = 2; length <= n; length <<= 1) {
-        const double angle = -2.0 * M_PI / double(length);
-        const std::complex<double> step(std::cos(angle), std::sin(angle));
-        for (std::size_t i = 0; i < n; i += length) {
-            std::complex<double> w(1.0);
-            for (std::size_t k = 0; k < length / 2; ++k) {
-                const std::complex<double> u = a[i + k];
-                const std::complex<double> v = a[i + k + length / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + length / 2] = u - v;
-                w *= step;
-            }
-        }
-    }
-}
-
 // The left channel's power in third-octave bands from 31.5 Hz to 16 kHz, in dB relative to the
 // whole, averaged over Hann-windowed frames: the shape of the spectrum, whatever the level.
 std::vector<double> bandSpectrum(const std::vector<float>& stereo) {
@@ -163,6 +142,40 @@ double spectralDistance(const std::vector<double>& a, const std::vector<double>&
     for (std::size_t band = 0; band < a.size(); ++band)
         sum += (a[band] - b[band]) * (a[band] - b[band]);
     return std::sqrt(sum / double(a.size()));
+}
+
+// The level of 20 ms frames of a take, in dB below its loudest frame (floored at -60): the
+// shape of the envelope, whatever the level.
+std::vector<double> envelopeShape(const std::vector<float>& stereo) {
+    constexpr std::size_t kFrame = kRate / 50;
+    std::vector<double> levels;
+    for (std::size_t start = 0; 2 * (start + kFrame) <= stereo.size(); start += kFrame) {
+        double sum = 1e-12;
+        for (std::size_t i = 2 * start; i < 2 * (start + kFrame); ++i)
+            sum += double(stereo[i]) * stereo[i];
+        levels.push_back(10.0 * std::log10(sum / kFrame));
+    }
+    const double loudest = *std::max_element(levels.begin(), levels.end());
+    for (double& level : levels)
+        level = std::max(level - loudest, -60.0);
+    return levels;
+}
+
+// How far apart two performances are as voices: each plays C4 for 0.6 s from the keys, and the
+// distance is the RMS difference of their band spectra plus half that of their envelopes (dB).
+struct Voicing {
+    std::vector<double> spectrum;
+    std::vector<double> envelope;
+};
+
+Voicing voicing(int index) {
+    const std::vector<float> take = factory::playChord(index, {60}, 0.6, 0.9);
+    return {bandSpectrum(take), envelopeShape(take)};
+}
+
+double voiceDistance(const Voicing& a, const Voicing& b) {
+    return spectralDistance(a.spectrum, b.spectrum) +
+           0.5 * spectralDistance(a.envelope, b.envelope);
 }
 
 TEST(FactoryBank, TheBankInTheTreeIsWhatTheDesignsMake) {
@@ -233,11 +246,147 @@ TEST(FactoryBank, EveryPerformanceLoadsAndSoundsAndNoTwoSoundAlike) {
         for (std::size_t b = a + 1; b < spectra.size(); ++b) {
             const double distance = spectralDistance(spectra[a], spectra[b]);
             closest = std::min(closest, distance);
-            EXPECT_GT(distance, 3.0) << factory::design(int(a)).name << " and "
+            EXPECT_GT(distance, 4.0) << factory::design(int(a)).name << " and "
                                      << factory::design(int(b)).name << " sound alike";
         }
     }
     RecordProperty("closest_spectral_distance_db", std::to_string(closest));
+}
+
+// Stricter than the takes above: every performance played the same way, a C4 from the keys, so
+// that two sequences cannot differ only by their patterns while sharing one voice.
+TEST(FactoryBank, NoTwoPerformancesAreTheSameVoice) {
+    std::vector<Voicing> voicings;
+    for (int index = 0; index < factory::designCount(); ++index)
+        voicings.push_back(voicing(index));
+    double closest = 1e9;
+    for (std::size_t a = 0; a < voicings.size(); ++a) {
+        for (std::size_t b = a + 1; b < voicings.size(); ++b) {
+            const double distance = voiceDistance(voicings[a], voicings[b]);
+            closest = std::min(closest, distance);
+            EXPECT_GT(distance, kDistinctVoices)
+                << factory::design(int(a)).name << " and " << factory::design(int(b)).name
+                << " are one voice";
+        }
+    }
+    RecordProperty("closest_voice_distance_db", std::to_string(closest));
+
+    // Nor is one a copy of another with a knob or two turned.
+    std::vector<std::vector<float>> settings;
+    for (int index = 0; index < factory::designCount(); ++index) {
+        auto synth = std::make_unique<audio::VirtualAnalogSynth>(kRate);
+        factory::buildDesign(index, *synth);
+        settings.emplace_back();
+        for (int id = 0; id < int(audio::VaParameter::Count); ++id)
+            settings.back().push_back(synth->parameterValue(audio::VaParameter(id)));
+    }
+    int fewest = int(audio::VaParameter::Count);
+    for (std::size_t a = 0; a < settings.size(); ++a) {
+        for (std::size_t b = a + 1; b < settings.size(); ++b) {
+            int differing = 0;
+            for (std::size_t id = 0; id < settings[a].size(); ++id)
+                differing += std::fabs(settings[a][id] - settings[b][id]) > 0.005f;
+            fewest = std::min(fewest, differing);
+            EXPECT_GE(differing, 10)
+                << factory::design(int(a)).name << " and " << factory::design(int(b)).name
+                << " differ in too few settings";
+        }
+    }
+    RecordProperty("fewest_differing_settings", std::to_string(fewest));
+}
+
+// Each performance auditioned as a user tries it (a held chord, a phrase in its register, or its
+// sequence): loudness within 1.5 LU of the bank's median, a three-note chord at or below -3 dBFS,
+// six notes at most lightly into the output clipper, no DC, almost nothing below 20 Hz.
+TEST(FactoryBank, AuditionsAreMatchedInLoudnessWithHeadroomAndNoDc) {
+    std::vector<factory::AuditionReport> reports;
+    std::vector<double> loudness;
+    for (int index = 0; index < factory::designCount(); ++index) {
+        reports.push_back(factory::auditionReport(index));
+        loudness.push_back(reports.back().audition.loudness);
+    }
+    std::sort(loudness.begin(), loudness.end());
+    const double median = 0.5 * (loudness[loudness.size() / 2 - 1] + loudness[loudness.size() / 2]);
+    EXPECT_GT(median, -23.0) << "the bank as a whole is too quiet";
+    for (int index = 0; index < factory::designCount(); ++index) {
+        SCOPED_TRACE(factory::design(index).name);
+        const factory::AuditionReport& report = reports[std::size_t(index)];
+        EXPECT_NEAR(report.audition.loudness, median, 1.5) << "LUFS";
+        EXPECT_LE(report.chordPeakDb, -3.0) << "dBFS";
+        EXPECT_LE(report.sixClipped, 0.01) << "share of samples above the clipper's knee";
+        EXPECT_LT(report.dc, 1.0e-3);
+        EXPECT_LT(report.lowShare, 0.02) << "share of the energy below 20 Hz";
+    }
+}
+
+// The power spectrum of the left channel's first 2^15 samples, Hann-windowed.
+std::vector<double> powerSpectrum(const std::vector<float>& stereo) {
+    constexpr std::size_t kFrame = 1 << 15;
+    std::vector<std::complex<double>> frame(kFrame);
+    for (std::size_t i = 0; i < kFrame && 2 * i < stereo.size(); ++i)
+        frame[i] = stereo[2 * i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / kFrame));
+    fft(frame);
+    std::vector<double> power(kFrame / 2);
+    for (std::size_t bin = 0; bin < kFrame / 2; ++bin)
+        power[bin] = std::norm(frame[bin]);
+    return power;
+}
+
+double binHz(std::size_t bin) {
+    return double(bin) * kRate / double(1 << 15);
+}
+
+double loudestPeakHz(const std::vector<float>& stereo) {
+    const std::vector<double> power = powerSpectrum(stereo);
+    return binHz(std::size_t(std::max_element(power.begin(), power.end()) - power.begin()));
+}
+
+// The strongest spectral peaks of a take (within 20 dB of the loudest), in hertz.
+std::vector<double> strongPeaks(const std::vector<float>& stereo) {
+    const std::vector<double> power = powerSpectrum(stereo);
+    const double loudest = *std::max_element(power.begin(), power.end());
+    std::vector<double> peaks;
+    for (std::size_t bin = 2; bin + 2 < power.size(); ++bin) {
+        if (power[bin] > loudest * 0.01 && power[bin] >= power[bin - 1] &&
+            power[bin] >= power[bin + 1]) {
+            peaks.push_back(binHz(bin));
+        }
+    }
+    return peaks;
+}
+
+TEST(FactoryBank, EachPerformanceIsTrueToItsName) {
+    for (int index = 0; index < factory::designCount(); ++index) {
+        const factory::Design& design = factory::design(index);
+        SCOPED_TRACE(design.name);
+        const std::string family = design.family;
+        if (family == "Bass") {
+            // From the lower row of the computer keyboard, whose first key is C3 (130.8 Hz): the
+            // loudest partial lies an octave below it, where a bass sits.
+            const std::vector<float> take = factory::playChord(index, {48}, 0.8, 0.0);
+            EXPECT_LT(loudestPeakHz(take), 100.0) << "Hz";
+        }
+        if (family == "Bells") {
+            // A bell's partials are not the harmonics of one note: some strong one lies well
+            // between two of them.
+            const std::vector<float> take = factory::playChord(index, {72}, 0.8, 0.0);
+            const double f0 = 440.0 * std::pow(2.0, (72 - 69) / 12.0);
+            double offHarmonic = 0.0;
+            for (const double hz : strongPeaks(take))
+                offHarmonic = std::max(offHarmonic, std::fabs(hz / f0 - std::round(hz / f0)));
+            EXPECT_GT(offHarmonic, 0.2)
+                << "the largest distance of a strong partial from a harmonic";
+        }
+        if (family == "Pluck") {
+            // Still held, half a second after the attack it has died away by 20 dB or more.
+            const std::vector<float> take = factory::playChord(index, {69}, 0.8, 0.0);
+            const std::vector<double> envelope = envelopeShape(take);
+            ASSERT_GT(envelope.size(), std::size_t(30));
+            EXPECT_LT(envelope[25], -20.0) << "dB below the loudest moment, 0.5 s in";
+            EXPECT_GT(*std::max_element(envelope.begin(), envelope.begin() + 3), -1.0)
+                << "the loudest moment is the attack";
+        }
+    }
 }
 
 // The whistle is the filter ringing on its own, its cutoff following the keys: it plays in tune.

@@ -115,54 +115,60 @@ double rise(double phase, double from, double to) {  // smooth there and back ov
 // --- Basses -------------------------------------------------------------------------------
 
 void subPressure(VirtualAnalogSynth& synth) {
+    // A sine an octave down carries the weight, a triangle at pitch the definition; the 18 ms
+    // attack spans more than a cycle of the lowest notes, so a note starts without a push of DC.
     apply(synth, {{P::Osc1Shape, wave(VaWaveform::Sine)},
                   {P::Osc2Shape, wave(VaWaveform::Triangle)},
-                  {P::Osc2Tune, tune(-12)},
-                  {P::Osc1Level, 0.78f},
-                  {P::Osc2Level, 0.42f},
+                  {P::Osc1Tune, tune(-12)},
+                  {P::Osc2Tune, tune(0)},
+                  {P::Osc1Level, 0.82f},
+                  {P::Osc2Level, 0.3f},
                   {P::NoiseLevel, 0.0f},
-                  {P::FilterCutoff, cutoffHz(420)},
+                  {P::FilterCutoff, cutoffHz(380)},
                   {P::FilterResonance, 0.08f},
                   {P::FilterKeyTrack, 0.5f},
-                  {P::FilterDrive, 0.38f},
-                  {P::FilterEnvAmount, bipolar(0.35)},
-                  {P::FilterAttack, attackSeconds(0.002)},
-                  {P::FilterDecay, attackSeconds(0.18)},
+                  {P::FilterDrive, 0.3f},
+                  {P::FilterEnvAmount, bipolar(0.3)},
+                  {P::FilterAttack, attackSeconds(0.004)},
+                  {P::FilterDecay, attackSeconds(0.2)},
                   {P::FilterSustain, 0.2f},
                   {P::FilterRelease, releaseSeconds(0.12)},
-                  {P::AmpAttack, attackSeconds(0.003)},
+                  {P::AmpAttack, attackSeconds(0.018)},
                   {P::AmpDecay, attackSeconds(0.6)},
                   {P::AmpSustain, 0.86f},
                   {P::AmpRelease, releaseSeconds(0.09)},
                   {P::DelayMix, 0.0f},
                   {P::DelayFeedback, 0.0f},
-                  {P::MasterLevel, 0.64f}});
+                  {P::MasterLevel, 0.338f}});
 }
 
 void roundBass(VirtualAnalogSynth& synth) {
+    // A saw and a square, both an octave down: the square keeps the wave even (no DC, unlike a
+    // narrow pulse), the filter's envelope gives the round "bow" of each note.
     apply(synth, {{P::Osc1Shape, wave(VaWaveform::Saw)},
                   {P::Osc2Shape, wave(VaWaveform::Pulse)},
+                  {P::Osc1Tune, tune(-12)},
                   {P::Osc2Tune, tune(-12)},
-                  {P::PulseWidth, 0.36f},
-                  {P::Osc1Level, 0.66f},
-                  {P::Osc2Level, 0.58f},
+                  {P::PulseWidth, 0.5f},
+                  {P::Osc1Level, 0.62f},
+                  {P::Osc2Level, 0.5f},
                   {P::NoiseLevel, 0.0f},
-                  {P::FilterCutoff, cutoffHz(240)},
-                  {P::FilterResonance, 0.26f},
+                  {P::FilterCutoff, cutoffHz(260)},
+                  {P::FilterResonance, 0.3f},
                   {P::FilterKeyTrack, 0.45f},
-                  {P::FilterDrive, 0.5f},
-                  {P::FilterEnvAmount, bipolar(0.62)},
+                  {P::FilterDrive, 0.4f},
+                  {P::FilterEnvAmount, bipolar(0.6)},
                   {P::FilterAttack, attackSeconds(0.002)},
                   {P::FilterDecay, attackSeconds(0.22)},
                   {P::FilterSustain, 0.16f},
                   {P::FilterRelease, releaseSeconds(0.15)},
-                  {P::AmpAttack, attackSeconds(0.002)},
+                  {P::AmpAttack, attackSeconds(0.012)},
                   {P::AmpDecay, attackSeconds(0.5)},
                   {P::AmpSustain, 0.74f},
                   {P::AmpRelease, releaseSeconds(0.12)},
                   {P::DelayMix, 0.0f},
                   {P::DelayFeedback, 0.0f},
-                  {P::MasterLevel, 0.66f}});
+                  {P::MasterLevel, 0.467f}});
 }
 
 // --- Leads --------------------------------------------------------------------------------
@@ -177,7 +183,7 @@ void softLead(VirtualAnalogSynth& synth) {
                   {P::FilterCutoff, cutoffHz(1400)},
                   {P::FilterResonance, 0.22f},
                   {P::FilterKeyTrack, 0.7f},
-                  {P::FilterDrive, 0.2f},
+                  {P::FilterDrive, 0.1f},
                   {P::FilterEnvAmount, bipolar(0.3)},
                   {P::FilterAttack, attackSeconds(0.04)},
                   {P::FilterDecay, attackSeconds(0.5)},
@@ -197,7 +203,7 @@ void softLead(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.2f},
                   {P::DelayModulation, 0.12f},
                   {P::DelayStereo, 0.7f},
-                  {P::MasterLevel, 0.64f}});
+                  {P::MasterLevel, 0.254f}});
 }
 
 void supersawStack(VirtualAnalogSynth& synth) {
@@ -229,7 +235,7 @@ void supersawStack(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.18f},
                   {P::DelayModulation, 0.14f},
                   {P::DelayStereo, 0.9f},
-                  {P::MasterLevel, 0.62f}});
+                  {P::MasterLevel, 0.516f}});
 }
 
 // --- Pads and strings ----------------------------------------------------------------------
@@ -268,22 +274,25 @@ void warmPad(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.26f},
                   {P::DelayModulation, 0.14f},
                   {P::DelayStereo, 0.85f},
-                  {P::MasterLevel, 0.62f}});
+                  {P::MasterLevel, 0.304f}});
 }
 
 void glassPad(VirtualAnalogSynth& synth) {
-    apply(synth, {{P::Osc1Shape, wave(VaWaveform::Pulse)},
+    // A triangle and a sine an octave up; LFO 1 morphs both shapes a little towards their
+    // neighbours (square and the unison saw) for the shimmer. Every shape it visits is even, so
+    // the morph moves the colour and never the middle of the wave.
+    apply(synth, {{P::Osc1Shape, wave(VaWaveform::Triangle)},
                   {P::Osc2Shape, wave(VaWaveform::Sine)},
                   {P::Osc2Tune, tune(12)},
                   {P::PulseWidth, 0.5f},
-                  {P::Osc1Level, 0.52f},
-                  {P::Osc2Level, 0.34f},
+                  {P::Osc1Level, 0.56f},
+                  {P::Osc2Level, 0.4f},
                   {P::NoiseLevel, 0.0f},
-                  {P::FilterCutoff, cutoffHz(2600)},
-                  {P::FilterResonance, 0.34f},
+                  {P::FilterCutoff, cutoffHz(3400)},
+                  {P::FilterResonance, 0.3f},
                   {P::FilterKeyTrack, 0.6f},
                   {P::FilterDrive, 0.0f},
-                  {P::FilterEnvAmount, bipolar(-0.25)},
+                  {P::FilterEnvAmount, bipolar(-0.2)},
                   {P::FilterAttack, attackSeconds(0.9)},
                   {P::FilterDecay, attackSeconds(2.5)},
                   {P::FilterSustain, 0.6f},
@@ -292,11 +301,10 @@ void glassPad(VirtualAnalogSynth& synth) {
                   {P::AmpDecay, attackSeconds(2.0)},
                   {P::AmpSustain, 0.8f},
                   {P::AmpRelease, releaseSeconds(2.6)},
-                  // Pulse-width modulation gives the shimmer.
                   {P::Lfo1Shape, lfoShape(VaLfoShape::Triangle)},
-                  {P::Lfo1Destination, lfoDestination(VaLfoDestination::PulseWidth)},
-                  {P::Lfo1Rate, lfoHz(0.9)},
-                  {P::Lfo1Amount, bipolar(0.8)},
+                  {P::Lfo1Destination, lfoDestination(VaLfoDestination::Shape)},
+                  {P::Lfo1Rate, lfoHz(0.7)},
+                  {P::Lfo1Amount, bipolar(0.32)},
                   {P::Lfo2Shape, lfoShape(VaLfoShape::Sine)},
                   {P::Lfo2Destination, lfoDestination(VaLfoDestination::Pan)},
                   {P::Lfo2Rate, lfoHz(0.22)},
@@ -306,7 +314,7 @@ void glassPad(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.3f},
                   {P::DelayModulation, 0.12f},
                   {P::DelayStereo, 1.0f},
-                  {P::MasterLevel, 0.5f}});
+                  {P::MasterLevel, 0.305f}});
 }
 
 void stringEnsemble(VirtualAnalogSynth& synth) {
@@ -343,7 +351,7 @@ void stringEnsemble(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.42f},
                   {P::DelayModulation, 0.16f},
                   {P::DelayStereo, 1.0f},
-                  {P::MasterLevel, 0.54f}});
+                  {P::MasterLevel, 0.318f}});
 }
 
 // --- Brass --------------------------------------------------------------------------------
@@ -358,7 +366,7 @@ void brassSection(VirtualAnalogSynth& synth) {
                   {P::FilterCutoff, cutoffHz(520)},
                   {P::FilterResonance, 0.16f},
                   {P::FilterKeyTrack, 0.75f},
-                  {P::FilterDrive, 0.3f},
+                  {P::FilterDrive, 0.16f},
                   {P::FilterEnvAmount, bipolar(0.55)},
                   // The filter opens a little after the note: the swell of a brass attack.
                   {P::FilterAttack, attackSeconds(0.09)},
@@ -378,21 +386,22 @@ void brassSection(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.14f},
                   {P::DelayModulation, 0.1f},
                   {P::DelayStereo, 0.8f},
-                  {P::MasterLevel, 0.52f}});
+                  {P::MasterLevel, 0.297f}});
 }
 
 // --- Plucks and keys -------------------------------------------------------------------------
 
 void glassPluck(VirtualAnalogSynth& synth) {
+    // A square (an even pulse: no DC) and a triangle an octave up, plucked by the filter.
     apply(synth, {{P::Osc1Shape, wave(VaWaveform::Pulse)},
                   {P::Osc2Shape, wave(VaWaveform::Triangle)},
                   {P::Osc2Tune, tune(12)},
-                  {P::PulseWidth, 0.28f},
+                  {P::PulseWidth, 0.5f},
                   {P::Osc1Level, 0.62f},
                   {P::Osc2Level, 0.4f},
                   {P::NoiseLevel, 0.0f},
                   {P::FilterCutoff, cutoffHz(380)},
-                  {P::FilterResonance, 0.3f},
+                  {P::FilterResonance, 0.34f},
                   {P::FilterKeyTrack, 0.8f},
                   {P::FilterDrive, 0.15f},
                   {P::FilterEnvAmount, bipolar(0.78)},
@@ -400,45 +409,48 @@ void glassPluck(VirtualAnalogSynth& synth) {
                   {P::FilterDecay, attackSeconds(0.16)},
                   {P::FilterSustain, 0.0f},
                   {P::FilterRelease, releaseSeconds(0.2)},
-                  {P::AmpAttack, attackSeconds(0.0015)},
-                  {P::AmpDecay, attackSeconds(0.55)},
+                  {P::AmpAttack, attackSeconds(0.002)},
+                  {P::AmpDecay, attackSeconds(0.45)},
                   {P::AmpSustain, 0.0f},
-                  {P::AmpRelease, releaseSeconds(0.35)},
+                  {P::AmpRelease, releaseSeconds(0.3)},
                   {P::DelayTime, delaySeconds(0.375)},
                   {P::DelayFeedback, 0.38f},
                   {P::DelayMix, 0.24f},
                   {P::DelayModulation, 0.1f},
                   {P::DelayStereo, 1.0f},
-                  {P::MasterLevel, 0.66f}});
+                  {P::MasterLevel, 0.608f}});
 }
 
 void metalBells(VirtualAnalogSynth& synth) {
-    apply(synth, {{P::Osc1Shape, wave(VaWaveform::Metal)},
+    // Two sines a tritone apart (1 : 1.414), the upper one phase-modulated by the lower: the
+    // sidebands fall at 0.41, 2.41, 3.41 … times the note, between its harmonics, as a bell's
+    // partials do. The filter's envelope lets the clang die before the body.
+    apply(synth, {{P::Osc1Shape, wave(VaWaveform::Sine)},
                   {P::Osc2Shape, wave(VaWaveform::Sine)},
-                  {P::Osc2Tune, tune(12)},
-                  {P::CrossMod, 0.22f},
-                  {P::Osc1Level, 0.7f},
-                  {P::Osc2Level, 0.45f},
+                  {P::Osc2Tune, tune(6)},
+                  {P::CrossMod, 0.7f},
+                  {P::Osc1Level, 0.5f},
+                  {P::Osc2Level, 0.7f},
                   {P::NoiseLevel, 0.0f},
-                  {P::FilterCutoff, cutoffHz(3200)},
-                  {P::FilterResonance, 0.12f},
-                  {P::FilterKeyTrack, 0.7f},
+                  {P::FilterCutoff, cutoffHz(2400)},
+                  {P::FilterResonance, 0.1f},
+                  {P::FilterKeyTrack, 0.8f},
                   {P::FilterDrive, 0.0f},
-                  {P::FilterEnvAmount, bipolar(0.3)},
+                  {P::FilterEnvAmount, bipolar(0.35)},
                   {P::FilterAttack, attackSeconds(0.0015)},
-                  {P::FilterDecay, attackSeconds(0.9)},
+                  {P::FilterDecay, attackSeconds(0.7)},
                   {P::FilterSustain, 0.0f},
                   {P::FilterRelease, releaseSeconds(1.2)},
                   {P::AmpAttack, attackSeconds(0.0015)},
-                  {P::AmpDecay, attackSeconds(1.8)},
+                  {P::AmpDecay, attackSeconds(2.2)},
                   {P::AmpSustain, 0.0f},
-                  {P::AmpRelease, releaseSeconds(1.6)},
+                  {P::AmpRelease, releaseSeconds(1.8)},
                   {P::DelayTime, delaySeconds(0.48)},
                   {P::DelayFeedback, 0.4f},
                   {P::DelayMix, 0.22f},
                   {P::DelayModulation, 0.1f},
                   {P::DelayStereo, 0.9f},
-                  {P::MasterLevel, 0.92f}});
+                  {P::MasterLevel, 0.387f}});
 }
 
 void electricKeys(VirtualAnalogSynth& synth) {
@@ -472,7 +484,7 @@ void electricKeys(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.12f},
                   {P::DelayModulation, 0.12f},
                   {P::DelayStereo, 0.8f},
-                  {P::MasterLevel, 0.58f}});
+                  {P::MasterLevel, 0.388f}});
 }
 
 // --- Effects --------------------------------------------------------------------------------
@@ -502,13 +514,14 @@ void filterWhistle(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.28f},
                   {P::DelayModulation, 0.1f},
                   {P::DelayStereo, 0.9f},
-                  {P::MasterLevel, 0.92f}});
+                  {P::MasterLevel, 0.43f}});
 }
 
 // --- Sequences -------------------------------------------------------------------------------
 
 // A resonant acid line: the cutoff glides between its locks, the resonance follows a recorded
-// hand, accents come from the velocities.
+// hand, accents come from the velocities. From the keys it plays darker and calmer than in its
+// pattern (a resonant peak on a chord's notes would be far louder than the line).
 void acidRun(VirtualAnalogSynth& synth) {
     const double bpm = 126.0;
     synth.setSequenceTempo(float(bpm));
@@ -520,8 +533,8 @@ void acidRun(VirtualAnalogSynth& synth) {
                   {P::Osc1Level, 0.76f},
                   {P::Osc2Level, 0.22f},
                   {P::NoiseLevel, 0.0f},
-                  {P::FilterCutoff, cutoffHz(300)},
-                  {P::FilterResonance, 0.72f},
+                  {P::FilterCutoff, cutoffHz(100)},
+                  {P::FilterResonance, 0.55f},
                   {P::FilterKeyTrack, 0.35f},
                   {P::FilterDrive, 0.52f},
                   {P::FilterEnvAmount, bipolar(0.7)},
@@ -538,7 +551,7 @@ void acidRun(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.16f},
                   {P::DelayModulation, 0.08f},
                   {P::DelayStereo, 0.8f},
-                  {P::MasterLevel, 0.36f}});
+                  {P::MasterLevel, 0.321f}});
     notes(synth, {33, 45, -1, 33, 43, 45, -1, 33, 36, 33, 48, 40, 33, -1, 43, 45},
           {120, 90, 100, 96, 118, 88, 100, 92, 122, 90, 110, 94, 118, 100, 96, 112});
     locks(synth, P::FilterCutoff,
@@ -547,15 +560,19 @@ void acidRun(VirtualAnalogSynth& synth) {
         synth, P::FilterResonance, [](double phase) { return rise(phase, 0.55, 0.8); }, 0.012);
 }
 
-// A hard-synced lead: the sync amount was recorded sweeping across the phrase, the cutoff glides
-// between locks.
+// A hard-synced lead. Oscillator 2, a pulse a fifth up, restarts with every cycle of oscillator
+// 1, so each cycle holds one and a half of its pulses; its width, 0.3745 = (1 + 0.498) / 4, is
+// the one at which the whole and the half pulse together average to zero (a synced saw would
+// carry a DC of a sixth of its level). The free saw of oscillator 1 was recorded swelling in
+// against it, the cutoff glides between locks.
 void syncLead(VirtualAnalogSynth& synth) {
     const double bpm = 112.0;
     synth.setSequenceTempo(float(bpm));
     synth.setSequenceLength(32);
     apply(synth, {{P::Osc1Shape, wave(VaWaveform::Saw)},
-                  {P::Osc2Shape, wave(VaWaveform::Saw)},
+                  {P::Osc2Shape, wave(VaWaveform::Pulse)},
                   {P::Osc2Tune, tune(7)},
+                  {P::PulseWidth, float((0.3745 - 0.05) / 0.9)},
                   {P::SyncAmount, 1.0f},
                   {P::Osc1Level, 0.3f},
                   {P::Osc2Level, 0.7f},
@@ -563,13 +580,13 @@ void syncLead(VirtualAnalogSynth& synth) {
                   {P::FilterCutoff, cutoffHz(2600)},
                   {P::FilterResonance, 0.24f},
                   {P::FilterKeyTrack, 0.6f},
-                  {P::FilterDrive, 0.42f},
+                  {P::FilterDrive, 0.05f},
                   {P::FilterEnvAmount, bipolar(0.3)},
                   {P::FilterAttack, attackSeconds(0.003)},
                   {P::FilterDecay, attackSeconds(0.3)},
                   {P::FilterSustain, 0.5f},
                   {P::FilterRelease, releaseSeconds(0.2)},
-                  {P::AmpAttack, attackSeconds(0.004)},
+                  {P::AmpAttack, attackSeconds(0.006)},
                   {P::AmpDecay, attackSeconds(0.4)},
                   {P::AmpSustain, 0.8f},
                   {P::AmpRelease, releaseSeconds(0.18)},
@@ -582,7 +599,7 @@ void syncLead(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.22f},
                   {P::DelayModulation, 0.1f},
                   {P::DelayStereo, 0.9f},
-                  {P::MasterLevel, 0.56f}});
+                  {P::MasterLevel, 0.262f}});
     // E minor: a phrase and its answer.
     notes(synth, {64, -1, 67, 71, -1, 69, 67, 64, 62, -1, 64, -1, 67, 66, 64, -1,
                   64, -1, 67, 71, -1, 74, 72, 71, 69, -1, 67, 69, 71, -1, -1, -1},
@@ -591,41 +608,67 @@ void syncLead(VirtualAnalogSynth& synth) {
     locks(synth, P::FilterCutoff,
           {{0, cutoffHz(1800)}, {12, cutoffHz(5200)}, {20, cutoffHz(2400)}, {28, cutoffHz(6400)}});
     motion(
-        synth, P::SyncAmount, [](double phase) { return rise(phase, 0.35, 1.0); }, 0.015);
+        synth, P::Osc1Level, [](double phase) { return rise(phase, 0.05, 0.6); }, 0.015);
 }
 
-// Plucked arpeggios through a long echo: the cutoff glides, the echo's feedback and mix were
-// recorded rising into the second half.
+// Soft mallet arpeggios through a long echo: a triangle with a sine an octave up, lightly
+// cross-modulated, a short decay and little filter movement, so the echoes carry the line. The
+// cutoff glides between locks, the echo's feedback and mix were recorded rising into the second
+// half.
 void echoArpeggio(VirtualAnalogSynth& synth) {
     const double bpm = 98.0;
-    glassPluck(synth);
     synth.setSequenceTempo(float(bpm));
     synth.setSequenceLength(16);
-    apply(synth, {{P::DelayTime, delaySeconds(beats(0.75, bpm))},
-                  {P::AmpDecay, attackSeconds(0.4)},
-                  {P::MasterLevel, 0.74f}});
+    apply(synth, {{P::Osc1Shape, wave(VaWaveform::Triangle)},
+                  {P::Osc2Shape, wave(VaWaveform::Sine)},
+                  {P::Osc2Tune, tune(12)},
+                  {P::CrossMod, 0.18f},
+                  {P::Osc1Level, 0.7f},
+                  {P::Osc2Level, 0.36f},
+                  {P::NoiseLevel, 0.0f},
+                  {P::FilterCutoff, cutoffHz(1600)},
+                  {P::FilterResonance, 0.12f},
+                  {P::FilterKeyTrack, 0.6f},
+                  {P::FilterDrive, 0.0f},
+                  {P::FilterEnvAmount, bipolar(0.25)},
+                  {P::FilterAttack, attackSeconds(0.0015)},
+                  {P::FilterDecay, attackSeconds(0.12)},
+                  {P::FilterSustain, 0.0f},
+                  {P::FilterRelease, releaseSeconds(0.2)},
+                  {P::AmpAttack, attackSeconds(0.004)},
+                  {P::AmpDecay, attackSeconds(0.22)},
+                  {P::AmpSustain, 0.0f},
+                  {P::AmpRelease, releaseSeconds(0.2)},
+                  {P::DelayTime, delaySeconds(beats(0.75, bpm))},
+                  {P::DelayFeedback, 0.38f},
+                  {P::DelayMix, 0.24f},
+                  {P::DelayModulation, 0.1f},
+                  {P::DelayStereo, 1.0f},
+                  {P::MasterLevel, 0.764f}});
     // A minor seven, then F major seven.
     notes(synth, {57, 60, 64, 67, 69, 67, 64, 60, 53, 57, 60, 64, 65, 64, 60, 57},
           {118, 92, 100, 96, 112, 90, 98, 94, 118, 92, 100, 96, 112, 90, 98, 94});
-    locks(synth, P::FilterCutoff, {{0, cutoffHz(260)}, {7, cutoffHz(1300)}, {12, cutoffHz(500)}});
+    locks(synth, P::FilterCutoff, {{0, cutoffHz(900)}, {7, cutoffHz(3200)}, {12, cutoffHz(1400)}});
     motion(
         synth, P::DelayFeedback, [](double phase) { return rise(phase, 0.28, 0.58); }, 0.01);
     motion(
         synth, P::DelayMix, [](double phase) { return rise(phase, 0.16, 0.34); }, 0.008);
 }
 
-// A drifting pulse bass line: the pulse width was recorded wandering, the second oscillator's
-// level swelling, the cutoff glides between four locks.
+// A drifting pulse bass line: two squares (even pulses, no DC), the second's tuning recorded
+// drifting a few cents against the first so they beat slower and faster, its level swelling;
+// the cutoff glides between four locks. The 25 ms attack spans two cycles of the lowest note,
+// so the notes start without a push of DC.
 void pulseDrift(VirtualAnalogSynth& synth) {
     const double bpm = 118.0;
     synth.setSequenceTempo(float(bpm));
     synth.setSequenceLength(32);
     apply(synth, {{P::Osc1Shape, wave(VaWaveform::Pulse)},
-                  {P::Osc2Shape, wave(VaWaveform::Saw)},
-                  {P::Osc2Tune, tune(12)},
+                  {P::Osc2Shape, wave(VaWaveform::Pulse)},
+                  {P::Osc2Tune, tune(0.08)},
                   {P::PulseWidth, 0.5f},
-                  {P::Osc1Level, 0.7f},
-                  {P::Osc2Level, 0.2f},
+                  {P::Osc1Level, 0.62f},
+                  {P::Osc2Level, 0.3f},
                   {P::NoiseLevel, 0.0f},
                   {P::FilterCutoff, cutoffHz(600)},
                   {P::FilterResonance, 0.38f},
@@ -636,7 +679,7 @@ void pulseDrift(VirtualAnalogSynth& synth) {
                   {P::FilterDecay, attackSeconds(0.2)},
                   {P::FilterSustain, 0.2f},
                   {P::FilterRelease, releaseSeconds(0.15)},
-                  {P::AmpAttack, attackSeconds(0.002)},
+                  {P::AmpAttack, attackSeconds(0.025)},
                   {P::AmpDecay, attackSeconds(0.3)},
                   {P::AmpSustain, 0.55f},
                   {P::AmpRelease, releaseSeconds(0.1)},
@@ -645,7 +688,7 @@ void pulseDrift(VirtualAnalogSynth& synth) {
                   {P::DelayMix, 0.14f},
                   {P::DelayModulation, 0.1f},
                   {P::DelayStereo, 0.7f},
-                  {P::MasterLevel, 0.56f}});
+                  {P::MasterLevel, 0.269f}});
     // D minor, up to F and down to B flat.
     notes(synth, {38, 50, 38, 45, 38, 50, 48, 45, 38, 50, 38, 45, 41, 53, 48, 45,
                   46, 58, 46, 53, 46, 58, 57, 53, 45, 57, 45, 52, 45, 57, 52, 49},
@@ -653,30 +696,48 @@ void pulseDrift(VirtualAnalogSynth& synth) {
            116, 84, 100, 92, 112, 84, 96, 90, 116, 84, 100, 92, 112, 88, 104, 96});
     locks(synth, P::FilterCutoff,
           {{0, cutoffHz(400)}, {8, cutoffHz(1100)}, {16, cutoffHz(520)}, {24, cutoffHz(1600)}});
+    // Between 2 and 14 cents sharp (the fine zone: 0.21 of the knob per semitone).
     motion(
-        synth, P::PulseWidth,
-        [](double phase) { return 0.5 + 0.3 * std::sin(2 * kPi * phase * 2); }, 0.02);
+        synth, P::Osc2Tune,
+        [](double phase) { return 0.5 + 0.21 * (0.08 + 0.06 * std::sin(2 * kPi * phase * 2)); },
+        0.0);
     motion(
-        synth, P::Osc2Level, [](double phase) { return rise(phase, 0.05, 0.42); }, 0.01);
+        synth, P::Osc2Level, [](double phase) { return rise(phase, 0.1, 0.45); }, 0.01);
 }
 
 const Design kDesigns[] = {
-    {"01-acid-run", "Acid Run", &acidRun, 45},
-    {"02-sub-pressure", "Sub Pressure", &subPressure, 36},
-    {"03-round-bass", "Round Bass", &roundBass, 40},
-    {"04-sync-lead", "Sync Lead", &syncLead, 64},
-    {"05-soft-lead", "Soft Lead", &softLead, 72},
-    {"06-supersaw-stack", "Supersaw Stack", &supersawStack, 60},
-    {"07-warm-pad", "Warm Pad", &warmPad, 57},
-    {"08-glass-pad", "Glass Pad", &glassPad, 64},
-    {"09-string-ensemble", "String Ensemble", &stringEnsemble, 60},
-    {"10-brass-section", "Brass Section", &brassSection, 55},
-    {"11-glass-pluck", "Glass Pluck", &glassPluck, 69},
-    {"12-echo-arpeggio", "Echo Arpeggio", &echoArpeggio, 57},
-    {"13-metal-bells", "Metal Bells", &metalBells, 72},
-    {"14-electric-keys", "Electric Keys", &electricKeys, 60},
-    {"15-filter-whistle", "Filter Whistle", &filterWhistle, 72},
-    {"16-pulse-drift", "Pulse Drift", &pulseDrift, 38},
+    {"01-acid-run", "Acid Run", &acidRun, 45, "Sequence", Audition::Sequence,
+     "Start the sequence; turn CUTOFF and RES while it runs"},
+    {"02-sub-pressure", "Sub Pressure", &subPressure, 48, "Bass", Audition::Phrase,
+     "Lower row of keys; DRIVE for grit"},
+    {"03-round-bass", "Round Bass", &roundBass, 48, "Bass", Audition::Phrase,
+     "Lower row of keys; ENV AMT for more pluck"},
+    {"04-sync-lead", "Sync Lead", &syncLead, 64, "Sequence", Audition::Sequence,
+     "Start the sequence; OSC 1 blends the free saw into the synced pulse"},
+    {"05-soft-lead", "Soft Lead", &softLead, 72, "Lead", Audition::Chord,
+     "Single notes on the upper row; the vibrato is LFO 1"},
+    {"06-supersaw-stack", "Supersaw Stack", &supersawStack, 60, "Lead", Audition::Chord,
+     "Chords; CUTOFF opens it up"},
+    {"07-warm-pad", "Warm Pad", &warmPad, 57, "Pad", Audition::Chord,
+     "Hold chords and let them breathe"},
+    {"08-glass-pad", "Glass Pad", &glassPad, 64, "Pad", Audition::Chord,
+     "Slow chords; LFO 1 morphs the shapes"},
+    {"09-string-ensemble", "String Ensemble", &stringEnsemble, 60, "Strings", Audition::Chord,
+     "Chords in the middle of the keyboard"},
+    {"10-brass-section", "Brass Section", &brassSection, 55, "Brass", Audition::Chord,
+     "Short chord stabs; the filter swells in"},
+    {"11-glass-pluck", "Glass Pluck", &glassPluck, 69, "Pluck", Audition::Phrase,
+     "Quick notes; the echo answers"},
+    {"12-echo-arpeggio", "Echo Arpeggio", &echoArpeggio, 57, "Sequence", Audition::Sequence,
+     "Start the sequence; echo FDBK and MIX rise"},
+    {"13-metal-bells", "Metal Bells", &metalBells, 72, "Bells", Audition::Phrase,
+     "Single notes high up; X-MOD for more clang"},
+    {"14-electric-keys", "Electric Keys", &electricKeys, 60, "Keys", Audition::Phrase,
+     "Chords and melodies; the tremolo pans"},
+    {"15-filter-whistle", "Filter Whistle", &filterWhistle, 72, "Effect", Audition::Chord,
+     "A slow melody: the filter itself sings"},
+    {"16-pulse-drift", "Pulse Drift", &pulseDrift, 38, "Sequence", Audition::Sequence,
+     "Start the sequence; the detune drifts"},
 };
 
 }  // namespace

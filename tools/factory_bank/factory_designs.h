@@ -9,11 +9,18 @@
 
 namespace factory {
 
+// How a performance is tried: a held chord (sustained sounds), a phrase in its register (plucks,
+// basses, keys, bells) or its own sequence.
+enum class Audition { Chord, Phrase, Sequence };
+
 struct Design {
     const char* fileStem;  // "01-acid-run": the bank's file is fileStem + ".kva"
     const char* name;      // the name the panel shows
     void (*build)(audio::VirtualAnalogSynth& synth);
     int previewNote;  // a note that shows the sound off when it has no sequence
+    const char* family;
+    Audition audition;
+    const char* tryThis;  // a hint for the README's table
 };
 
 int designCount();
