@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -231,10 +232,10 @@ TEST(Panel, TheFallbackFrame) {
     app->renderer = nullptr;
 }
 
-// Draws the text alone on a scratch canvas and checks that every one of its pixels has the
-// text's colour on the canvas under test: the text stands there, on top of what is behind it.
-bool showsText(const Canvas& canvas, int x, int y, const std::string& text, SDL_Color colour,
-               int size, int clipRight = ui::kCanvasWidth) {
+// Draws the text alone on a scratch canvas and checks that every one of its pixels on the canvas
+// under test passes the check: the text stands there, on top of what is behind it.
+bool textPixelsPass(const Canvas& canvas, int x, int y, const std::string& text, int size,
+                    int clipRight, const std::function<bool(SDL_Color)>& check) {
     Canvas scratch;
     ui::drawStyledText(scratch.renderer, x, y, text, {255, 255, 255, 255}, size,
                        ui::StyledFont::Secondary, false);
@@ -245,10 +246,24 @@ bool showsText(const Canvas& canvas, int x, int y, const std::string& text, SDL_
         for (int px = x; px < x + width && px < clipRight; ++px) {
             if (!scratch.lit(px, py)) continue;
             ++pixels;
-            if (!same(canvas.at(px, py), colour)) return false;
+            if (!check(canvas.at(px, py))) return false;
         }
     }
     return pixels > 0;
+}
+
+// Opaque text: its pixels have exactly its colour.
+bool showsText(const Canvas& canvas, int x, int y, const std::string& text, SDL_Color colour,
+               int size, int clipRight = ui::kCanvasWidth) {
+    return textPixelsPass(canvas, x, y, text, size, clipRight,
+                          [&](SDL_Color pixel) { return same(pixel, colour); });
+}
+
+// Translucent text (kDim) takes some of the screen behind it: its pixels are lit far above the
+// dark screen.
+bool showsDimText(const Canvas& canvas, int x, int y, const std::string& text, int size) {
+    return textPixelsPass(canvas, x, y, text, size, ui::kCanvasWidth,
+                          [](SDL_Color pixel) { return pixel.g >= 110; });
 }
 
 struct StatusFixture {
@@ -269,6 +284,9 @@ TEST(Screens, StatusPages) {
     f.app->patchSlot = 9;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "PATCH 10 // INIT VA", ui::kCyan, 17));
+    // Without a MIDI system the home page does not pretend a keyboard is there.
+    EXPECT_TRUE(showsDimText(f.canvas, 506, 68, "NO MIDI // 48K / 24BIT", 14));
+    EXPECT_FALSE(showsDimText(f.canvas, 506, 68, "MIDI KEYBOARD // 48K / 24BIT", 14));
 
     // A message longer than 40 bytes is cut to 38 and ".."; the screen's edge clips the rest.
     f.app->postStatus(std::string(45, 'X'), 5000);

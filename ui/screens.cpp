@@ -148,11 +148,15 @@ void VaApp::drawStatusScreen() {
         } else {
             row(5, "PATCH " + slot + " // " + upper(patchName), kCyan, 17, 40);
         }
+        // What MIDI really reaches the instrument: a connected device, only the program's own
+        // port (for whatever a patchbay connects to it), or nothing at all.
+        const bool connected = midiReady && validInput && midi.inputEnabled();
         const std::string shortName =
             midiName.size() <= 12 ? upper(midiName) : upper(midiName.substr(0, 10)) + "..";
-        row(32,
-            "MIDI " + shortName + " // " + std::to_string(std::lround(sampleRate / 1000.0)) +
-                "K / 24BIT",
+        const std::string midiWords = connected   ? "MIDI " + shortName
+                                      : midiReady ? std::string("MIDI OWN PORT")
+                                                  : std::string("NO MIDI");
+        row(32, midiWords + " // " + std::to_string(std::lround(sampleRate / 1000.0)) + "K / 24BIT",
             kDim, 14, 33);
         const std::string learning = midiLearnHint();
         row(58, learning.empty() ? "TOP KEYS OPEN TOUCHSCREEN DIALOGS" : learning,
