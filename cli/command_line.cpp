@@ -166,6 +166,15 @@ std::string helpText() {
            "session.kva. At the first start the slots are filled with the factory\n"
            "performances.\n"
            "\n"
+           "Settings: ~/.config/kelo-va/settings.txt (under $XDG_CONFIG_HOME when set) may\n"
+           "turn on desktop conventions, each on a line \"name = on\"; all are off without it:\n"
+           "  knob-wheel           the mouse wheel turns the knob under the pointer\n"
+           "                       (Shift: fine steps)\n"
+           "  knob-double-click    a double click returns a knob to its initial value\n"
+           "  ctrl-q-quits         Ctrl+Q quits as well as Super+Q\n"
+           "  octave-keys          - and = shift the computer keyboard by octaves\n"
+           "  exports-in-music     exports go to \"Kelo VA\" in the Music folder\n"
+           "\n"
            "Exit status: 0 when done, 1 when a file is missing or damaged or the work failed,\n"
            "2 when the command line is wrong.\n";
 }

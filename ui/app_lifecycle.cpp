@@ -87,6 +87,12 @@ bool VaApp::initialize() {
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    std::vector<std::string> settingProblems;
+    preferences = Preferences::read(Preferences::filePath(), &settingProblems);
+    for (const std::string& problem : settingProblems) {
+        SDL_Log("Kelo VA: settings.txt %s: not a known \"name = on|off\", ignored",
+                problem.c_str());
+    }
 
     // Inside the screen's usable area, where and as large as it was when the program last ended.
     const std::optional<WindowBox> saved = windowPlacement.load(WindowPlacement::filePath());

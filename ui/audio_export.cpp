@@ -24,6 +24,7 @@ std::string defaultExportName() {
 }  // namespace
 
 fs::path VaApp::exportDirectory() const {
+    if (preferences.exportsInMusic) return userMusicFolder() / "Kelo VA";
     return userDirectory("Exports");
 }
 

@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::uint32_t kReadoutAfterGrabMs = 4000;
 constexpr std::uint32_t kReadoutAfterMoveMs = 3200;
-constexpr float kMinimumTempo = 30.0f;
-constexpr float kTempoSpan = 270.0f;
 
 std::string percent(float value) {
     return std::to_string(std::lround(100.0f * value)) + "%";
@@ -219,10 +217,10 @@ void VaApp::windowMousePositionToLogical(int x, int y, int& lx, int& ly) const {
     ly = static_cast<int>(std::lround(fy));
 }
 
-bool VaApp::grabKnobAt(int x, int y) {
+bool VaApp::knobAt(int x, int y, KnobAddress& knob) const {
     auto tryKnob = [&](const KnobSpot& spot, Section section, int row, int index) {
         if (!pointInCircle(x, y, spot.x, spot.y, spot.radius)) return false;
-        beginDrag(section, row, index, y, controlValue(section, row, index));
+        knob = {section, row, index};
         return true;
     };
     for (int row = 0; row < 2; ++row) {
@@ -252,6 +250,14 @@ bool VaApp::grabKnobAt(int x, int y) {
         if (tryKnob(kDelayKnobs[index], Section::Delay, 0, index)) return true;
     }
     return false;
+}
+
+bool VaApp::grabKnobAt(int x, int y) {
+    KnobAddress knob;
+    if (!knobAt(x, y, knob)) return false;
+    beginDrag(knob.section, knob.row, knob.index, y,
+              controlValue(knob.section, knob.row, knob.index));
+    return true;
 }
 
 std::string VaApp::controlReadoutLabel() const {

@@ -1,6 +1,9 @@
 // Every key, every left-button press on the panel and typed text reach their commands here: the
 // key table, the status screen's touch areas, the header buttons, the transport, the sequencer
 // screen and the knobs, and the modal patch-name entry.
+#include <algorithm>
+#include <string>
+
 #include "ui/panel_geometry.h"
 #include "ui/va_app.h"
 
@@ -11,6 +14,8 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 22;
 constexpr std::uint32_t kPanicMessageMs = 1400;
 constexpr std::uint32_t kNameReadyMessageMs = 2200;
+constexpr std::uint32_t kOctaveMessageMs = 1400;
+constexpr int kKeyboardOctaves = 2;  // each way, so the lower row still reaches C1 and C7
 
 struct Range {
     int left;
@@ -37,7 +42,8 @@ constexpr Range kSequencerArea = {438, 1475, 663, 796};
 void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
     const SDL_Scancode key = event.keysym.scancode;
     const bool shift = (event.keysym.mod & KMOD_SHIFT) != 0;
-    if ((event.keysym.mod & KMOD_GUI) != 0 && key == SDL_SCANCODE_Q) {
+    const Uint16 quitModifiers = KMOD_GUI | (preferences.controlQQuits ? KMOD_CTRL : 0);
+    if ((event.keysym.mod & quitModifiers) != 0 && key == SDL_SCANCODE_Q) {
         running = false;
         return;
     }
@@ -126,13 +132,17 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
         case SDL_SCANCODE_DOWN:
             adjustSelectedStepPitch(shift ? -12 : -1);
             return;
+        case SDL_SCANCODE_MINUS:
+        case SDL_SCANCODE_EQUALS:
+            if (preferences.octaveKeys) shiftKeyboardOctave(key == SDL_SCANCODE_EQUALS ? 1 : -1);
+            return;
         default:
             break;
     }
     const int note = noteForKey(key);
     if (note < 0 || key < 0 || key >= kKeyboardScancodes) return;
-    keyboardNotes[key] = note;
-    noteOn(note, kKeyboardVelocity);
+    keyboardNotes[key] = note + 12 * keyboardOctave;
+    noteOn(keyboardNotes[key], kKeyboardVelocity);
 }
 
 void VaApp::handleMouseDown(const SDL_MouseButtonEvent& event) {
@@ -177,6 +187,7 @@ void VaApp::handleMouseDown(const SDL_MouseButtonEvent& event) {
             return;
         }
     }
+    if (preferences.knobDoubleClick && event.clicks >= 2 && resetKnobAt(x, y)) return;
     if (pointInCircle(x, y, kTempoKnob.x, kTempoKnob.y, kTempoKnob.radius)) {
         beginDrag(Section::Tempo, 0, 0, y, controlValue(Section::Tempo, 0, 0));
         return;
@@ -187,6 +198,12 @@ void VaApp::handleMouseDown(const SDL_MouseButtonEvent& event) {
     if (kLengthButton.contains(x, y)) return cycleSequenceLength(true);
     if (kSequencerArea.contains(x, y)) return pressSequencerScreen(x, y, event.clicks);
     grabKnobAt(x, y);
+}
+
+void VaApp::shiftKeyboardOctave(int octaves) {
+    keyboardOctave = std::clamp(keyboardOctave + octaves, -kKeyboardOctaves, kKeyboardOctaves);
+    const std::string sign = keyboardOctave > 0 ? "+" : "";
+    postStatus("KEYBOARD OCTAVE " + sign + std::to_string(keyboardOctave), kOctaveMessageMs);
 }
 
 void VaApp::activateHeaderButton(int button) {

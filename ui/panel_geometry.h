@@ -35,6 +35,9 @@ inline constexpr KnobSpot kFilterEnvelopeKnobs[4] = {
 inline constexpr KnobSpot kDelayKnobs[5] = {
     {1451, 225, 40}, {1451, 311, 40}, {1451, 398, 40}, {1451, 483, 40}, {1451, 565, 40}};
 inline constexpr KnobSpot kTempoKnob = {79, 730, 48};
+// The tempo knob's range in BPM: its lowest tempo and the span above it.
+inline constexpr float kMinimumTempo = 30.0f;
+inline constexpr float kTempoSpan = 270.0f;
 
 inline constexpr const char* kLfoLabels[4] = {"AMOUNT", "SHAPE", "RATE", "DEST"};
 inline constexpr const char* kOscLabels[2] = {"TUNE", "SHAPE"};

@@ -121,7 +121,10 @@ void VaApp::pressSequencerScreen(int x, int, int clicks) {
 
 void VaApp::wheelAt(int x, int y, int amount, bool shift) {
     const SDL_Point point = {x, y};
-    if (!SDL_PointInRect(&point, &kSequencerScreen) || amount == 0) return;
+    if (!SDL_PointInRect(&point, &kSequencerScreen) || amount == 0) {
+        if (preferences.knobWheel) turnKnobAt(x, y, amount, shift);
+        return;
+    }
     const int unit = shift ? 12 : 1;  // one event is one unit, however far it scrolled
     adjustSelectedStepPitch(amount > 0 ? unit : -unit);
 }

@@ -23,6 +23,7 @@
 #include "ui/midi_clock_sender.h"
 #include "ui/midi_learn.h"
 #include "ui/panel_cache.h"
+#include "ui/preferences.h"
 #include "ui/save_as_dialog.h"
 #include "ui/session_store.h"
 #include "ui/slot_names.h"
@@ -86,8 +87,19 @@ public:
     void recordSelectedParameterLock(audio::VaParameter parameter, float value);
     void beginDrag(Section section, int row, int index, int y, float startValue);
     void updateDrag(int y);
+    // The first knob whose hit area holds the logical point (the tempo knob is not among them).
+    struct KnobAddress {
+        Section section = Section::Tempo;
+        int row = 0;
+        int index = 0;
+    };
+    bool knobAt(int x, int y, KnobAddress& knob) const;
     // Grabs the first knob whose hit area holds the logical point; false when none does.
     bool grabKnobAt(int x, int y);
+    // The gestures settings.txt can turn on (knob_gestures.cpp): false where no knob is.
+    bool knobOrTempoAt(int x, int y, KnobAddress& knob) const;
+    bool turnKnobAt(int x, int y, int notches, bool fine);
+    bool resetKnobAt(int x, int y);
     std::string controlReadoutLabel() const;
     std::string controlReadoutValue() const;
     bool pointInCircle(int x, int y, int cx, int cy, int r) const;
@@ -116,6 +128,8 @@ public:
 
     // Header buttons and patch-name entry.
     void activateHeaderButton(int button);
+    // With the octave keys on: moves the computer keyboard's notes by whole octaves.
+    void shiftKeyboardOctave(int octaves);
     void beginPatchName();
 
     // MIDI input selection: connect, or move on to the next input.
@@ -241,6 +255,8 @@ public:
     // Platform handles.
     SDL_Window* window = nullptr;
     WindowPlacement windowPlacement;
+    Preferences preferences;
+    int keyboardOctave = 0;  // with the octave keys on: −2..+2
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* panelTexture = nullptr;
     SDL_Texture* knobTexture = nullptr;
