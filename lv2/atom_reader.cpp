@@ -19,15 +19,26 @@ bool readAtom(const std::uint8_t* at, std::uint64_t room, AtomRef& atom) {
     return true;
 }
 
-// Where the item after one of `used` bytes at `offset` starts: items sit on 8-byte boundaries.
-// Both terms stay below 2^33, so the 64-bit sum cannot wrap, and it exceeds offset.
-std::uint64_t nextItem(std::uint64_t offset, std::uint64_t used) {
-    return offset + ((used + 7) & ~std::uint64_t{7});
-}
-
 // An event is its time and an atom; a property its key, its context and an atom.
 constexpr std::uint64_t kEventHead = sizeof(std::int64_t);
 constexpr std::uint64_t kPropertyHead = 2 * sizeof(std::uint32_t);
+
+// The item at `offset` of an area of `size` bytes: `head` bytes, then an atom. Returns where the
+// item starts and moves `offset` to the next item, on the next 8-byte boundary; null once no item
+// is left whole, `offset` then staying at the end. The sum is taken in 64 bits from terms below
+// 2^33, so it cannot wrap, and it moves forward by at least the head and the atom's header.
+const std::uint8_t* nextItem(const std::uint8_t* area, std::uint64_t size, std::uint64_t& offset,
+                             std::uint64_t head, AtomRef& atom) {
+    if (offset >= size || size - offset < head ||
+        !readAtom(area + offset + head, size - offset - head, atom)) {
+        offset = size;
+        return nullptr;
+    }
+    const std::uint8_t* item = area + offset;
+    const std::uint64_t used = head + sizeof(LV2_Atom) + atom.size;
+    offset = std::min(size, offset + ((used + 7) & ~std::uint64_t{7}));
+    return item;
+}
 
 }  // namespace
 
@@ -45,13 +56,9 @@ SequenceReader::SequenceReader(const void* buffer, std::uint64_t capacity,
 }
 
 bool SequenceReader::next(std::int64_t& frames, AtomRef& atom) {
-    if (offset >= size || size - offset < kEventHead) return false;
-    if (!readAtom(events + offset + kEventHead, size - offset - kEventHead, atom)) {
-        offset = size;
-        return false;
-    }
-    std::memcpy(&frames, events + offset, sizeof frames);
-    offset = std::min(size, nextItem(offset, kEventHead + sizeof(LV2_Atom) + atom.size));
+    const std::uint8_t* event = nextItem(events, size, offset, kEventHead, atom);
+    if (event == nullptr) return false;
+    std::memcpy(&frames, event, sizeof frames);
     return true;
 }
 
@@ -67,13 +74,9 @@ ObjectReader::ObjectReader(const AtomRef& object) {
 }
 
 bool ObjectReader::next(std::uint32_t& key, AtomRef& value) {
-    if (offset >= size || size - offset < kPropertyHead) return false;
-    if (!readAtom(body + offset + kPropertyHead, size - offset - kPropertyHead, value)) {
-        offset = size;
-        return false;
-    }
-    std::memcpy(&key, body + offset, sizeof key);
-    offset = std::min(size, nextItem(offset, kPropertyHead + sizeof(LV2_Atom) + value.size));
+    const std::uint8_t* property = nextItem(body, size, offset, kPropertyHead, value);
+    if (property == nullptr) return false;
+    std::memcpy(&key, property, sizeof key);
     return true;
 }
 
