@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <lv2/atom/util.h>
+#include <lv2/atom/atom.h>
 #include <lv2/time/time.h>
-
-#include "lv2/event_sequence.h"
 
 namespace plugin {
 
@@ -32,21 +30,22 @@ HostTransport::HostTransport(double rate, LV2_URID_Map* map) : sampleRate(rate) 
              id(LV2_TIME__beatsPerMinute), id(LV2_TIME__frame),    id(LV2_TIME__speed)};
 }
 
-bool HostTransport::isPosition(const LV2_Atom* atom) const {
-    if (atom->type != urids.atomObject && atom->type != urids.atomBlank) return false;
-    return reinterpret_cast<const LV2_Atom_Object*>(atom)->body.otype == urids.position;
+bool HostTransport::isPosition(const AtomRef& atom) const {
+    if (atom.type != urids.atomObject && atom.type != urids.atomBlank) return false;
+    const ObjectReader object(atom);
+    return object.valid() && object.objectType() == urids.position;
 }
 
-// Hosts differ in the number types they send; any of the four will do, at any alignment.
-bool HostTransport::number(const LV2_Atom* atom, double& value) const {
-    if (atom == nullptr) return false;
-    if (atom->type == urids.atomFloat && atom->size >= sizeof(float)) {
+// Hosts differ in the number types they send; any of the four will do, at any alignment, with
+// the body size its type has. An absent field (type 0) is no number.
+bool HostTransport::number(const AtomRef& atom, double& value) const {
+    if (atom.type == urids.atomFloat && atom.size == sizeof(float)) {
         value = atomBody<float>(atom);
-    } else if (atom->type == urids.atomDouble && atom->size >= sizeof(double)) {
+    } else if (atom.type == urids.atomDouble && atom.size == sizeof(double)) {
         value = atomBody<double>(atom);
-    } else if (atom->type == urids.atomInt && atom->size >= sizeof(std::int32_t)) {
+    } else if (atom.type == urids.atomInt && atom.size == sizeof(std::int32_t)) {
         value = atomBody<std::int32_t>(atom);
-    } else if (atom->type == urids.atomLong && atom->size >= sizeof(std::int64_t)) {
+    } else if (atom.type == urids.atomLong && atom.size == sizeof(std::int64_t)) {
         value = static_cast<double>(atomBody<std::int64_t>(atom));
     } else {
         return false;
@@ -54,34 +53,44 @@ bool HostTransport::number(const LV2_Atom* atom, double& value) const {
     return std::isfinite(value);
 }
 
-void HostTransport::readPosition(const LV2_Atom_Object* position, float ownTempo) {
-    const LV2_Atom* bar = nullptr;
-    const LV2_Atom* barBeat = nullptr;
-    const LV2_Atom* beat = nullptr;
-    const LV2_Atom* unit = nullptr;
-    const LV2_Atom* perBar = nullptr;
-    const LV2_Atom* perMinute = nullptr;
-    const LV2_Atom* frame = nullptr;
-    const LV2_Atom* newSpeed = nullptr;
-    lv2_atom_object_get(position, urids.bar, &bar, urids.barBeat, &barBeat, urids.beat, &beat,
-                        urids.beatUnit, &unit, urids.beatsPerBar, &perBar, urids.beatsPerMinute,
-                        &perMinute, urids.frame, &frame, urids.speed, &newSpeed, 0);
+AtomRef* HostTransport::field(Fields& fields, std::uint32_t key) const {
+    if (key == urids.bar) return &fields.bar;
+    if (key == urids.barBeat) return &fields.barBeat;
+    if (key == urids.beat) return &fields.beat;
+    if (key == urids.beatUnit) return &fields.beatUnit;
+    if (key == urids.beatsPerBar) return &fields.beatsPerBar;
+    if (key == urids.beatsPerMinute) return &fields.beatsPerMinute;
+    if (key == urids.frame) return &fields.frame;
+    if (key == urids.speed) return &fields.speed;
+    return nullptr;
+}
+
+void HostTransport::readPosition(const AtomRef& position, float ownTempo) {
+    ObjectReader object(position);
+    if (!object.valid() || object.objectType() != urids.position) return;
+    Fields fields;
+    std::uint32_t key = 0;
+    AtomRef atom;
+    while (object.next(key, atom)) {
+        AtomRef* slot = field(fields, key);
+        if (slot != nullptr && slot->body == nullptr) *slot = atom;  // the first of a key counts
+    }
     if (!heard) beatsPerMinute = ownTempo;
     heard = true;
     double value = 0.0;
-    if (number(perMinute, value) && value > 0.0) beatsPerMinute = value;
-    if (number(unit, value) && value >= 1.0) beatUnit = value;
-    if (number(perBar, value) && value > 0.0) beatsPerBar = value;
-    if (number(newSpeed, value)) speed = value;
+    if (number(fields.beatsPerMinute, value) && value > 0.0) beatsPerMinute = value;
+    if (number(fields.beatUnit, value) && value >= 1.0) beatUnit = value;
+    if (number(fields.beatsPerBar, value) && value > 0.0) beatsPerBar = value;
+    if (number(fields.speed, value)) speed = value;
 
     double barNumber = 0.0;
     double frameNumber = 0.0;
-    if (number(barBeat, value)) {
-        if (!number(bar, barNumber)) barNumber = std::floor(beats / beatsPerBar);
+    if (number(fields.barBeat, value)) {
+        if (!number(fields.bar, barNumber)) barNumber = std::floor(beats / beatsPerBar);
         beats = barNumber * beatsPerBar + value;
-    } else if (number(beat, value)) {
+    } else if (number(fields.beat, value)) {
         beats = value;
-    } else if (number(frame, frameNumber)) {
+    } else if (number(fields.frame, frameNumber)) {
         beats = frameNumber / sampleRate * beatsPerMinute / 60.0;
     }
 }

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
 
 #include "audio/virtual_analog_synth.h"
+#include "lv2/atom_reader.h"
 
 namespace plugin {
 
@@ -17,10 +17,11 @@ class HostTransport {
 public:
     HostTransport(double sampleRate, LV2_URID_Map* map);
 
-    bool isPosition(const LV2_Atom* atom) const;
-    // Takes in what a position event says; fields it leaves out keep their last values. Without a
-    // tempo from the host the performance's own tempo counts, in 4/4.
-    void readPosition(const LV2_Atom_Object* position, float ownTempo);
+    bool isPosition(const AtomRef& atom) const;
+    // Takes in what a position event says; fields it leaves out, or gives in a form that is no
+    // number, keep their last values. Without a tempo from the host the performance's own tempo
+    // counts, in 4/4.
+    void readPosition(const AtomRef& position, float ownTempo);
     // The host has sent a position at least once: from then on it runs the sequencer.
     bool present() const { return heard; }
     bool rolling() const;
@@ -50,7 +51,20 @@ private:
         LV2_URID speed;
     };
 
-    bool number(const LV2_Atom* atom, double& value) const;
+    // What a position event says, field by field; a field it leaves out stays empty (type 0).
+    struct Fields {
+        AtomRef bar;
+        AtomRef barBeat;
+        AtomRef beat;
+        AtomRef beatUnit;
+        AtomRef beatsPerBar;
+        AtomRef beatsPerMinute;
+        AtomRef frame;
+        AtomRef speed;
+    };
+
+    AtomRef* field(Fields& fields, std::uint32_t key) const;
+    bool number(const AtomRef& atom, double& value) const;
     double stepsPerBeat() const { return 16.0 / beatUnit; }
     // Quarter notes per minute at the current speed: the sequencer's tempo.
     double sequencerTempo() const { return beatsPerMinute * speed * 4.0 / beatUnit; }

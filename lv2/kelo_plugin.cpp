@@ -6,10 +6,10 @@
 #include <cmath>
 #include <sstream>
 
-#include <lv2/atom/util.h>
+#include <lv2/atom/atom.h>
 #include <lv2/midi/midi.h>
 
-#include "lv2/event_sequence.h"
+#include "lv2/atom_reader.h"
 #include "lv2/midi_input.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
@@ -32,7 +32,7 @@ bool KeloPlugin::supportsRate(double sampleRate) {
            sampleRate <= kHighestRate;
 }
 
-KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map)
+KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t capacity)
     : stateKeys{map->map(map->handle, kPatchStateKey), map->map(map->handle, LV2_ATOM__String)},
       synth(std::make_unique<audio::VirtualAnalogSynth>(static_cast<int>(std::lround(sampleRate)))),
       performance(std::make_unique<formats::PatchContents>()),
@@ -40,7 +40,9 @@ KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map)
       ownTempo(synth->tempo),
       touches(sampleRate),
       transport(sampleRate, map),
-      midiEvent(map->map(map->handle, LV2_MIDI__MidiEvent)) {
+      midiEvent(map->map(map->handle, LV2_MIDI__MidiEvent)),
+      sequenceType(map->map(map->handle, LV2_ATOM__Sequence)),
+      eventCapacity(capacity) {
     formats::capturePatch(*synth, kNewPerformanceName, *performance);
     snapshot.publish(*synth);
 }
@@ -48,7 +50,7 @@ KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map)
 void KeloPlugin::connectPort(std::uint32_t port, void* data) {
     switch (port) {
         case kEventsPort:
-            events = static_cast<const LV2_Atom_Sequence*>(data);
+            events = data;
             break;
         case kLeftOutPort:
             left = static_cast<float*>(data);
@@ -76,20 +78,19 @@ void KeloPlugin::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
     controls.apply(*synth, touches);
     std::uint32_t done = 0;
-    if (events != nullptr) {
-        forEachEvent(events, [&](std::int64_t time, const LV2_Atom* atom) {
-            // Events come in time order; one outside the block plays at its edge.
-            const auto at =
-                static_cast<std::uint32_t>(std::clamp<std::int64_t>(time, done, frames));
-            renderUntil(done, at);
-            done = at;
-            if (atom->type == midiEvent) {
-                playMidiMessage(static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(atom)),
-                                atom->size, *synth, touches);
-            } else if (transport.isPosition(atom)) {
-                transport.readPosition(reinterpret_cast<const LV2_Atom_Object*>(atom), ownTempo);
-            }
-        });
+    SequenceReader sequence(events, eventCapacity, sequenceType);
+    std::int64_t time = 0;
+    AtomRef atom;
+    while (sequence.next(time, atom)) {
+        // Events come in time order; one outside the block plays at its edge.
+        const auto at = static_cast<std::uint32_t>(std::clamp<std::int64_t>(time, done, frames));
+        renderUntil(done, at);
+        done = at;
+        if (atom.type == midiEvent) {
+            playMidiMessage(atom.body, atom.size, *synth, touches);
+        } else if (transport.isPosition(atom)) {
+            transport.readPosition(atom, ownTempo);
+        }
     }
     renderUntil(done, frames);
     touches.elapse(*synth, frames);

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
 
 #include "audio/virtual_analog_synth.h"
@@ -26,7 +25,9 @@ public:
     // The engine renders at any rate from its minimum up; hosts run 22.05 to 192 kHz.
     static bool supportsRate(double sampleRate);
 
-    KeloPlugin(double sampleRate, LV2_URID_Map* map);
+    // eventCapacity: the bytes of the event port's buffer, as the host announced them or as the
+    // plugin's description requires at least.
+    KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t eventCapacity);
 
     // The state's one property and its type, mapped when the instance was made.
     struct StateKeys {
@@ -63,7 +64,9 @@ private:
     ControllerTouches touches;
     HostTransport transport;
     LV2_URID midiEvent;
-    const LV2_Atom_Sequence* events = nullptr;
+    LV2_URID sequenceType;
+    std::uint32_t eventCapacity;
+    const void* events = nullptr;
     float* left = nullptr;
     float* right = nullptr;
     float interleaved[2 * kChunkFrames] = {};

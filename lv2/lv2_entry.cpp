@@ -7,6 +7,7 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include "lv2/host_options.h"
 #include "lv2/kelo_plugin.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
@@ -19,7 +20,8 @@ KeloPlugin* instanceOf(LV2_Handle handle) {
     return static_cast<KeloPlugin*>(handle);
 }
 
-// urid:map is the one feature the plugin needs; without it, or at a rate the engine cannot
+// urid:map is the one feature the plugin needs (the options only tell the event buffer's size);
+// without it, or at a rate the engine cannot
 // render, there is no instance.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const* features) {
@@ -31,7 +33,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
     }
     if (map == nullptr || !KeloPlugin::supportsRate(sampleRate)) return nullptr;
     try {
-        return new KeloPlugin(sampleRate, map);
+        return new KeloPlugin(sampleRate, map, plugin::eventBufferCapacity(features, map));
     } catch (const std::bad_alloc&) {
         return nullptr;  // no exception may cross into the host
     }

@@ -6,7 +6,7 @@
 // while `run` (or anything else of the instance) is running, and the plugin does not claim
 // thread-safe restore; so restore() may change the engine directly. It parses and checks the
 // whole text first and touches the engine only when the text is good, so a damaged state leaves
-// the plugin as it was.
+// the plugin as it was. Saved states carry proof that they are whole (state_seal.h).
 #include "lv2/plugin_state.h"
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "lv2/kelo_plugin.h"
+#include "lv2/state_seal.h"
 
 namespace plugin {
 
@@ -27,7 +28,7 @@ LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_S
     auto& plugin = *static_cast<KeloPlugin*>(instance);
     std::string text;
     try {
-        text = plugin.savePerformance();
+        text = sealState(plugin.savePerformance());
     } catch (const std::bad_alloc&) {
         return LV2_STATE_ERR_UNKNOWN;  // no exception may cross into the host
     }
@@ -57,9 +58,8 @@ LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrie
     return LV2_STATE_SUCCESS;
 }
 
-}  // namespace
-
-bool parseSavedPerformance(std::string_view text, formats::PatchContents& contents) {
+// The checks of a saved performance's patch text.
+bool parsePatchText(std::string_view text, formats::PatchContents& contents) {
     if (text.size() > formats::kMaxPatchFileBytes) return false;
     if (text.substr(0, kHeader.size()) != kHeader || text.back() != '\n') return false;
     if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >
@@ -74,6 +74,21 @@ bool parseSavedPerformance(std::string_view text, formats::PatchContents& conten
     return contents.hasName && contents.hasTempo && contents.hasLength &&
            std::all_of(std::begin(contents.hasParameter), std::end(contents.hasParameter),
                        [](bool has) { return has; });
+}
+
+}  // namespace
+
+bool parseSavedPerformance(std::string_view text, formats::PatchContents& contents) {
+    std::string patch;
+    switch (openState(text, patch)) {
+        case StateSeal::Whole:
+            return parsePatchText(patch, contents);
+        case StateSeal::Absent:
+            return parsePatchText(text, contents);
+        case StateSeal::Broken:
+            break;
+    }
+    return false;
 }
 
 const LV2_State_Interface* stateInterface() {

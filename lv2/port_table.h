@@ -18,6 +18,9 @@ inline constexpr std::uint32_t kRightOutPort = 2;
 inline constexpr std::uint32_t kFirstParameterPort = 3;
 inline constexpr std::uint32_t kSequencerRunPort = kFirstParameterPort + audio::kParameterCount;
 inline constexpr std::uint32_t kPortCount = kSequencerRunPort + 1;
+// The event port's buffer in bytes, at least, as the description asks of every host: the plugin
+// reads no further into it unless the host announces a size of its own.
+inline constexpr std::uint32_t kEventsMinimumSize = 32768;
 
 // How a host should offer a parameter.
 enum class ControlKind {

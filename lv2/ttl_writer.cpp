@@ -35,11 +35,14 @@ std::string literal(const std::string& text) {
 
 void writePrefixes(std::ostream& out) {
     out << "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+           "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
            "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
+           "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
            "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+           "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
            "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
            "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
            "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
@@ -106,13 +109,15 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
         << "\tlv2:minorVersion " << info.minorVersion << " ;\n"
         << "\tlv2:microVersion " << info.microVersion << " ;\n"
         << "\tlv2:requiredFeature urid:map ;\n"
-        << "\tlv2:optionalFeature lv2:hardRTCapable ;\n"
+        << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options ;\n"
+        << "\topts:supportedOption bufsz:sequenceSize ;\n"
         << "\tlv2:extensionData state:interface ;\n"
         << "\tlv2:port ";
     Properties events = portHead("lv2:InputPort , atom:AtomPort", kEventsPort, "events", "Events");
     events.push_back("atom:bufferType atom:Sequence");
     events.push_back("atom:supports midi:MidiEvent , time:Position");
     events.push_back("lv2:designation lv2:control");
+    events.push_back("rsz:minimumSize " + std::to_string(kEventsMinimumSize));
     writePort(out, events, false);
     writePort(out, portHead("lv2:OutputPort , lv2:AudioPort", kLeftOutPort, "out_left", "Left"),
               false);

@@ -1,6 +1,7 @@
 #include "tests/lv2/lilv_host.h"
 
 #include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
@@ -96,16 +97,31 @@ LilvNode* TestWorld::uri(const char* text) {
     return nodes.back();
 }
 
-PluginInstance::PluginInstance(TestWorld& world, double rate, std::size_t offset)
+PluginInstance::PluginInstance(TestWorld& world, double rate, std::size_t offset,
+                               std::uint32_t announcedSequenceSize)
     : host(world),
       sampleRate(rate),
       outLeft(kMaxBlock),
       outRight(kMaxBlock),
-      eventBuffer(1 << 16),
-      eventOffset(offset) {
+      eventBuffer((1 << 16) + offset),
+      eventOffset(offset),
+      sequenceSize(std::int32_t(announcedSequenceSize)) {
     const LilvPlugin* plugin = host.plugin();
     if (plugin == nullptr) return;
-    instance = lilv_plugin_instantiate(plugin, rate, host.features());
+    for (const LV2_Feature* const* feature = host.features(); *feature != nullptr; ++feature)
+        instanceFeatures.push_back(*feature);
+    if (announcedSequenceSize > 0) {
+        options[0] = {LV2_OPTIONS_INSTANCE,
+                      0,
+                      host.map(LV2_BUF_SIZE__sequenceSize),
+                      sizeof sequenceSize,
+                      host.map(LV2_ATOM__Int),
+                      &sequenceSize};
+        optionsFeature = {LV2_OPTIONS__options, options};
+        instanceFeatures.push_back(&optionsFeature);
+    }
+    instanceFeatures.push_back(nullptr);
+    instance = lilv_plugin_instantiate(plugin, rate, instanceFeatures.data());
     if (instance == nullptr) return;
     const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
     std::vector<float> defaults(ports);
@@ -125,6 +141,7 @@ PluginInstance::PluginInstance(TestWorld& world, double rate, std::size_t offset
             lilv_instance_connect_port(instance, i,
                                        symbol == "out_left" ? outLeft.data() : outRight.data());
         } else if (lilv_port_is_a(plugin, port, atomClass)) {
+            eventsPort = i;
             lilv_instance_connect_port(instance, i, eventBuffer.data() + eventOffset);
         }
     }
@@ -210,7 +227,19 @@ void PluginInstance::run(std::uint32_t frames) {
     }
     pending.erase(pending.begin(), due);
     lv2_atom_forge_pop(&forge, &sequence);
+    runConnected(frames);
+}
 
+void PluginInstance::runSequence(const std::vector<std::uint8_t>& bytes, std::uint32_t frames) {
+    frames = std::min(frames, kMaxBlock);
+    const auto buffer = std::make_unique<std::uint8_t[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), buffer.get());
+    lilv_instance_connect_port(instance, eventsPort, buffer.get());
+    runConnected(frames);
+    lilv_instance_connect_port(instance, eventsPort, eventBuffer.data() + eventOffset);
+}
+
+void PluginInstance::runConnected(std::uint32_t frames) {
     const std::size_t before = probe::countedAllocations();
     probe::countAllocationsOnThisThread(true);
     lilv_instance_run(instance, frames);

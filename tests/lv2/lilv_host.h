@@ -6,6 +6,7 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
+#include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -70,8 +71,10 @@ public:
     static constexpr std::uint32_t kMaxBlock = 8192;
 
     // eventOffset places the event buffer that many bytes past an 8-byte boundary, as some hosts'
-    // buffers are.
-    PluginInstance(TestWorld& world, double sampleRate, std::size_t eventOffset = 0);
+    // buffers are. A host that announces its sequence buffers' size (bufsz:sequenceSize through
+    // the options feature) gives it as announcedSequenceSize; 0 announces nothing.
+    PluginInstance(TestWorld& world, double sampleRate, std::size_t eventOffset = 0,
+                   std::uint32_t announcedSequenceSize = 0);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -91,6 +94,9 @@ public:
 
     // Runs one block; its output is appended to left and right.
     void run(std::uint32_t frames);
+    // Runs one block whose event buffer holds exactly these bytes, as written, in a heap block of
+    // their size, so that a read past them is a read past the buffer.
+    void runSequence(const std::vector<std::uint8_t>& bytes, std::uint32_t frames);
     // Runs the given number of frames in blocks of at most blockSize.
     void play(std::uint64_t frames, std::uint32_t blockSize = 256);
     std::uint64_t framesPlayed() const { return played; }
@@ -120,6 +126,7 @@ private:
     };
     const LV2_State_Interface* stateInterface() const;
     void forgePosition(const Position& position);
+    void runConnected(std::uint32_t frames);
 
     TestWorld& host;
     double sampleRate;
@@ -130,6 +137,11 @@ private:
     std::vector<float> outRight;
     std::vector<std::uint8_t> eventBuffer;
     std::size_t eventOffset;
+    std::uint32_t eventsPort = 0;
+    std::int32_t sequenceSize = 0;
+    LV2_Options_Option options[2] = {};
+    LV2_Feature optionsFeature = {};
+    std::vector<const LV2_Feature*> instanceFeatures;
     LV2_Atom_Forge forge;
     std::vector<Event> pending;
     std::uint64_t played = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -65,6 +67,30 @@ inline float savedParameter(const std::string& text, audio::VaParameter paramete
         if (line.rfind(key, 0) == 0) return std::stof(line.substr(key.size()));
     }
     return -1.0f;
+}
+
+// The patch text inside a state the plugin saved. A saved state promises on its second line
+// ("SEALED 1") a last line "END <bytes> <hex>" giving the byte count and the 64-bit FNV-1a
+// checksum of everything before it; the patch text is the state without those two lines. A state
+// whose proof fails gives a description of what is wrong instead.
+inline std::string unsealed(const std::string& saved) {
+    const std::size_t first = saved.find('\n');
+    const std::string promise = "SEALED 1\n";
+    if (first == std::string::npos || saved.compare(first + 1, promise.size(), promise) != 0)
+        return "<no promise on the second line>";
+    if (saved.back() != '\n') return "<no newline at the end>";
+    const std::size_t last = saved.rfind('\n', saved.size() - 2) + 1;
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (std::size_t i = 0; i < last; ++i) {
+        hash ^= std::uint8_t(saved[i]);
+        hash *= 0x100000001b3u;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    if (saved.substr(last) != "END " + std::to_string(last) + " " + hex + "\n")
+        return "<the end line does not prove the text: " + saved.substr(last) + ">";
+    const std::size_t body = first + 1 + promise.size();
+    return saved.substr(0, first + 1) + saved.substr(body, last - body);
 }
 
 // Interleaves nothing: a plugin's left channel segment as a vector.

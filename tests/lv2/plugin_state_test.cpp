@@ -41,19 +41,20 @@ TEST(PluginState, ASavedPerformanceRestoresByteForByte) {
     const std::string text = richPerformance();
     PluginInstance first(world(), kRate);
     ASSERT_EQ(first.restoreText(text), LV2_STATE_SUCCESS);
-    EXPECT_TRUE(first.savedText() == text);
+    EXPECT_TRUE(lv2test::unsealed(first.savedText()) == text);
     first.play(512);  // nothing moves while the sequencer stands
-    EXPECT_TRUE(first.savedText() == text);
+    EXPECT_TRUE(lv2test::unsealed(first.savedText()) == text);
 
     PluginInstance second(world(), 48000.0);
     ASSERT_EQ(second.restoreText(first.savedText()), LV2_STATE_SUCCESS);
-    EXPECT_TRUE(second.savedText() == text);
+    EXPECT_TRUE(lv2test::unsealed(second.savedText()) == text);
+    EXPECT_TRUE(second.savedText() == first.savedText());
 }
 
 TEST(PluginState, ANewInstanceSavesTheEnginesDefaults) {
     PluginInstance plugin(world(), kRate);
     auto synth = probe::makeSynth(int(kRate));
-    EXPECT_TRUE(plugin.savedText() == lv2test::patchText(*synth, "INIT VA"));
+    EXPECT_TRUE(lv2test::unsealed(plugin.savedText()) == lv2test::patchText(*synth, "INIT VA"));
 }
 
 // Through lilv's snapshot and its Turtle text, as a host keeps a project: the reopened instance
@@ -116,7 +117,7 @@ TEST(PluginState, ASaveWhilePlayingHoldsOneMoment) {
     auto contents = std::make_unique<formats::PatchContents>();
     bool whole = true;
     while ((playing || saves == 0) && whole) {
-        std::istringstream text(plugin.savedText());
+        std::istringstream text(lv2test::unsealed(plugin.savedText()));
         whole = formats::parsePatch(text, *contents) == formats::PatchReadResult::Loaded &&
                 contents->hasParameter[int(VaParameter::FilterDrive)] &&
                 contents->parameters[int(VaParameter::FilterResonance)] ==
@@ -131,8 +132,90 @@ TEST(PluginState, ASaveWhilePlayingHoldsOneMoment) {
     EXPECT_GT(saves, 1);
 }
 
+// A performance as a musician leaves it: 13 notes and a recorded filter sweep.
+std::string songPerformance() {
+    auto synth = probe::makeSynth(int(kRate));
+    lv2test::setCleanSine(*synth);
+    for (int step = 0; step < 13; ++step)
+        synth->setSequenceStepNote(step, 48 + step, 100);
+    for (int point = 0; point < audio::VirtualAnalogSynth::kMotionLaneLength; ++point)
+        synth->setMotionPoint(VaParameter::FilterCutoff, point, float(point % 64) / 64.0f);
+    return lv2test::patchText(*synth, "THIRTEEN");
+}
+
+// What the plugin saves, as the host keeps it.
+std::string savedStateOf(const std::string& patch) {
+    PluginInstance source(world(), kRate);
+    if (source.restoreText(patch) != LV2_STATE_SUCCESS) return "<not restored>";
+    return source.savedText();
+}
+
+// A state lost its tail on the way (a host's file cut short, a full disk): whatever the cut, at a
+// line end or inside a line, the plugin refuses it and plays on as it was; the whole state loads.
+TEST(PluginState, ASavedStateCutAnywhereIsRefusedAndChangesNothing) {
+    const std::string saved = savedStateOf(songPerformance());
+    EXPECT_TRUE(lv2test::unsealed(saved) == songPerformance()) << saved.substr(0, 60);
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 0; at + 1 < saved.size(); ++at) {
+        if (saved[at] == '\n') cuts.push_back(at + 1);  // every line end but the last
+    }
+    for (const std::size_t inside : {std::size_t(1), std::size_t(16), std::size_t(20),
+                                     saved.size() / 2 + 3, saved.size() - 9, saved.size() - 1})
+        cuts.push_back(inside);
+
+    PluginInstance plugin(world(), kRate);
+    PluginInstance twin(world(), kRate);
+    const std::string before = plugin.savedText();
+    std::vector<std::size_t> taken;
+    std::vector<std::size_t> changed;
+    for (const std::size_t cut : cuts) {
+        if (plugin.restoreText(saved.substr(0, cut)) == LV2_STATE_SUCCESS) taken.push_back(cut);
+        if (plugin.savedText() != before) changed.push_back(cut);
+    }
+    EXPECT_TRUE(taken.empty()) << taken.size() << " of " << cuts.size()
+                               << " cut states restored, the first cut at byte " << taken[0];
+    EXPECT_TRUE(changed.empty()) << "the plugin changed after the cut at byte " << changed[0];
+
+    for (PluginInstance* instance : {&plugin, &twin}) {
+        instance->setControl("sequencer_run", 1.0f);
+        instance->noteOn(100, 64);
+        instance->play(24000);
+    }
+    EXPECT_TRUE(plugin.left == twin.left);
+
+    ASSERT_EQ(plugin.restoreText(saved), LV2_STATE_SUCCESS);
+    EXPECT_TRUE(plugin.savedText() == saved);
+}
+
+// The released version saved the patch text alone, without proof, and patch files hold the same
+// text: both still load whole.
+TEST(PluginState, AStateWithoutProofFromTheReleasedVersionStillLoads) {
+    const std::string released = songPerformance();
+    PluginInstance plugin(world(), kRate);
+    ASSERT_EQ(plugin.restoreText(released), LV2_STATE_SUCCESS);
+    EXPECT_TRUE(lv2test::unsealed(plugin.savedText()) == released);
+
+    // It plays what a sealed state of the same performance plays.
+    PluginInstance sealed(world(), kRate);
+    ASSERT_EQ(sealed.restoreText(savedStateOf(released)), LV2_STATE_SUCCESS);
+    for (PluginInstance* instance : {&plugin, &sealed}) {
+        instance->setControl("sequencer_run", 1.0f);
+        instance->play(24000);
+    }
+    EXPECT_GT(probe::rms(plugin.left), 0.01);
+    EXPECT_TRUE(plugin.left == sealed.left);
+}
+
 TEST(PluginState, ADamagedStateIsRefusedAndChangesNothing) {
     const std::string good = richPerformance();
+    const std::string sealed = savedStateOf(good);
+    const std::size_t endLine = sealed.rfind('\n', sealed.size() - 2) + 1;
+    std::string digitChanged = sealed;
+    const std::size_t digit = digitChanged.find("P 20 ") + 5;
+    digitChanged[digit] = digitChanged[digit] == '0' ? '1' : '0';
+    std::string countOff = sealed;
+    countOff.replace(endLine, countOff.find(' ', endLine + 4) - endLine,
+                     "END " + std::to_string(endLine - 1));
     const std::string noTerminator = good;  // handed over without its C string's zero
     const std::string cut = good.substr(0, good.find("A 6 ") + 5) + '\0';  // inside a line
     struct Damage {
@@ -156,6 +239,15 @@ TEST(PluginState, ADamagedStateIsRefusedAndChangesNothing) {
         {"larger than a patch may be",
          "KELO_VA_PATCH 3\n" + std::string(17 << 20, '#') + "\n" + '\0'},
         {"a number instead of text", std::string("\x01\x02\x03\x04", 4), false},
+        {"sealed, with one digit changed", digitChanged + '\0'},
+        {"sealed, its end line counting a byte too few", countOff + '\0'},
+        {"sealed, without its end line", sealed.substr(0, endLine) + '\0'},
+        {"sealed, with a line after its end line", sealed + "P 20 0.5\n" + '\0'},
+        {"sealed, its end line twice", sealed + sealed.substr(endLine) + '\0'},
+        {"sealed, cut inside its end line", sealed.substr(0, sealed.size() - 5) + "\n" + '\0'},
+        {"a promise of a proof this version does not know",
+         sealed.substr(0, sealed.find("SEALED 1")) + "SEALED 2" +
+             sealed.substr(sealed.find("SEALED 1") + 8) + '\0'},
     };
 
     PluginInstance plugin(world(), kRate);
