@@ -142,6 +142,36 @@ TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
     EXPECT_FALSE(damagedCopy(app->sessionPath()).empty());
 }
 
+// One bad number in the middle of a session must not quietly drop everything after it: the
+// session is kept aside whole, the start goes on with slot 1, and quitting writes a new one.
+TEST(Session, OneBadNumberSetsTheWholeSessionAside) {
+    TemporaryHome home;
+    std::string text;
+    {
+        auto app = makeApp();
+        app->restoreSession();
+        makeDistinct(*app, "SEQUENCE");
+        for (int step = 0; step < 13; ++step)
+            app->synth.setSequenceStepNote(step, 48 + step, 100);
+        app->saveSessionAtQuit();
+        text = fileText(app->sessionPath());
+    }
+    const std::size_t middle = text.find("\nP 16 ");
+    ASSERT_NE(middle, std::string::npos);
+    text.insert(middle + 1, "P 15 garbage\n");
+    auto app = makeApp();
+    std::ofstream(app->sessionPath(), std::ios::binary | std::ios::trunc) << text;
+    app->restoreSession();
+    EXPECT_EQ(app->statusText, "SESSION FILE DAMAGED // KEPT ASIDE");
+    EXPECT_EQ(app->patchName, "INIT VA");
+    const fs::path aside = damagedCopy(app->sessionPath());
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(fileText(aside), text);
+    app->saveSessionAtQuit();
+    EXPECT_EQ(fileText(aside), text) << "the copy outlives the next write";
+    EXPECT_NE(fileText(app->sessionPath()), text);
+}
+
 TEST(Session, ChangesAreWrittenOnceThePanelHasSettled) {
     TemporaryHome home;
     ui::SessionStore store(home.path() / "session.kva");
