@@ -2,11 +2,14 @@
 // at the first start, the session file restored, kept up to date and set aside when damaged,
 // slot 1 when there is no session, and a screen that always names what plays.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
@@ -268,6 +271,47 @@ TEST(FactoryFill, TheFirstStartFillsTheSlotsAndAUsersFilesAreNeverReplaced) {
     EXPECT_EQ(fill.kept.size(), 14u);
     EXPECT_EQ(fileText(folder / "patch-03.kva"), "MINE\n");
     EXPECT_EQ(fileText(folder / "patch-05.kva"), fileText(ui::factoryPerformances(bank)[4]));
+}
+
+// A first start on a nearly full disk (here: no file over 1500 bytes, so the sequences fail)
+// leaves slots empty; the next start fills them, and a slot the user wrote meanwhile stays his.
+TEST(FactoryFill, AFillCutShortIsCompletedAtTheNextStart) {
+    TemporaryHome home;
+    const fs::path bank = ui::findFactoryBank();
+    const std::vector<fs::path> performances = ui::factoryPerformances(bank);
+    ASSERT_EQ(performances.size(), 16u);
+    auto app = makeApp();
+    const fs::path folder = app->patchDirectory();
+    {
+        struct rlimit previous;
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = previous;
+        limited.rlim_cur = 1500;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        app->prepareUserPatches();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        ::signal(SIGXFSZ, previousHandler);
+    }
+    std::vector<int> missing;
+    for (int slot = 0; slot < 16; ++slot) {
+        if (!fs::exists(app->patchPath(slot))) missing.push_back(slot);
+    }
+    ASSERT_FALSE(missing.empty()) << "the limit cut the fill short";
+    ASSERT_LT(missing.size(), 16u);
+    const int mine = missing.back();
+    std::ofstream(app->patchPath(mine)) << "MINE\n";
+
+    makeApp()->prepareUserPatches();
+    for (int slot = 0; slot < 16; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(fileText(app->patchPath(slot)),
+                  slot == mine ? "MINE\n" : fileText(performances[slot]));
+    }
+    // Complete now: a slot the user empties stays empty.
+    fs::remove(app->patchPath(2));
+    makeApp()->prepareUserPatches();
+    EXPECT_FALSE(fs::exists(app->patchPath(2)));
 }
 
 TEST(FactoryFill, OnlyPerformancesAreCopiedAndAnUnwritableFolderIsReported) {
