@@ -2,8 +2,6 @@
 // at the first start, the session file restored, kept up to date and set aside when damaged,
 // slot 1 when there is no session, and a screen that always names what plays.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
+#include "tests/file_size_limit.h"
 #include "tests/user_files.h"
 #include "ui/factory_bank.h"
 #include "ui/session_store.h"
@@ -283,15 +282,8 @@ TEST(FactoryFill, AFillCutShortIsCompletedAtTheNextStart) {
     auto app = makeApp();
     const fs::path folder = app->patchDirectory();
     {
-        struct rlimit previous;
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limited = previous;
-        limited.rlim_cur = 1500;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
+        const FileSizeLimit nearlyFull(1500);
         app->prepareUserPatches();
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        ::signal(SIGXFSZ, previousHandler);
     }
     std::vector<int> missing;
     for (int slot = 0; slot < 16; ++slot) {
