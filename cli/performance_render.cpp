@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/virtual_analog_synth.h"
+#include "cli/render_file_checks.h"
 #include "formats/patch_file.h"
 #include "formats/wave_file.h"
 
@@ -57,13 +58,21 @@ RenderOutcome renderPerformance(const RenderRequest& request) {
                        "cannot read " + quoted(request.input) + ": no such file");
     }
     auto contents = std::make_unique<formats::PatchContents>();
-    switch (formats::readPatchFile(request.input, *contents)) {
+    const formats::PatchReadResult read = formats::readPatchFile(request.input, *contents);
+    if (read != formats::PatchReadResult::Unreadable && !startsAsPatchFile(request.input)) {
+        return failure(RenderResult::Damaged, quoted(request.input) + " is not a patch file");
+    }
+    switch (read) {
         case formats::PatchReadResult::Loaded:
             break;
         case formats::PatchReadResult::BadVersion:
             return failure(
                 RenderResult::Damaged,
                 quoted(request.input) + " is not a Kelo VA performance this version can read");
+        case formats::PatchReadResult::Damaged:
+            return failure(
+                RenderResult::Damaged,
+                quoted(request.input) + " is damaged: a line holds a value that cannot be read");
         case formats::PatchReadResult::Unreadable:
             return failure(RenderResult::Unreadable,
                            "cannot read " + quoted(request.input) +
@@ -74,6 +83,11 @@ RenderOutcome renderPerformance(const RenderRequest& request) {
                        "will not write the rendering over its own "
                        "performance " +
                            quoted(request.input));
+    }
+
+    if (!safeToReplaceWithWave(request.output)) {
+        return failure(RenderResult::WriteFailed, "will not overwrite " + quoted(request.output) +
+                                                      ": it exists and is not a WAV file");
     }
 
     auto synth = std::make_unique<audio::VirtualAnalogSynth>(request.rate);

@@ -1,6 +1,6 @@
 // Writer and reader of the patch file. The reader treats the file as outside input: every token
-// and name is read with a bound, values go through the engine's clamping setters, and anything
-// that does not parse ends the reading.
+// and name is read with a bound, values go through the engine's clamping setters, and a line of
+// a known key that does not parse fails the whole reading.
 #include "formats/patch_file.h"
 
 #include <algorithm>
@@ -65,43 +65,44 @@ bool readKey(std::istream& in, std::string& key) {
     return true;
 }
 
+enum class Field { Read, Missing, Bad };
+
 // The standard quoted-string convention (delimiter ", escape \), or one word when the next
-// character is not a quote. At most kMaxPatchNameBytes are kept; the rest is consumed.
-bool readQuotedName(std::istream& in, std::string& name) {
+// character is not a quote. At most kMaxPatchNameBytes are kept; the rest is consumed. Missing
+// at the end of the input; bad when the closing quote never comes (the text up to the end of the
+// input is still stored, for the name preview).
+Field readName(std::istream& in, std::string& name) {
     in >> std::ws;
+    if (in.peek() == std::char_traits<char>::eof()) return Field::Missing;
     std::string text;
     auto keep = [&](int c) {
         if (text.size() < kMaxPatchNameBytes) text.push_back(static_cast<char>(c));
     };
     if (in.peek() == '"') {
         in.get();
+        bool closed = false;
         int c = 0;
         while ((c = in.get()) != std::char_traits<char>::eof()) {
-            if (c == '"') break;
+            if (c == '"') {
+                closed = true;
+                break;
+            }
             if (c == '\\') {
                 c = in.get();
                 if (c == std::char_traits<char>::eof()) break;
             }
             keep(c);
         }
-        // A missing closing quote takes the rest of the file, as the stream convention does.
-        if (c == std::char_traits<char>::eof() && text.empty()) {
-            in.setstate(std::ios::failbit);
-            return false;
-        }
         in.clear(in.rdstate() & ~std::ios::failbit);
-    } else {
-        int c = 0;
-        while ((c = in.peek()) != std::char_traits<char>::eof() && !isSpace(c)) {
-            keep(in.get());
-        }
-        if (text.empty()) {
-            in.setstate(std::ios::failbit);
-            return false;
-        }
+        name = std::move(text);
+        return closed ? Field::Read : Field::Bad;
+    }
+    int c = 0;
+    while ((c = in.peek()) != std::char_traits<char>::eof() && !isSpace(c)) {
+        keep(in.get());
     }
     name = std::move(text);
-    return true;
+    return Field::Read;
 }
 
 void skipLine(std::istream& in) {
@@ -112,16 +113,17 @@ bool validId(std::uint64_t id) {
     return id < static_cast<std::uint64_t>(audio::kParameterCount);
 }
 
-enum class Field { Read, Missing, Bad };
-
 // One number. At the end of the file the field is missing and keeps its default, as the
-// stream's own extraction leaves it; a value that does not parse is bad.
+// stream's own extraction leaves it; a value that does not parse, or runs into other characters
+// ("0,5" written in another locale), is bad.
 template <typename T>
 Field readField(std::istream& in, T& value) {
     in >> std::ws;
     if (in.eof()) return Field::Missing;
     in >> value;
-    return in.fail() ? Field::Bad : Field::Read;
+    if (in.fail()) return Field::Bad;
+    const int next = in.peek();
+    return next == std::char_traits<char>::eof() || isSpace(next) ? Field::Read : Field::Bad;
 }
 
 // Reads the fields in order; false when one is bad. Once one is missing, the rest are too.
@@ -139,51 +141,53 @@ bool readFields(std::istream& in, T&... values) {
     return good;
 }
 
-// Reads the file's lines in order and hands each to the sink; stops at the end, at a value that
-// does not parse, or at a header version other than 1..3.
+// Reads the file's lines in order and hands each to the sink, until the end; a line of a known
+// key that cannot be taken, or a header version other than 1..3, fails the whole reading.
 template <typename Sink>
 PatchReadResult parse(std::istream& in, Sink& sink) {
     in.imbue(std::locale::classic());
+    constexpr PatchReadResult kDamaged = PatchReadResult::Damaged;
     std::string key;
     while (readKey(in, key)) {
         if (key == "KELO_VA_PATCH") {
             int version = 0;
-            if (!readFields(in, version)) break;
+            if (!readFields(in, version)) return kDamaged;
             if (version < 1 || version > kVersion) return PatchReadResult::BadVersion;
         } else if (key == "NAME") {
             std::string name;
-            if (!readQuotedName(in, name)) break;
-            sink.name(name);
+            const Field field = readName(in, name);
+            if (field == Field::Bad) return kDamaged;
+            if (field == Field::Read) sink.name(name);
         } else if (key == "TEMPO") {
             double tempo = 120.0;
-            if (!readFields(in, tempo)) break;
+            if (!readFields(in, tempo)) return kDamaged;
             sink.tempo(tempo);
         } else if (key == "LENGTH") {
             int length = 16;
-            if (!readFields(in, length)) break;
+            if (!readFields(in, length)) return kDamaged;
             sink.length(length);
         } else if (key == "P") {
             std::uint64_t id = 0;
             double value = 0.0;
-            if (!readFields(in, id, value)) break;
+            if (!readFields(in, id, value)) return kDamaged;
             sink.parameter(id, value);
         } else if (key == "S") {
             int step = 0;
             int note = -1;
             int velocity = 108;
-            if (!readFields(in, step, note, velocity)) break;
+            if (!readFields(in, step, note, velocity)) return kDamaged;
             sink.step(step, note, velocity);
         } else if (key == "A") {
             int step = 0;
             std::uint64_t id = 0;
             double value = -1.0;
-            if (!readFields(in, step, id, value)) break;
+            if (!readFields(in, step, id, value)) return kDamaged;
             sink.lock(step, id, value);
         } else if (key == "M") {
             std::uint64_t id = 0;
             int point = 0;
             double value = -1.0;
-            if (!readFields(in, id, point, value)) break;
+            if (!readFields(in, id, point, value)) return kDamaged;
             sink.motion(id, point, value);
         } else {
             skipLine(in);
@@ -386,7 +390,7 @@ std::string readPatchName(std::istream& in) {
     while (readKey(in, key)) {
         if (key == "NAME") {
             std::string name;
-            readQuotedName(in, name);
+            readName(in, name);
             return name;
         }
         skipLine(in);

@@ -45,12 +45,16 @@ struct PatchContents {
     void clear();
 };
 
-// What reading a patch came to.
-enum class PatchReadResult { Loaded, BadVersion, Unreadable };
+// What reading a patch came to. Damaged: a line of a known key that cannot be taken.
+enum class PatchReadResult { Loaded, BadVersion, Unreadable, Damaged };
 
 // Parses a patch into contents (cleared first). Lines apply in file order: a later line for the
-// same item overrides an earlier one. Reading stops at the end, or at the first value that does
-// not parse (what came before stays); a header version other than 1..3 gives BadVersion.
+// same item overrides an earlier one. A performance is read whole or not at all: a known key
+// whose value does not parse (not a number, out of the number's range, a number run into other
+// characters, a quoted name without its closing quote) gives Damaged, a header version other
+// than 1..3 gives BadVersion; contents are then partial and must not be applied. Unknown keys
+// (and tokens over 32 bytes) skip their line, fields missing at the end of the file keep their
+// defaults, out-of-range ids, steps and points are ignored, names are cut at kMaxPatchNameBytes.
 PatchReadResult parsePatch(std::istream& in, PatchContents& contents);
 
 // Reads and parses a file with the bounds above: Unreadable when it cannot be opened or read

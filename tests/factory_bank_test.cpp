@@ -457,6 +457,21 @@ TEST(FactoryBank, RenderingFailsCleanlyAndLeavesNoFile) {
         big << "KELO_VA_PATCH 3\n" << std::string(formats::kMaxPatchFileBytes, ' ') << "\n";
     }
     ::mkfifo((scratch.path() / "pipe.kva").c_str(), 0600);
+    std::ofstream(scratch.path() / "passwd") << "root:x:0:0:root:/root:/bin/bash\n"
+                                                "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n";
+    {
+        std::string noise(4096, '\0');
+        std::uint32_t state = 7;
+        for (char& c : noise) {
+            state = state * 1664525u + 1013904223u;
+            c = static_cast<char>(state >> 24);
+        }
+        std::ofstream(scratch.path() / "noise.kva", std::ios::binary) << noise;
+    }
+    const std::string acid = fileText(bankFile(0));
+    std::ofstream(scratch.path() / "damaged.kva")
+        << acid.substr(0, acid.find("\nS 5 ") + 1) << "P 15 garbage\n"
+        << acid.substr(acid.find("\nS 5 ") + 1);
     struct Case {
         fs::path input;
         fs::path output;
@@ -467,7 +482,10 @@ TEST(FactoryBank, RenderingFailsCleanlyAndLeavesNoFile) {
     const Case cases[] = {
         {scratch.path() / "missing.kva", out, cli::RenderResult::Unreadable, "no such file"},
         {scratch.path() / "foreign.kva", out, cli::RenderResult::Damaged, "not a Kelo VA"},
-        {scratch.path() / "garbage.kva", out, cli::RenderResult::NoSequence, "no sequence"},
+        {scratch.path() / "garbage.kva", out, cli::RenderResult::Damaged, "not a patch file"},
+        {scratch.path() / "passwd", out, cli::RenderResult::Damaged, "not a patch file"},
+        {scratch.path() / "noise.kva", out, cli::RenderResult::Damaged, "not a patch file"},
+        {scratch.path() / "damaged.kva", out, cli::RenderResult::Damaged, "damaged"},
         {scratch.path() / "big.kva", out, cli::RenderResult::Unreadable, "too large"},
         {scratch.path() / "pipe.kva", out, cli::RenderResult::Unreadable, "cannot read"},
         {scratch.path(), out, cli::RenderResult::Unreadable, "cannot read"},
@@ -487,6 +505,49 @@ TEST(FactoryBank, RenderingFailsCleanlyAndLeavesNoFile) {
         EXPECT_FALSE(fs::exists(out));
     }
     EXPECT_TRUE(fs::exists(bankFile(0)));
+}
+
+// `--render a.kva b.kva`: an existing file that is not a WAV is never replaced by the rendering;
+// an earlier rendering, an empty file or a new name are written.
+TEST(FactoryBank, RenderingOverwritesOnlyWavFiles) {
+    ScratchFolder scratch;
+    const fs::path patch = scratch.path() / "b.kva";
+    fs::copy_file(bankFile(1), patch);
+    const fs::path notes = scratch.path() / "notes.txt";
+    std::ofstream(notes) << "RIFF but no WAVE here";
+    const fs::path link = scratch.path() / "link.wav";
+    fs::create_symlink(patch, link);
+    const fs::path earlier = scratch.path() / "earlier.wav";
+    const fs::path empty = scratch.path() / "empty.wav";
+    std::ofstream(empty).flush();
+    struct Case {
+        fs::path output;
+        bool written;
+    };
+    const Case cases[] = {
+        {patch, false},  {notes, false},  {link, false},
+        {earlier, true}, {earlier, true},  // the second replaces the first rendering
+        {empty, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.string());
+        const std::string before = fs::exists(c.output) ? fileText(c.output) : "";
+        cli::RenderRequest request;
+        request.input = bankFile(0);
+        request.output = c.output;
+        request.loops = 1;
+        const cli::RenderOutcome outcome = cli::renderPerformance(request);
+        if (c.written) {
+            EXPECT_EQ(outcome.result, cli::RenderResult::Rendered) << outcome.message;
+            EXPECT_EQ(fileText(c.output).compare(0, 4, "RIFF"), 0);
+        } else {
+            EXPECT_EQ(outcome.result, cli::RenderResult::WriteFailed);
+            EXPECT_NE(outcome.message.find("is not a WAV file"), std::string::npos)
+                << outcome.message;
+            EXPECT_EQ(fileText(c.output), before);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // (written, read back, and bounded and forgiving when read), and the sustain pedal from MIDI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
@@ -238,6 +241,50 @@ TEST(SustainFromMidi, ThePedalHoldsNotesOnAnyChannelAndEscapeLiftsIt) {
     controller(*app, 64, 127);
     app->handleKeyDown(keyEvent(SDL_SCANCODE_ESCAPE));
     EXPECT_FALSE(app->synth.sustain());
+}
+
+// After a burst of notes with the pedal down, All Notes Off lets every note go with its release
+// and All Sound Off silences at once: measured on the rendered output (the delay kept out).
+TEST(SustainFromMidi, AllNotesOffAndAllSoundOffEndABurst) {
+    const auto peakAfter = [](VaApp& app, int frames) {
+        std::vector<float> out(2 * static_cast<std::size_t>(frames));
+        app.synth.render(out.data(), frames);
+        float peak = 0.0f;
+        for (std::size_t i = out.size() / 2; i < out.size(); ++i)
+            peak = std::max(peak, std::fabs(out[i]));
+        return peak;  // the second half
+    };
+    constexpr int kRate = 48000;
+    const struct {
+        const char* what;
+        int controller;  // -1: none
+        int frames;      // rendered after it; the peak is of the second half
+        float most;
+        float least;
+    } cases[] = {
+        {"nothing: the burst keeps sounding", -1, 4 * kRate, 2.0f, 0.01f},
+        {"all notes off: released, pedal or not", 123, 4 * kRate, 1.0e-4f, 0.0f},
+        {"all sound off: silent at once", 120, 64, 1.0e-6f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto app = makeMidiApp();
+        app->synth.setParameterValue(VaParameter::DelayMix, 0.0f);
+        controller(*app, 64, 127, 2);
+        for (int note = 48; note < 60; ++note) {
+            const unsigned char on[] = {0x92, static_cast<unsigned char>(note), 100};
+            app->midi.receiveMessage(on, 3);
+        }
+        app->pollMidi();
+        peakAfter(*app, kRate / 4);
+        if (c.controller >= 0) controller(*app, c.controller, 0, 5);
+        const float peak = peakAfter(*app, c.frames);
+        EXPECT_LE(peak, c.most);
+        EXPECT_GE(peak, c.least);
+        if (c.controller == 123) {
+            EXPECT_FALSE(app->synth.sustain());
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -164,15 +165,6 @@ TEST(PatchFile, ReaderRules) {
              EXPECT_EQ(s.tempo, 300.0f);
              EXPECT_EQ(s.sequenceStep(2).note, 72);
          }},
-        {"a value that does not parse ends the reading", "P 20 0.6\nP 21 abc\nP 22 0.9\n",
-         [](const VirtualAnalogSynth& s, const std::string&) {
-             EXPECT_FLOAT_EQ(s.parameterValue(VaParameter::FilterCutoff), 0.6f);
-             EXPECT_FLOAT_EQ(s.parameterValue(VaParameter::FilterKeyTrack), 0.55f);
-         }},
-        {"huge numbers end the reading", "P 20 0.6\nP 99999999999999999999999 0.5\nP 20 0.1\n",
-         [](const VirtualAnalogSynth& s, const std::string&) {
-             EXPECT_FLOAT_EQ(s.parameterValue(VaParameter::FilterCutoff), 0.6f);
-         }},
         {"a motion point activates its lane filled with that value", "M 20 7 0.3\nM 20 8 0.9\n",
          [](const VirtualAnalogSynth& s, const std::string&) {
              EXPECT_FLOAT_EQ(s.motionPoint(VaParameter::FilterCutoff, 0), 0.3f);
@@ -191,6 +183,13 @@ TEST(PatchFile, ReaderRules) {
          }},
         {"an unquoted name is one word", "NAME PLAIN WORDS\n",
          [](const VirtualAnalogSynth&, const std::string& name) { EXPECT_EQ(name, "PLAIN"); }},
+        {"a name may run to the end of the file when quoted", "P 20 0.7\nNAME \"TAIL\"",
+         [](const VirtualAnalogSynth& s, const std::string& name) {
+             EXPECT_EQ(name, "TAIL");
+             EXPECT_FLOAT_EQ(s.parameterValue(VaParameter::FilterCutoff), 0.7f);
+         }},
+        {"a name key at the end of the file keeps the name", "P 20 0.7\nNAME ",
+         [](const VirtualAnalogSynth&, const std::string& name) { EXPECT_EQ(name, "KEEP"); }},
         {"version 4 fails", "P 20 0.6\nKELO_VA_PATCH 4\n", nullptr,
          formats::PatchReadResult::BadVersion},
         {"version 0 fails", "KELO_VA_PATCH 0\n", nullptr, formats::PatchReadResult::BadVersion},
@@ -210,6 +209,67 @@ TEST(PatchFile, ReaderRules) {
     }
 }
 
+// A performance is read whole or not at all: one line of a known key that cannot be taken, in
+// the middle of a complete file, fails the reading and leaves the engine as it was.
+TEST(PatchFile, ALineThatCannotBeTakenFailsTheWholeReading) {
+    auto source = probe::makeSynth();
+    fillPerformance(*source, 16);
+    const std::string whole = written(*source, "WHOLE");
+    const std::size_t middle = whole.find("\nS 20 ") + 1;
+    ASSERT_NE(middle, 0u);
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"a parameter value that is a word", "P 15 garbage\n"},
+        {"a parameter id that is a word", "P cutoff 0.5\n"},
+        {"a parameter value with a decimal comma", "P 15 0,5\n"},
+        {"a parameter value beyond a double", "P 15 1e999\n"},
+        {"a parameter id beyond 64 bits", "P 99999999999999999999999 0.5\n"},
+        {"a parameter line cut short before the next line", "P 15\n"},
+        {"a parameter value not a number", "P 15 nan\n"},
+        {"a step number that is a word", "S three 60 100\n"},
+        {"a step note that is a word", "S 3 C4 100\n"},
+        {"a step velocity with a fraction", "S 3 60 100.5\n"},
+        {"a step number beyond an int", "S 99999999999 60 100\n"},
+        {"a lock value that is a word", "A 3 20 half\n"},
+        {"a lock id that is negative text", "A 3 -x 0.5\n"},
+        {"a motion value that is infinite", "M 20 7 inf\n"},
+        {"a motion point that is a word", "M 20 seven 0.5\n"},
+        {"a motion value with two points", "M 20 7 0.5.5\n"},
+        {"a tempo that is a word", "TEMPO fast\n"},
+        {"a tempo run into its unit", "TEMPO 120bpm\n"},
+        {"a length that is a word", "LENGTH sixteen\n"},
+        {"a length with a fraction", "LENGTH 16.5\n"},
+        {"a header version that is a word", "KELO_VA_PATCH three\n"},
+        {"a quoted name never closed", "NAME \"OPEN\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = whole.substr(0, middle) + c.line + whole.substr(middle);
+        auto synth = probe::makeSynth();
+        synth->setParameterValue(VaParameter::FilterCutoff, 0.33f);
+        synth->setSequenceStepNote(3, 64, 100);
+        synth->setMotionPoint(VaParameter::DelayMix, 0, 0.5f);
+        synth->setSequencerRunning(true);
+        std::string name = "KEEP";
+        load(text, *synth, name, formats::PatchReadResult::Damaged);
+        EXPECT_EQ(name, "KEEP");
+        EXPECT_TRUE(synth->running);
+        EXPECT_FLOAT_EQ(synth->parameterValue(VaParameter::FilterCutoff), 0.33f);
+        EXPECT_EQ(synth->sequenceStep(3).note, 64);
+        EXPECT_EQ(synth->motionLaneCount(), 1);
+        auto contents = std::make_unique<formats::PatchContents>();
+        std::istringstream in(text);
+        EXPECT_EQ(formats::parsePatch(in, *contents), formats::PatchReadResult::Damaged);
+    }
+    // The same file without the bad line is whole.
+    auto synth = probe::makeSynth();
+    std::string name;
+    load(whole, *synth, name);
+    EXPECT_EQ(written(*synth, name), whole);
+}
+
 TEST(PatchFile, NamePreviewStopsAtTheFirstName) {
     std::istringstream text("KELO_VA_PATCH 3\nP 1 0.5\nNAME \"FIRST\"\nNAME \"SECOND\"\n");
     EXPECT_EQ(formats::readPatchName(text), "FIRST");
@@ -217,6 +277,8 @@ TEST(PatchFile, NamePreviewStopsAtTheFirstName) {
     EXPECT_EQ(formats::readPatchName(none), "");
     std::istringstream empty("NAME \"\"\n");
     EXPECT_EQ(formats::readPatchName(empty), "");
+    std::istringstream open("NAME \"NO END\nP 1 0.5\n");
+    EXPECT_EQ(formats::readPatchName(open), "NO END\nP 1 0.5\n");
 }
 
 }  // namespace

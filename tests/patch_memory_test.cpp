@@ -157,7 +157,7 @@ TEST(PatchMemory, ASaveThatFailsPartWayKeepsTheOldFile) {
 
 // Slot files that open but cannot be read, or are far larger than any patch, fail like an empty
 // slot and leave the performance as it was.
-TEST(PatchMemory, UnreadableOrOversizedSlotsLoadNothing) {
+TEST(PatchMemory, UnreadableOversizedOrDamagedSlotsLoadNothing) {
     TemporaryHome home;
     auto app = makeApp();
     const std::filesystem::path slot = app->patchPath(0);
@@ -170,8 +170,13 @@ TEST(PatchMemory, UnreadableOrOversizedSlotsLoadNothing) {
         std::ofstream(slot) << "KELO_VA_PATCH 3\nP 20 0.1\n"
                             << std::string(formats::kMaxPatchFileLines, '\n');
     };
+    const auto badNumber = [&] {
+        std::ofstream(slot) << "KELO_VA_PATCH 3\nNAME \"HALF\"\nP 20 0.1\nP 15 garbage\n"
+                               "S 2 40 100\n";
+    };
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"a folder", [&] { std::filesystem::create_directory(slot); }},
+        {"a bad number in the middle", badNumber},
         {"larger than the size bound", sparse},
         {"more lines than the line bound", manyLines},
     };

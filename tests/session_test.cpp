@@ -7,9 +7,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
+#include "tests/file_size_limit.h"
 #include "tests/user_files.h"
 #include "ui/factory_bank.h"
 #include "ui/session_store.h"
@@ -142,6 +144,36 @@ TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
     EXPECT_FALSE(damagedCopy(app->sessionPath()).empty());
 }
 
+// One bad number in the middle of a session must not quietly drop everything after it: the
+// session is kept aside whole, the start goes on with slot 1, and quitting writes a new one.
+TEST(Session, OneBadNumberSetsTheWholeSessionAside) {
+    TemporaryHome home;
+    std::string text;
+    {
+        auto app = makeApp();
+        app->restoreSession();
+        makeDistinct(*app, "SEQUENCE");
+        for (int step = 0; step < 13; ++step)
+            app->synth.setSequenceStepNote(step, 48 + step, 100);
+        app->saveSessionAtQuit();
+        text = fileText(app->sessionPath());
+    }
+    const std::size_t middle = text.find("\nP 16 ");
+    ASSERT_NE(middle, std::string::npos);
+    text.insert(middle + 1, "P 15 garbage\n");
+    auto app = makeApp();
+    std::ofstream(app->sessionPath(), std::ios::binary | std::ios::trunc) << text;
+    app->restoreSession();
+    EXPECT_EQ(app->statusText, "SESSION FILE DAMAGED // KEPT ASIDE");
+    EXPECT_EQ(app->patchName, "INIT VA");
+    const fs::path aside = damagedCopy(app->sessionPath());
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(fileText(aside), text);
+    app->saveSessionAtQuit();
+    EXPECT_EQ(fileText(aside), text) << "the copy outlives the next write";
+    EXPECT_NE(fileText(app->sessionPath()), text);
+}
+
 TEST(Session, ChangesAreWrittenOnceThePanelHasSettled) {
     TemporaryHome home;
     ui::SessionStore store(home.path() / "session.kva");
@@ -238,6 +270,40 @@ TEST(FactoryFill, TheFirstStartFillsTheSlotsAndAUsersFilesAreNeverReplaced) {
     EXPECT_EQ(fill.kept.size(), 14u);
     EXPECT_EQ(fileText(folder / "patch-03.kva"), "MINE\n");
     EXPECT_EQ(fileText(folder / "patch-05.kva"), fileText(ui::factoryPerformances(bank)[4]));
+}
+
+// A first start on a nearly full disk (here: no file over 1500 bytes, so the sequences fail)
+// leaves slots empty; the next start fills them, and a slot the user wrote meanwhile stays his.
+TEST(FactoryFill, AFillCutShortIsCompletedAtTheNextStart) {
+    TemporaryHome home;
+    const fs::path bank = ui::findFactoryBank();
+    const std::vector<fs::path> performances = ui::factoryPerformances(bank);
+    ASSERT_EQ(performances.size(), 16u);
+    auto app = makeApp();
+    const fs::path folder = app->patchDirectory();
+    {
+        const FileSizeLimit nearlyFull(1500);
+        app->prepareUserPatches();
+    }
+    std::vector<int> missing;
+    for (int slot = 0; slot < 16; ++slot) {
+        if (!fs::exists(app->patchPath(slot))) missing.push_back(slot);
+    }
+    ASSERT_FALSE(missing.empty()) << "the limit cut the fill short";
+    ASSERT_LT(missing.size(), 16u);
+    const int mine = missing.back();
+    std::ofstream(app->patchPath(mine)) << "MINE\n";
+
+    makeApp()->prepareUserPatches();
+    for (int slot = 0; slot < 16; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(fileText(app->patchPath(slot)),
+                  slot == mine ? "MINE\n" : fileText(performances[slot]));
+    }
+    // Complete now: a slot the user empties stays empty.
+    fs::remove(app->patchPath(2));
+    makeApp()->prepareUserPatches();
+    EXPECT_FALSE(fs::exists(app->patchPath(2)));
 }
 
 TEST(FactoryFill, OnlyPerformancesAreCopiedAndAnUnwritableFolderIsReported) {

@@ -22,19 +22,24 @@ fs::path VaApp::sessionPath() const {
     return userDirectory("session.kva");
 }
 
-// The first start is the one without a patch folder; a folder the user emptied stays empty.
+// The first start is the one without a patch folder, or whose fill was cut short; a folder the
+// user emptied stays empty.
 void VaApp::prepareUserPatches() {
     const fs::path folder = patchDirectory();
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(folder, error))) return;
+    if (!firstStartFillDue(folder)) return;
     const fs::path bank = findFactoryBank();
     if (bank.empty()) {
         SDL_Log("Kelo VA: no factory performances found; the patch slots start empty");
         return;
     }
-    const FactoryFill fill = fillEmptySlots(bank, folder);
+    const FirstStartFill first = fillAtFirstStart(bank, folder);
     SDL_Log("Kelo VA: first start: %d factory performances copied into %s",
-            static_cast<int>(fill.filled.size()), folder.c_str());
+            static_cast<int>(first.fill.filled.size()), folder.c_str());
+    if (!first.complete) {
+        SDL_Log(
+            "Kelo VA: not every factory performance could be written; the rest follow at "
+            "the next start");
+    }
 }
 
 void VaApp::restoreSession() {

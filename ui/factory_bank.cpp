@@ -1,4 +1,5 @@
-// Finding the factory performances and copying them into empty patch slots.
+// Finding the factory performances and copying them into empty patch slots, at the first start
+// until every slot is written.
 #include "ui/factory_bank.h"
 
 #include <fcntl.h>
@@ -115,6 +116,31 @@ FactoryFill fillEmptySlots(const fs::path& bank, const fs::path& patchFolder) {
         }
     }
     return fill;
+}
+
+bool firstStartFillDue(const fs::path& patchFolder) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(patchFolder, error))) return true;
+    return fs::exists(fs::symlink_status(patchFolder / kFactoryFillMark, error));
+}
+
+FirstStartFill fillAtFirstStart(const fs::path& bank, const fs::path& patchFolder) {
+    FirstStartFill first;
+    const fs::path mark = patchFolder / kFactoryFillMark;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(patchFolder, error))) {
+        fs::create_directories(patchFolder, error);
+        if (error || createExclusively(mark, "") == Created::Failed) {
+            // Without its mark the folder would pass for the user's: gone again, if still empty.
+            fs::remove(patchFolder, error);
+            first.fill.folderFailed = true;
+            return first;
+        }
+    }
+    first.fill = fillEmptySlots(bank, patchFolder);
+    if (first.fill.folderFailed || !first.fill.failed.empty()) return first;
+    first.complete = fs::remove(mark, error) || !fs::exists(fs::symlink_status(mark, error));
+    return first;
 }
 
 }  // namespace ui

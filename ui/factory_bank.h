@@ -35,4 +35,18 @@ struct FactoryFill {
 FactoryFill fillEmptySlots(const std::filesystem::path& bank,
                            const std::filesystem::path& patchFolder);
 
+// The first start's fill, made to survive being cut short (a full disk, a crash): the patch folder
+// is made with a mark in it, and the mark goes only once every slot is written. A folder with
+// the mark is filled again at the next start, into the slots still empty; a folder without it
+// is the user's and is left alone, even when empty.
+inline constexpr const char* kFactoryFillMark = ".factory-fill-pending";
+bool firstStartFillDue(const std::filesystem::path& patchFolder);
+// Fills as above; complete is false when a slot could not be written (tried again next start).
+struct FirstStartFill {
+    FactoryFill fill;
+    bool complete = false;
+};
+FirstStartFill fillAtFirstStart(const std::filesystem::path& bank,
+                                const std::filesystem::path& patchFolder);
+
 }  // namespace ui

@@ -8,21 +8,18 @@
 #include <filesystem>
 #include <string>
 
+#include "formats/midi_learn_file.h"
+
 namespace ui {
 
 class MidiLearn {
 public:
     // A panel control as the control surface addresses it: section (VaApp::Section), row, index.
-    struct Control {
-        int section = 0;
-        int row = 0;
-        int index = 0;
-        bool operator==(const Control&) const = default;
-    };
+    using Control = formats::LearnedControl;
     enum class Stage { Off, WaitingForKnob, WaitingForController };
 
-    static constexpr int kControllers = 128;
-    static constexpr int kSustainController = 64;
+    static constexpr int kControllers = formats::kMidiControllers;
+    static constexpr int kSustainController = formats::kMidiSustainController;
     static constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
     // Controllers 0..119 except the sustain pedal; 120..127 are channel mode messages.

@@ -1,6 +1,6 @@
 // Notes from the computer keyboard (a two-row piano by physical key position) and from MIDI, with
-// step recording; MIDI controllers (learned ones first), the sustain pedal, pitch bend and
-// pressure.
+// step recording; MIDI controllers (all sound off and all notes off, then learned ones), the
+// sustain pedal, pitch bend and pressure.
 #include <algorithm>
 #include <string>
 
@@ -19,6 +19,9 @@ constexpr std::uint32_t kStepRecordMessageMs = 900;
 // The sustain pedal holds released notes while its controller is at 64 or above.
 constexpr int kSustainController = 64;
 constexpr int kSustainDownValue = 64;
+// Channel mode messages: silence at once, or every note to its release, pedal or not.
+constexpr int kAllSoundOffController = 120;
+constexpr int kAllNotesOffController = 123;
 
 struct KeyNote {
     SDL_Scancode key;
@@ -101,6 +104,16 @@ void VaApp::pollMidi() {
     while (midi.pollInput(event)) {
         clearArmed = false;
         if (event.controlChange) {
+            if (event.controller == kAllSoundOffController) {
+                synth.allNotesOff();
+                continue;
+            }
+            if (event.controller == kAllNotesOffController) {
+                synth.setSustain(false);  // held notes go too
+                for (int note = 0; note < 128; ++note)
+                    synth.noteOff(note);
+                continue;
+            }
             if (handleLearnedController(event.controller, event.value)) continue;
             if (event.controller == kSustainController) {
                 synth.setSustain(event.value >= kSustainDownValue);

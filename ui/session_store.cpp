@@ -12,6 +12,7 @@
 
 #include "formats/atomic_file.h"
 #include "formats/bounded_file.h"
+#include "formats/session_file.h"
 #include "ui/status_words.h"
 
 namespace ui {
@@ -19,38 +20,6 @@ namespace ui {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kHeader = "KELO_VA_SESSION";
-constexpr const char* kEnd = "END";
-constexpr int kSlots = 16;
-
-// The session's own lines: its header first, exactly one SLOT line with 1..16, a patch header
-// somewhere and END last. Anything else is not a complete session of this program.
-bool readSessionLines(const std::string& text, int& slot) {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    std::string line;
-    if (!std::getline(in, line) ||
-        line != std::string(kHeader) + " " + std::to_string(SessionStore::kVersion)) {
-        return false;
-    }
-    int slots = 0;
-    bool patch = false;
-    std::string last;
-    while (std::getline(in, line)) {
-        if (line.rfind("SLOT ", 0) == 0) {
-            std::istringstream fields(line.substr(5));
-            int number = 0;
-            if (!(fields >> number) || number < 1 || number > kSlots) return false;
-            slot = number - 1;
-            ++slots;
-        } else if (line.rfind("KELO_VA_PATCH ", 0) == 0) {
-            patch = true;
-        }
-        if (!line.empty()) last = line;
-    }
-    return slots == 1 && patch && last == kEnd;
-}
 
 template <typename T, std::size_t N>
 bool sameBits(const T (&a)[N], const T (&b)[N]) {
@@ -94,15 +63,8 @@ SessionStore::Restore SessionStore::read(formats::PatchContents& contents, int& 
     std::error_code error;
     if (!fs::exists(fs::symlink_status(file, error))) return Restore::Missing;
     std::string text;
-    int storedSlot = 0;
-    bool good = formats::readBoundedFile(file, formats::kMaxPatchFileBytes, text) &&
-                readSessionLines(text, storedSlot);
-    if (good) {
-        std::istringstream in(std::move(text));
-        good = formats::parsePatch(in, contents) == formats::PatchReadResult::Loaded;
-    }
-    if (good) {
-        slot = storedSlot;
+    if (formats::readBoundedFile(file, formats::kMaxPatchFileBytes, text) &&
+        formats::parseSession(text, contents, slot)) {
         return Restore::Restored;
     }
     fs::path aside = file;
@@ -156,10 +118,10 @@ bool SessionStore::write() {
 std::string SessionStore::sessionText(const formats::PatchContents& contents, int slot) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
-    out << kHeader << ' ' << kVersion << '\n';
-    out << "SLOT " << std::clamp(slot, 0, kSlots - 1) + 1 << '\n';
+    out << formats::kSessionHeader << ' ' << kVersion << '\n';
+    out << "SLOT " << std::clamp(slot, 0, formats::kSessionSlots - 1) + 1 << '\n';
     formats::writePatch(out, contents);
-    out << kEnd << '\n';
+    out << formats::kSessionEnd << '\n';
     return out.str();
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "formats/patch_file.h"
+#include "formats/session_file.h"
 
 namespace ui {
 
@@ -24,7 +25,7 @@ public:
     static constexpr std::uint32_t kCheckIntervalMs = 1000;
     static constexpr std::uint32_t kQuietMs = 2000;          // unchanged this long: written
     static constexpr std::uint32_t kLongestDelayMs = 30000;  // changing all along: written anyway
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = formats::kSessionVersion;
 
     enum class Restore { Restored, Missing, Damaged };
 

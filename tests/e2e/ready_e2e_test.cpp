@@ -121,7 +121,8 @@ TEST_F(ReadyTest, RenderFailsWithAClearMessageOnBadInput) {
         {home + "/missing.kva", "no such file"},
         {home + "/foreign.kva", "not a Kelo VA performance"},
         {home + "/huge.kva", "too large"},
-        {home + "/noise.kva", "no sequence"},
+        {home + "/noise.kva", "not a patch file"},
+        {"/etc/passwd", "not a patch file"},
         {home + "/pipe.kva", "cannot read"},
         {factoryFile("07-warm-pad").string(), "no sequence"},
     };
@@ -132,6 +133,14 @@ TEST_F(ReadyTest, RenderFailsWithAClearMessageOnBadInput) {
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_FALSE(fs::exists(home + "/out.wav"));
     }
+    // `--render a.kva b.kva`: the second performance is not replaced by the rendering.
+    const std::string second = home + "/b.kva";
+    fs::copy_file(factoryFile("07-warm-pad"), second);
+    const ProgramRun over =
+        runProgram({"--render", factoryFile("16-pulse-drift").string(), second}, home, 30.0);
+    EXPECT_EQ(over.code, 1) << over.output;
+    EXPECT_NE(over.output.find("is not a WAV file"), std::string::npos) << over.output;
+    EXPECT_EQ(e2e::fileText(second), e2e::fileText(factoryFile("07-warm-pad").string()));
 }
 
 TEST_F(ReadyTest, RestoreFactoryFillsOnlyEmptySlots) {
