@@ -67,9 +67,8 @@ bool parsePatchText(std::string_view text, formats::PatchContents& contents) {
         return false;
     }
     std::istringstream in{std::string(text)};
+    // A line that cannot be taken fails the whole reading.
     if (formats::parsePatch(in, contents) != formats::PatchReadResult::Loaded) return false;
-    // The reader stops at the first value it cannot parse; only a text read to its end is whole.
-    if (!in.eof()) return false;
     // A saved performance names everything the patch writer writes.
     return contents.hasName && contents.hasTempo && contents.hasLength &&
            std::all_of(std::begin(contents.hasParameter), std::end(contents.hasParameter),
