@@ -42,6 +42,12 @@ private:
     std::string previous;
 };
 
+// A folder as the program makes one for its takes: only its owner may enter it.
+void makePrivateFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+}
+
 void capture(ui::VaApp& app, std::size_t frames) {
     app.toggleAudioExport();
     std::vector<float> block(2 * frames);
@@ -283,17 +289,19 @@ TEST(AudioExport, ATakeStopsAtTheWaveSizeLimit) {
 TEST(AudioExport, ATakeLeftByACrashIsRecoveredAtTheNextStart) {
     TemporaryHome home;
     fs::path exports;
+    fs::path takes;
     formats::WaveFileWriter live;
     {
         auto app = makeApp();
         exports = app->exportDirectory();
-        fs::create_directories(exports);
+        takes = app->takeFolders().front();
+        makePrivateFolder(takes);
         formats::WaveFileWriter crashed;
-        ASSERT_TRUE(crashed.open(exports / ".KeloVA-20260101-120000.take", 48000));
+        ASSERT_TRUE(crashed.open(takes / ".KeloVA-20260101-120000.take", 48000));
         std::vector<float> block(2 * 4800, 0.25f);
         ASSERT_TRUE(crashed.append(block.data(), 4800));
         crashed.abandon();
-        ASSERT_TRUE(live.open(exports / ".KeloVA-20260101-130000.take", 48000));
+        ASSERT_TRUE(live.open(takes / ".KeloVA-20260101-130000.Ab12Cd.take", 48000));
     }
     auto app = makeApp();
     app->recoverExportTakes();
@@ -301,7 +309,8 @@ TEST(AudioExport, ATakeLeftByACrashIsRecoveredAtTheNextStart) {
     ASSERT_TRUE(fs::exists(kept));
     EXPECT_EQ(fs::file_size(kept), 44u + 4800u * 6u);
     EXPECT_EQ(app->statusText, "TAKE RECOVERED // KELOVA-20260101-120000-RECOVERED.WAV");
-    EXPECT_TRUE(fs::exists(exports / ".KeloVA-20260101-130000.take"));
+    EXPECT_FALSE(fs::exists(takes / ".KeloVA-20260101-120000.take"));
+    EXPECT_TRUE(fs::exists(takes / ".KeloVA-20260101-130000.Ab12Cd.take"));
     EXPECT_FALSE(fs::exists(exports / "KeloVA-20260101-130000-recovered.wav"));
 }
 
@@ -332,7 +341,8 @@ TEST(AudioExport, AFailedOverwriteLeavesTheOldFile) {
     EXPECT_FALSE(written);
     EXPECT_EQ(app->statusText, "EXPORT WRITE FAILED // AUDIO HELD");
     EXPECT_EQ(fileText(old), "the old take");
-    EXPECT_FALSE(fs::exists(shared / "take.wav.partial"));
+    // Nothing beside the old file: the copy that failed is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
     ASSERT_TRUE(app->finishAudioExport(true));  // room again: the same audio replaces it
     EXPECT_EQ(fs::file_size(old), 44u + 48000u * 6u);
     fs::remove_all(shared);

@@ -9,10 +9,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
-#include <system_error>
 
+#include "formats/atomic_file.h"
 #include "formats/bounded_file.h"
 
 namespace ui {
@@ -145,22 +144,7 @@ bool MidiLearn::load(const fs::path& path) {
 
 // Written beside the file and renamed over it, so a crash never leaves half a file.
 bool MidiLearn::save(const fs::path& path) const {
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    const fs::path partial = path.string() + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file << text();
-        file.flush();
-        if (!file) {
-            fs::remove(partial, error);
-            return false;
-        }
-    }
-    fs::rename(partial, path, error);
-    if (!error) return true;
-    fs::remove(partial, error);
-    return false;
+    return formats::replaceFileAtomically(path, text());
 }
 
 fs::path MidiLearn::filePath() {
