@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
 #include "ui/factory_bank.h"
+#include "ui/midi_learn.h"
 #include "ui/session_store.h"
 #include "ui/va_app.h"
 
@@ -181,7 +183,10 @@ TEST(Session, ChangesAreWrittenOnceThePanelHasSettled) {
     formats::capturePatch(*synth, "START", store.captureBuffer());
     EXPECT_TRUE(store.writeFinal(6));
     EXPECT_NE(fileText(store.path()).find("\nSLOT 7\n"), std::string::npos);
-    EXPECT_FALSE(fs::exists(home.path() / "session.kva.saving"));
+    int files = 0;  // nothing left beside it
+    for (const auto& entry : fs::directory_iterator(home.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
 }
 
 TEST(Session, AFailedWriteIsReportedAndTriedAgainLater) {
@@ -205,6 +210,67 @@ TEST(Session, AFailedWriteIsReportedAndTriedAgainLater) {
     EXPECT_TRUE(store.review(0, 5000));
     EXPECT_FALSE(store.hasUnsavedChange());
     EXPECT_NE(fileText(store.path()).find("NAME \"B\""), std::string::npos);
+}
+
+// The session and the MIDI learn file are replaced through new files that no link can lead
+// astray: links planted at the names their partial files once had are not followed, and a file
+// that is a link keeps it while the file it leads to is replaced.
+TEST(Session, TheSessionAndMidiLearnFilesNeverWriteThroughALink) {
+    struct Writer {
+        const char* name;
+        std::function<bool(const fs::path&)> write;
+        std::string mark;
+    };
+    const Writer writers[] = {
+        {"session",
+         [](const fs::path& path) {
+             ui::SessionStore store(path);
+             auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+             formats::capturePatch(*synth, "WRITTEN", store.captureBuffer());
+             return store.writeFinal(2);
+         },
+         "SLOT 3\n"},
+        {"midi learn",
+         [](const fs::path& path) {
+             ui::MidiLearn learn;
+             learn.arm();
+             learn.chooseKnob({4, 0, 0});
+             learn.bind(21);
+             return learn.save(path);
+         },
+         "CC 21 FILTER 0 0\n"},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        TemporaryHome home;
+        const fs::path folder = home.path() / "config";
+        const fs::path music = home.path() / "elsewhere";
+        fs::create_directories(folder);
+        fs::create_directories(music);
+        const fs::path victim = music / "victim";
+        std::ofstream(victim) << "VICTIM";
+        const fs::path file = folder / "file";
+        for (const char* leftover : {"file.saving", "file.partial"})
+            fs::create_symlink(victim, folder / leftover);
+        ASSERT_TRUE(writer.write(file));
+        EXPECT_EQ(fileText(victim), "VICTIM");
+        EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular);
+        EXPECT_NE(fileText(file).find(writer.mark), std::string::npos);
+
+        const fs::path kept = music / "kept";
+        std::ofstream(kept) << "OLD";
+        fs::create_symlink(kept, folder / "linked");
+        ASSERT_TRUE(writer.write(folder / "linked"));
+        EXPECT_TRUE(fs::is_symlink(folder / "linked"));
+        EXPECT_NE(fileText(kept).find(writer.mark), std::string::npos);
+        EXPECT_EQ(fileText(victim), "VICTIM");
+        int entries = 0;  // victim and kept, nothing left beside them
+        for (const auto& entry : fs::directory_iterator(music)) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 2);
+    }
 }
 
 TEST(FactoryFill, TheFirstStartFillsTheSlotsAndAUsersFilesAreNeverReplaced) {
