@@ -1,6 +1,7 @@
 // Audio export: the sample conversion, the WAV header and size, the recording state machine, the
 // Save As dialog (stand-in programs on PATH), failed writes that keep the audio, the shutdown
 // save, and the file read back by sox.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -513,7 +514,7 @@ TEST(AudioExport, TakesStreamIntoAPrivateFolderUnderNewNames) {
 }
 
 // Saving a take: onto a link, the file the link leads to is replaced and the link stays; onto a
-// device, nothing is written and the take is kept.
+// pipe or a device, nothing is written and the take is kept.
 TEST(AudioExport, ATakeSavedOntoALinkOrADevice) {
     TemporaryHome home;
     const fs::path folder = home.path() / "takes";
@@ -536,14 +537,27 @@ TEST(AudioExport, ATakeSavedOntoALinkOrADevice) {
     EXPECT_EQ(entriesIn(music), 1u);
     EXPECT_EQ(entriesIn(folder), 0u);
 
+    // A pipe someone reads from, and a device where one can be made: neither takes the audio.
+    const fs::path pipe = home.path() / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::vector<std::pair<fs::path, fs::file_type>> refused = {{pipe, fs::file_type::fifo}};
     const fs::path device = home.path() / "null.wav";
-    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-        GTEST_SKIP() << "no device can be made here";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        refused.push_back({device, fs::file_type::character});
     }
-    record(recorder);
-    EXPECT_FALSE(recorder.moveTakeTo(device));
-    EXPECT_EQ(fs::symlink_status(device).type(), fs::file_type::character);
-    EXPECT_EQ(fs::file_size(recorder.takePath()), 44u + 480u * 6u);
+    for (const auto& [target, type] : refused) {
+        SCOPED_TRACE(target.string());
+        record(recorder);
+        EXPECT_FALSE(recorder.moveTakeTo(target));
+        EXPECT_EQ(fs::symlink_status(target).type(), type);
+        char byte = 0;
+        EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing reached the pipe
+        ASSERT_FALSE(recorder.takePath().empty());
+        EXPECT_EQ(fs::file_size(recorder.takePath()), 44u + 480u * 6u);
+    }
+    ::close(reader);
 }
 
 }  // namespace
