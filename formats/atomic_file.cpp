@@ -31,7 +31,7 @@ ReplacementFile::Opened ReplacementFile::open(const fs::path& target) {
 
 bool ReplacementFile::commit() {
     if (fd < 0) return false;
-    bool good = ::fchmod(fd, modeForReplacing(resolved)) == 0 && ::fsync(fd) == 0;
+    bool good = matchReplacedFile(fd, resolved) && ::fsync(fd) == 0;
     good = ::close(fd) == 0 && good;
     fd = -1;
     good = good && std::rename(temporary.c_str(), resolved.c_str()) == 0;

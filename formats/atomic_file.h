@@ -28,7 +28,8 @@ public:
     int descriptor() const { return fd; }
     // Where the new file goes: the target, or where its links lead.
     const std::filesystem::path& destination() const { return resolved; }
-    // Gives the new file the permissions of the one it replaces (or those of a new file), makes
+    // Gives the new file the permissions (and, as root, the owner) of the one it replaces, or
+    // those of a new file, makes
     // it durable and renames it over the destination; false, with the new file removed, on any
     // error.
     bool commit();

@@ -116,10 +116,16 @@ int createUniqueFile(const fs::path& folder, const std::string& prefix, const st
     return -1;
 }
 
-mode_t modeForReplacing(const fs::path& path) {
+bool matchReplacedFile(int fd, const fs::path& replaced) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 0777;
-    return 0666 & ~processUmask();
+    if (::stat(replaced.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return ::fchmod(fd, 0666 & ~processUmask()) == 0;
+    }
+    // Before the permissions, which a change of owner may clear; refused unless allowed.
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+        (void)::fchown(fd, info.st_uid, info.st_gid);
+    }
+    return ::fchmod(fd, info.st_mode & 0777) == 0;
 }
 
 void syncFolder(const fs::path& folder) {

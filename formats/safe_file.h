@@ -29,9 +29,10 @@ bool resolveLinks(const std::filesystem::path& target, std::filesystem::path& re
 int createUniqueFile(const std::filesystem::path& folder, const std::string& prefix,
                      const std::string& suffix, std::filesystem::path& made);
 
-// The permissions a file written at path gets: those of the regular file there, or those a new
-// file gets under the process's umask.
-mode_t modeForReplacing(const std::filesystem::path& path);
+// Gives the file open as fd what the regular file at replaced has: its permissions and, where
+// this process may (as root), its owner and group; with no file there, the permissions a new
+// file gets under the process's umask. False when the permissions cannot be set.
+bool matchReplacedFile(int fd, const std::filesystem::path& replaced);
 
 // Makes the folder's entry in its parent durable (after a rename into it).
 void syncFolder(const std::filesystem::path& folder);

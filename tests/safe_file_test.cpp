@@ -132,23 +132,32 @@ TEST(SafeFile, AFileThatIsALinkKeepsItsLink) {
     }
 }
 
-// The replaced file keeps its permissions; a new one gets those the umask gives any new file
-// (the new file is private only while it is being written).
+// The replaced file keeps its permissions (and, for root saving a user's file, its owner); a new
+// one gets those the umask gives any new file (the new file is private only while it is being
+// written).
 TEST(SafeFile, PermissionsAreThoseOfTheFileReplaced) {
     const mode_t previousMask = ::umask(027);
+    const bool root = ::geteuid() == 0;
     for (const Writer& writer : writers()) {
         SCOPED_TRACE(writer.name);
         TemporaryHome home;
         const fs::path kept = home.path() / "kept.kva";
         std::ofstream(kept) << "OLD";
         ::chmod(kept.c_str(), 0604);
+        if (root) {
+            ASSERT_EQ(::chown(kept.c_str(), 65534, 65534), 0);
+        }
         ASSERT_TRUE(writer.write(kept));
         ASSERT_TRUE(writer.write(home.path() / "new.kva"));
         struct stat info {};
         ASSERT_EQ(::stat(kept.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0604u);
+        if (root) {
+            EXPECT_EQ(info.st_uid, 65534u);
+        }
         ASSERT_EQ(::stat((home.path() / "new.kva").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0640u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
     }
     ::umask(previousMask);
 }

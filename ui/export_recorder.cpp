@@ -25,12 +25,12 @@ constexpr std::size_t kUniqueLetters = 6;
 // Puts the take (open as take, named source) at target, replacing the file there: renamed when
 // both are on one file system, else copied into a new file beside target that is renamed over
 // it, so an existing file is replaced only by a complete one. Links at target lead to the file
-// replaced; a device, pipe or folder there is never written. The take gets the permissions of
-// the file it replaces, or those of a new file.
+// replaced; a device, pipe or folder there is never written. The take gets the permissions (and,
+// as root, the owner) of the file it replaces, or those of a new file.
 bool moveReplacing(int take, const fs::path& source, const fs::path& target) {
     formats::ReplacementFile copy;
     if (copy.open(target) != formats::ReplacementFile::Opened::Ready) return false;
-    if (::fchmod(take, formats::modeForReplacing(copy.destination())) != 0) return false;
+    if (!formats::matchReplacedFile(take, copy.destination())) return false;
     if (::rename(source.c_str(), copy.destination().c_str()) == 0) {
         formats::syncFolder(copy.destination().parent_path());
         return true;  // the unused copy is removed with it
