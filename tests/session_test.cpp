@@ -5,12 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
+#include "tests/link_checks.h"
 #include "tests/user_files.h"
 #include "ui/factory_bank.h"
 #include "ui/midi_learn.h"
@@ -216,12 +216,7 @@ TEST(Session, AFailedWriteIsReportedAndTriedAgainLater) {
 // astray: links planted at the names their partial files once had are not followed, and a file
 // that is a link keeps it while the file it leads to is replaced.
 TEST(Session, TheSessionAndMidiLearnFilesNeverWriteThroughALink) {
-    struct Writer {
-        const char* name;
-        std::function<bool(const fs::path&)> write;
-        std::string mark;
-    };
-    const Writer writers[] = {
+    const FileWriter writers[] = {
         {"session",
          [](const fs::path& path) {
              ui::SessionStore store(path);
@@ -240,36 +235,9 @@ TEST(Session, TheSessionAndMidiLearnFilesNeverWriteThroughALink) {
          },
          "CC 21 FILTER 0 0\n"},
     };
-    for (const Writer& writer : writers) {
-        SCOPED_TRACE(writer.name);
-        TemporaryHome home;
-        const fs::path folder = home.path() / "config";
-        const fs::path music = home.path() / "elsewhere";
-        fs::create_directories(folder);
-        fs::create_directories(music);
-        const fs::path victim = music / "victim";
-        std::ofstream(victim) << "VICTIM";
-        const fs::path file = folder / "file";
-        for (const char* leftover : {"file.saving", "file.partial"})
-            fs::create_symlink(victim, folder / leftover);
-        ASSERT_TRUE(writer.write(file));
-        EXPECT_EQ(fileText(victim), "VICTIM");
-        EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular);
-        EXPECT_NE(fileText(file).find(writer.mark), std::string::npos);
-
-        const fs::path kept = music / "kept";
-        std::ofstream(kept) << "OLD";
-        fs::create_symlink(kept, folder / "linked");
-        ASSERT_TRUE(writer.write(folder / "linked"));
-        EXPECT_TRUE(fs::is_symlink(folder / "linked"));
-        EXPECT_NE(fileText(kept).find(writer.mark), std::string::npos);
-        EXPECT_EQ(fileText(victim), "VICTIM");
-        int entries = 0;  // victim and kept, nothing left beside them
-        for (const auto& entry : fs::directory_iterator(music)) {
-            (void)entry;
-            ++entries;
-        }
-        EXPECT_EQ(entries, 2);
+    for (const FileWriter& writer : writers) {
+        expectPlantedLinksIgnored(writer);
+        expectLinkedFileKeepsItsLink(writer);
     }
 }
 
