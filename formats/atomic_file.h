@@ -29,9 +29,8 @@ public:
     // Where the new file goes: the target, or where its links lead.
     const std::filesystem::path& destination() const { return resolved; }
     // Gives the new file the permissions (and, as root, the owner) of the one it replaces, or
-    // those of a new file, makes
-    // it durable and renames it over the destination; false, with the new file removed, on any
-    // error.
+    // those of a new file, makes it durable and renames it over the destination; false, with the
+    // new file removed, on any error.
     bool commit();
     // Removes the new file.
     void discard();

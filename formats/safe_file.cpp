@@ -1,3 +1,4 @@
+// Exclusive creation, links followed as the kernel would, private folders and own files.
 #include "formats/safe_file.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <system_error>
 #include <vector>
 
 #include "formats/bounded_file.h"
