@@ -10,6 +10,7 @@
 
 #include "audio/virtual_analog_synth.h"
 #include "cli/render_file_checks.h"
+#include "formats/atomic_file.h"
 #include "formats/patch_file.h"
 #include "formats/wave_file.h"
 
@@ -40,6 +41,22 @@ float blockPeak(const std::vector<float>& samples, std::uint64_t frames) {
     for (std::uint64_t index = 0; index < 2 * frames; ++index)
         peak = std::max(peak, std::fabs(samples[index]));
     return peak;
+}
+
+// Makes the new file the rendering goes into, beside the output (or beside the file the output's
+// links lead to); a message when it cannot be, as when the output is a device or anything else
+// but a regular file, which is never replaced.
+std::string openOutput(const fs::path& path, formats::ReplacementFile& output) {
+    switch (output.open(path)) {
+        case formats::ReplacementFile::Opened::Ready:
+            return {};
+        case formats::ReplacementFile::Opened::NotARegularFile:
+            return "will not write over " + quoted(path) +
+                   ": it is not a regular file (a device, a pipe or a folder)";
+        case formats::ReplacementFile::Opened::Failed:
+            break;
+    }
+    return "cannot write " + quoted(path);
 }
 
 RenderOutcome failure(RenderResult result, std::string message) {
@@ -99,10 +116,11 @@ RenderOutcome renderPerformance(const RenderRequest& request) {
                        quoted(request.input) + " has no sequence to render (no step holds a note)");
     }
 
-    fs::path partial = request.output;
-    partial += ".rendering";
+    formats::ReplacementFile output;
+    const std::string refusal = openOutput(request.output, output);
+    if (!refusal.empty()) return failure(RenderResult::WriteFailed, refusal);
     formats::WaveFileWriter writer;
-    if (!writer.open(partial, request.rate)) {
+    if (!writer.open(output.descriptor(), request.rate)) {
         return failure(RenderResult::WriteFailed, "cannot write " + quoted(request.output));
     }
 
@@ -135,13 +153,8 @@ RenderOutcome renderPerformance(const RenderRequest& request) {
         tail += frames;
     }
 
-    written = writer.finish() && written;
-    if (written) {
-        fs::rename(partial, request.output, error);
-        written = !error;
-    }
+    written = writer.finish() && written && output.commit();
     if (!written) {
-        fs::remove(partial, error);
         return failure(RenderResult::WriteFailed, "cannot write " + quoted(request.output));
     }
     RenderOutcome outcome;

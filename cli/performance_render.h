@@ -31,8 +31,10 @@ struct RenderOutcome {
     std::uint64_t tailFrames = 0;
 };
 
-// Renders request.input into request.output (written beside it first and renamed into place,
-// so a failed render leaves no half-written file under the requested name).
+// Renders request.input into request.output (written into a new file beside it first and renamed
+// into place, so a failed render leaves no half-written file under the requested name). An
+// output that is a link writes the file the link leads to; one that is not a regular file (a
+// device, a pipe, a folder) is refused.
 RenderOutcome renderPerformance(const RenderRequest& request);
 
 }  // namespace cli

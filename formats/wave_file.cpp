@@ -36,6 +36,26 @@ void encodeSamples(const float* samples, std::size_t count, unsigned char* bytes
         encodeSample24(samples[i], bytes + 3 * i);
 }
 
+// Exactly the header a take starts with, and sizes either still empty (the writer stopped before
+// finishing) or those of the whole file (finished, not yet moved). A chunk after the samples, or
+// any other layout, is some other file.
+bool isTakeLayout(const unsigned char* header, std::uint64_t fileBytes) {
+    const std::uint32_t rate = get32(header + 24);
+    const bool shape = std::memcmp(header, "RIFF", 4) == 0 &&
+                       std::memcmp(header + 8, "WAVEfmt ", 8) == 0 && get32(header + 16) == 16 &&
+                       header[20] == 1 && header[21] == 0 && header[22] == 2 && header[23] == 0 &&
+                       rate > 0 && rate <= 0xFFFFFFFFu / kWaveFrameBytes &&
+                       get32(header + 28) == rate * kWaveFrameBytes &&
+                       header[32] == kWaveFrameBytes && header[33] == 0 && header[34] == 24 &&
+                       header[35] == 0 && std::memcmp(header + 36, "data", 4) == 0;
+    if (!shape) return false;
+    const std::uint64_t riff = get32(header + 4);
+    const std::uint64_t data = get32(header + 40);
+    const bool empty = data == 0 && riff == kWaveHeaderBytes - 8;
+    const bool whole = data == fileBytes - kWaveHeaderBytes && riff == data + kWaveHeaderBytes - 8;
+    return empty || whole;
+}
+
 }  // namespace
 
 void encodeSample24(float sample, unsigned char out[3]) {
@@ -94,13 +114,25 @@ WaveFileWriter::~WaveFileWriter() {
 
 bool WaveFileWriter::open(const std::filesystem::path& path, int sampleRate,
                           std::uint64_t maxDataBytes) {
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        abandon();
+        return false;
+    }
+    const bool opened = open(fd, sampleRate, maxDataBytes);
+    ::close(fd);
+    return opened;
+}
+
+bool WaveFileWriter::open(int fd, int sampleRate, std::uint64_t maxDataBytes) {
     abandon();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    ::flock(fd, LOCK_EX | LOCK_NB);  // advisory: only tells other instances the take is live
-    file = ::fdopen(fd, "wb");
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return false;
+    ::flock(own, LOCK_EX | LOCK_NB);  // advisory: only tells other instances the take is live
+    file = ::fdopen(own, "wb");
     if (file == nullptr) {
-        ::close(fd);
+        ::close(own);
         return false;
     }
     rate = sampleRate;
@@ -152,31 +184,33 @@ void WaveFileWriter::abandon() {
 }
 
 WaveRepair repairWaveFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) return WaveRepair::NotATake;
-    struct stat info {};
-    WaveRepair result = WaveRepair::NotATake;
-    unsigned char header[kWaveHeaderBytes];
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        // not a file this program wrote
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        result = WaveRepair::InUse;
-    } else if (info.st_size >= kWaveHeaderBytes &&
-               ::pread(fd, header, kWaveHeaderBytes, 0) == kWaveHeaderBytes &&
-               std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVEfmt ", 8) == 0 &&
-               std::memcmp(header + 36, "data", 4) == 0 && header[22] == 2 && header[34] == 24) {
-        const std::uint64_t stored = static_cast<std::uint64_t>(info.st_size) - kWaveHeaderBytes;
-        const std::uint64_t data =
-            std::min(stored / kWaveFrameBytes * kWaveFrameBytes, kMaxWaveDataBytes);
-        unsigned char fixed[kWaveHeaderBytes];
-        encodeWaveHeader(data, static_cast<int>(get32(header + 24)), fixed);
-        if (::pwrite(fd, fixed, kWaveHeaderBytes, 0) == kWaveHeaderBytes &&
-            ::ftruncate(fd, static_cast<off_t>(kWaveHeaderBytes + data)) == 0 && ::fsync(fd) == 0) {
-            result = WaveRepair::Repaired;
-        }
-    }
+    const WaveRepair result = repairWaveFile(fd);
     ::close(fd);
     return result;
+}
+
+WaveRepair repairWaveFile(int fd) {
+    struct stat info {};
+    unsigned char header[kWaveHeaderBytes];
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return WaveRepair::NotATake;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return WaveRepair::InUse;
+    if (info.st_size < kWaveHeaderBytes ||
+        ::pread(fd, header, kWaveHeaderBytes, 0) != kWaveHeaderBytes ||
+        !isTakeLayout(header, static_cast<std::uint64_t>(info.st_size))) {
+        return WaveRepair::NotATake;
+    }
+    const std::uint64_t stored = static_cast<std::uint64_t>(info.st_size) - kWaveHeaderBytes;
+    const std::uint64_t data =
+        std::min(stored / kWaveFrameBytes * kWaveFrameBytes, kMaxWaveDataBytes);
+    unsigned char fixed[kWaveHeaderBytes];
+    encodeWaveHeader(data, static_cast<int>(get32(header + 24)), fixed);
+    if (::pwrite(fd, fixed, kWaveHeaderBytes, 0) != kWaveHeaderBytes ||
+        ::ftruncate(fd, static_cast<off_t>(kWaveHeaderBytes + data)) != 0 || ::fsync(fd) != 0) {
+        return WaveRepair::NotATake;
+    }
+    return WaveRepair::Repaired;
 }
 
 }  // namespace formats

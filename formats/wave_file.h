@@ -42,9 +42,13 @@ public:
     WaveFileWriter(const WaveFileWriter&) = delete;
     WaveFileWriter& operator=(const WaveFileWriter&) = delete;
 
-    // Creates (truncating) the file and writes a header with empty sizes.
+    // Creates the file, where no name exists yet (never through a link, mode 0600), and writes a
+    // header with empty sizes.
     bool open(const std::filesystem::path& path, int sampleRate,
               std::uint64_t maxDataBytes = kMaxWaveDataBytes);
+    // The same into an empty file the caller made and keeps open (the writer uses its own copy of
+    // the descriptor, closed by finish or abandon).
+    bool open(int fd, int sampleRate, std::uint64_t maxDataBytes = kMaxWaveDataBytes);
     bool isOpen() const { return file != nullptr; }
     // Appends whole frames; false on a write error, or when the frames would pass the size limit
     // (those that fit are written).
@@ -69,7 +73,11 @@ enum class WaveRepair { Repaired, InUse, NotATake };
 
 // Completes the header of a file a WaveFileWriter left unfinished: the sizes are set from the
 // file's length, cut to whole frames (and to the size limit). InUse when a writer still holds it;
-// NotATake when it is not a 24-bit stereo PCM file this program writes.
+// NotATake when it is not laid out exactly as this program writes a take (its header, then one
+// data chunk to the end of the file, the sizes either empty or already those of the file): any
+// other file, a chunk after the samples included, is left as it is. A link is never followed.
 WaveRepair repairWaveFile(const std::filesystem::path& path);
+// The same for a file open for reading and writing.
+WaveRepair repairWaveFile(int fd);
 
 }  // namespace formats

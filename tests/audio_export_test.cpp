@@ -1,15 +1,19 @@
 // Audio export: the sample conversion, the WAV header and size, the recording state machine, the
 // Save As dialog (stand-in programs on PATH), failed writes that keep the audio, the shutdown
 // save, and the file read back by sox.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -41,6 +45,12 @@ public:
 private:
     std::string previous;
 };
+
+// A folder as the program makes one for its takes: only its owner may enter it.
+void makePrivateFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+}
 
 void capture(ui::VaApp& app, std::size_t frames) {
     app.toggleAudioExport();
@@ -283,17 +293,19 @@ TEST(AudioExport, ATakeStopsAtTheWaveSizeLimit) {
 TEST(AudioExport, ATakeLeftByACrashIsRecoveredAtTheNextStart) {
     TemporaryHome home;
     fs::path exports;
+    fs::path takes;
     formats::WaveFileWriter live;
     {
         auto app = makeApp();
         exports = app->exportDirectory();
-        fs::create_directories(exports);
+        takes = app->takeFolders().front();
+        makePrivateFolder(takes);
         formats::WaveFileWriter crashed;
-        ASSERT_TRUE(crashed.open(exports / ".KeloVA-20260101-120000.take", 48000));
+        ASSERT_TRUE(crashed.open(takes / ".KeloVA-20260101-120000.take", 48000));
         std::vector<float> block(2 * 4800, 0.25f);
         ASSERT_TRUE(crashed.append(block.data(), 4800));
         crashed.abandon();
-        ASSERT_TRUE(live.open(exports / ".KeloVA-20260101-130000.take", 48000));
+        ASSERT_TRUE(live.open(takes / ".KeloVA-20260101-130000.Ab12Cd.take", 48000));
     }
     auto app = makeApp();
     app->recoverExportTakes();
@@ -301,7 +313,8 @@ TEST(AudioExport, ATakeLeftByACrashIsRecoveredAtTheNextStart) {
     ASSERT_TRUE(fs::exists(kept));
     EXPECT_EQ(fs::file_size(kept), 44u + 4800u * 6u);
     EXPECT_EQ(app->statusText, "TAKE RECOVERED // KELOVA-20260101-120000-RECOVERED.WAV");
-    EXPECT_TRUE(fs::exists(exports / ".KeloVA-20260101-130000.take"));
+    EXPECT_FALSE(fs::exists(takes / ".KeloVA-20260101-120000.take"));
+    EXPECT_TRUE(fs::exists(takes / ".KeloVA-20260101-130000.Ab12Cd.take"));
     EXPECT_FALSE(fs::exists(exports / "KeloVA-20260101-130000-recovered.wav"));
 }
 
@@ -332,10 +345,219 @@ TEST(AudioExport, AFailedOverwriteLeavesTheOldFile) {
     EXPECT_FALSE(written);
     EXPECT_EQ(app->statusText, "EXPORT WRITE FAILED // AUDIO HELD");
     EXPECT_EQ(fileText(old), "the old take");
-    EXPECT_FALSE(fs::exists(shared / "take.wav.partial"));
+    // Nothing beside the old file: the copy that failed is gone.
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
     ASSERT_TRUE(app->finishAudioExport(true));  // room again: the same audio replaces it
     EXPECT_EQ(fs::file_size(old), 44u + 48000u * 6u);
     fs::remove_all(shared);
+}
+
+}  // namespace
+
+namespace {
+
+// An unfinished take at path, as a crash leaves one.
+void leaveTake(const fs::path& path, std::size_t frames) {
+    formats::WaveFileWriter writer;
+    ASSERT_TRUE(writer.open(path, 48000));
+    std::vector<float> block(2 * frames, 0.25f);
+    ASSERT_TRUE(writer.append(block.data(), frames));
+    writer.abandon();
+}
+
+std::size_t entriesIn(const fs::path& folder) {
+    std::error_code error;
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder, error), fs::directory_iterator()));
+}
+
+// Recovery adopts only the takes this program left for this user: regular files of this user's,
+// with one name, in a folder only this user may enter. A link (to the user's own WAV elsewhere),
+// a second name of a file kept elsewhere, another user's file, or anything in a shared folder is
+// left exactly as it is and nothing reaches the exports.
+TEST(AudioExport, RecoveryTakesOnlyThisUsersOwnTakesFromAPrivateFolder) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        bool recovered;
+        std::function<void(const fs::path& folder, const fs::path& elsewhere)> setUp;
+    };
+    const fs::path take = ".KeloVA-20260101-120000.Ab12Cd.take";
+    const Case cases[] = {
+        {"this user's take", false, true,
+         [&](const fs::path& folder, const fs::path&) { leaveTake(folder / take, 480); }},
+        {"a link to a WAV elsewhere", false, false,
+         [&](const fs::path& folder, const fs::path& elsewhere) {
+             leaveTake(elsewhere / "song.wav", 480);
+             std::ofstream(elsewhere / "song.wav", std::ios::app)
+                 << std::string("LIST\4\0\0\0INFO", 12);
+             fs::create_symlink(elsewhere / "song.wav", folder / take);
+         }},
+        {"a second name of a WAV elsewhere", false, false,
+         [&](const fs::path& folder, const fs::path& elsewhere) {
+             leaveTake(elsewhere / "song.wav", 480);
+             fs::create_hard_link(elsewhere / "song.wav", folder / take);
+         }},
+        {"a take in a folder everyone may write into", false, false,
+         [&](const fs::path& folder, const fs::path&) {
+             fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit,
+                             fs::perm_options::replace);
+             leaveTake(folder / take, 480);
+         }},
+        {"a take in a folder others may read", false, false,
+         [&](const fs::path& folder, const fs::path&) {
+             fs::permissions(folder,
+                             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec,
+                             fs::perm_options::replace);
+             leaveTake(folder / take, 480);
+         }},
+        {"another user's take", true, false,
+         [&](const fs::path& folder, const fs::path&) {
+             leaveTake(folder / take, 480);
+             ASSERT_EQ(::chown((folder / take).c_str(), 65534, 65534), 0);
+         }},
+        {"a take in another user's folder", true, false,
+         [&](const fs::path& folder, const fs::path&) {
+             leaveTake(folder / take, 480);
+             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root) {
+            std::printf("skipped without root: %s\n", c.name);
+            continue;
+        }
+        TemporaryHome home;
+        const fs::path folder = home.path() / "takes";
+        const fs::path elsewhere = home.path() / "music";
+        const fs::path keep = home.path() / "exports";
+        makePrivateFolder(folder);
+        fs::create_directories(elsewhere);
+        c.setUp(folder, elsewhere);
+        const std::string before = fileText(folder / take);
+        const bool link = fs::is_symlink(folder / take);
+        const std::vector<fs::path> kept = ui::ExportRecorder::recoverTakes({folder}, keep);
+        if (c.recovered) {
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(kept[0], keep / "KeloVA-20260101-120000-recovered.wav");
+            EXPECT_EQ(fs::file_size(kept[0]), 44u + 480u * 6u);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder / take)));
+        } else {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_EQ(entriesIn(keep), 0u);
+            EXPECT_EQ(fs::is_symlink(folder / take), link);
+            EXPECT_TRUE(fileText(folder / take) == before);
+            if (fs::exists(elsewhere / "song.wav")) {
+                EXPECT_TRUE(fileText(elsewhere / "song.wav") == before);
+            }
+        }
+    }
+}
+
+// A take streams into a folder of its own that only this user may enter, never the shared
+// temporary folder itself, under a name nobody can know in advance: a link planted at the name
+// a take would have had is not followed, and a take folder someone opened to others is passed
+// over.
+TEST(AudioExport, TakesStreamIntoAPrivateFolderUnderNewNames) {
+    TemporaryHome home;
+    {
+        auto app = makeApp();
+        for (const fs::path& folder : app->takeFolders())
+            EXPECT_NE(folder, fs::temp_directory_path());
+        app->toggleAudioExport();
+        std::vector<float> block(2 * 480, 0.25f);
+        app->exportRecorder.capture(block.data(), 480);
+        app->serviceAudioExport();
+        const fs::path take = app->exportRecorder.takePath();
+        ASSERT_FALSE(take.empty());
+        struct stat info {};
+        ASSERT_EQ(::lstat(take.parent_path().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        ASSERT_EQ(::lstat(take.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_NE(take.parent_path(), app->exportDirectory());
+        app->toggleAudioExport();
+        app->exportSaveRequested = false;
+    }
+
+    const fs::path folder = home.path() / "takes";
+    makePrivateFolder(folder);
+    const fs::path victim = home.path() / "victim.wav";
+    std::ofstream(victim) << "VICTIM";
+    fs::create_symlink(victim, folder / ".fixed.take");
+    ui::ExportRecorder recorder;
+    recorder.prepare(48000);
+    recorder.beginTake("fixed");
+    std::vector<float> block(2 * 480, 0.25f);
+    recorder.capture(block.data(), 480);
+    EXPECT_EQ(recorder.drain({folder}), ui::ExportRecorder::Progress::Fine);
+    EXPECT_EQ(fileText(victim), "VICTIM");
+    EXPECT_TRUE(fs::is_symlink(folder / ".fixed.take"));
+    EXPECT_EQ(recorder.takePath().parent_path(), folder);
+    EXPECT_NE(recorder.takePath().filename(), ".fixed.take");
+
+    const fs::path open = home.path() / "open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+    const fs::path closed = home.path() / "closed";
+    recorder.beginTake("second");
+    recorder.capture(block.data(), 480);
+    EXPECT_EQ(recorder.drain({open, closed}), ui::ExportRecorder::Progress::Fine);
+    EXPECT_EQ(recorder.takePath().parent_path(), closed);
+    EXPECT_EQ(entriesIn(open), 0u);
+}
+
+// Saving a take: onto a link, the file the link leads to is replaced and the link stays; onto a
+// pipe or a device, nothing is written and the take is kept.
+TEST(AudioExport, ATakeSavedOntoALinkOrADevice) {
+    TemporaryHome home;
+    const fs::path folder = home.path() / "takes";
+    const fs::path music = home.path() / "music";
+    fs::create_directories(music);
+    std::ofstream(music / "song.wav") << "OLD";
+    fs::create_symlink(music / "song.wav", home.path() / "song.wav");
+    std::vector<float> block(2 * 480, 0.25f);
+    auto record = [&](ui::ExportRecorder& recorder) {
+        recorder.prepare(48000);
+        recorder.beginTake("take");
+        recorder.capture(block.data(), 480);
+        ASSERT_TRUE(recorder.completeTake({folder}));
+    };
+    ui::ExportRecorder recorder;
+    record(recorder);
+    ASSERT_TRUE(recorder.moveTakeTo(home.path() / "song.wav"));
+    EXPECT_TRUE(fs::is_symlink(home.path() / "song.wav"));
+    EXPECT_EQ(fs::file_size(music / "song.wav"), 44u + 480u * 6u);
+    EXPECT_EQ(entriesIn(music), 1u);
+    EXPECT_EQ(entriesIn(folder), 0u);
+
+    // A pipe someone reads from, and a device where one can be made: neither takes the audio.
+    const fs::path pipe = home.path() / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::vector<std::pair<fs::path, fs::file_type>> refused = {{pipe, fs::file_type::fifo}};
+    const fs::path device = home.path() / "null.wav";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        refused.push_back({device, fs::file_type::character});
+    }
+    for (const auto& [target, type] : refused) {
+        SCOPED_TRACE(target.string());
+        record(recorder);
+        EXPECT_FALSE(recorder.moveTakeTo(target));
+        EXPECT_EQ(fs::symlink_status(target).type(), type);
+        char byte = 0;
+        EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing reached the pipe
+        ASSERT_FALSE(recorder.takePath().empty());
+        EXPECT_EQ(fs::file_size(recorder.takePath()), 44u + 480u * 6u);
+    }
+    ::close(reader);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and sounds (its sequence rendered as the command line does, or a note), within the output's
 // range, and no two of them sound alike.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -436,7 +438,7 @@ TEST(FactoryBank, ASequenceRendersItsPassesAndTailsAtTheRequestedRate) {
     const std::vector<float> samples = readWave(request.output, rate);
     EXPECT_EQ(rate, 44100);
     ASSERT_EQ(samples.size(), 2 * (outcome.patternFrames + outcome.tailFrames));
-    EXPECT_FALSE(fs::exists(scratch.path() / "acid.wav.rendering"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
     // Sound from the first step on, silence at the end of the tail.
     float start = 0.0f;
     for (std::size_t i = 0; i < 2 * 4410; ++i)
@@ -548,6 +550,62 @@ TEST(FactoryBank, RenderingOverwritesOnlyWavFiles) {
         }
     }
     EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// Where the rendering goes: a pipe, a device or a folder is never replaced (as root, a device
+// node would otherwise give way to a WAV file); a link leads to the file written and stays; a
+// link planted where a partial file once went is not followed; and the longest file name a
+// folder takes still renders, the partial file having a short name of its own.
+TEST(FactoryBank, TheRenderingReplacesOnlyARegularFile) {
+    ScratchFolder scratch;
+    const fs::path pipe = scratch.path() / "pipe.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directories(scratch.path() / "folder.wav");
+    fs::create_symlink(pipe, scratch.path() / "to-pipe.wav");
+    const fs::path victim = scratch.path() / "victim.txt";
+    std::ofstream(victim) << "VICTIM";
+    fs::create_symlink(victim, scratch.path() / "out.wav.rendering");
+    fs::create_directories(scratch.path() / "music");
+    fs::create_symlink("music/linked.wav", scratch.path() / "linked.wav");
+    struct Case {
+        std::string output;
+        fs::file_type type;  // of the output's name afterwards
+        bool rendered;
+        fs::path written;  // where the WAV lands
+    };
+    std::vector<Case> cases = {
+        {"pipe.wav", fs::file_type::fifo, false, ""},
+        {"folder.wav", fs::file_type::directory, false, ""},
+        {"to-pipe.wav", fs::file_type::symlink, false, ""},
+        {"out.wav", fs::file_type::regular, true, "out.wav"},
+        {"linked.wav", fs::file_type::symlink, true, "music/linked.wav"},
+        {std::string(250, 'n') + ".wav", fs::file_type::regular, true,
+         std::string(250, 'n') + ".wav"},
+    };
+    if (::mknod((scratch.path() / "null.wav").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        cases.push_back({"null.wav", fs::file_type::character, false, ""});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.substr(0, 20));
+        cli::RenderRequest request;
+        request.input = bankFile(0);
+        request.output = scratch.path() / c.output;
+        request.loops = 1;
+        const cli::RenderOutcome outcome = cli::renderPerformance(request);
+        EXPECT_EQ(fs::symlink_status(request.output).type(), c.type);
+        if (c.rendered) {
+            EXPECT_EQ(outcome.result, cli::RenderResult::Rendered) << outcome.message;
+            int rate = 0;
+            EXPECT_FALSE(readWave(scratch.path() / c.written, rate).empty());
+        } else {
+            EXPECT_EQ(outcome.result, cli::RenderResult::WriteFailed);
+            EXPECT_NE(outcome.message.find("not a regular file"), std::string::npos)
+                << outcome.message;
+        }
+    }
+    EXPECT_EQ(fileText(victim), "VICTIM");
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()),
+              std::ptrdiff_t(cases.size() + 3));  // the cases, the victim, its link, the music
 }
 
 }  // namespace

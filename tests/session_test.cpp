@@ -12,8 +12,10 @@
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
 #include "tests/file_size_limit.h"
+#include "tests/link_checks.h"
 #include "tests/user_files.h"
 #include "ui/factory_bank.h"
+#include "ui/midi_learn.h"
 #include "ui/session_store.h"
 #include "ui/va_app.h"
 
@@ -213,7 +215,10 @@ TEST(Session, ChangesAreWrittenOnceThePanelHasSettled) {
     formats::capturePatch(*synth, "START", store.captureBuffer());
     EXPECT_TRUE(store.writeFinal(6));
     EXPECT_NE(fileText(store.path()).find("\nSLOT 7\n"), std::string::npos);
-    EXPECT_FALSE(fs::exists(home.path() / "session.kva.saving"));
+    int files = 0;  // nothing left beside it
+    for (const auto& entry : fs::directory_iterator(home.path()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
 }
 
 TEST(Session, AFailedWriteIsReportedAndTriedAgainLater) {
@@ -237,6 +242,35 @@ TEST(Session, AFailedWriteIsReportedAndTriedAgainLater) {
     EXPECT_TRUE(store.review(0, 5000));
     EXPECT_FALSE(store.hasUnsavedChange());
     EXPECT_NE(fileText(store.path()).find("NAME \"B\""), std::string::npos);
+}
+
+// The session and the MIDI learn file are replaced through new files that no link can lead
+// astray: links planted at the names their partial files once had are not followed, and a file
+// that is a link keeps it while the file it leads to is replaced.
+TEST(Session, TheSessionAndMidiLearnFilesNeverWriteThroughALink) {
+    const FileWriter writers[] = {
+        {"session",
+         [](const fs::path& path) {
+             ui::SessionStore store(path);
+             auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+             formats::capturePatch(*synth, "WRITTEN", store.captureBuffer());
+             return store.writeFinal(2);
+         },
+         "SLOT 3\n"},
+        {"midi learn",
+         [](const fs::path& path) {
+             ui::MidiLearn learn;
+             learn.arm();
+             learn.chooseKnob({4, 0, 0});
+             learn.bind(21);
+             return learn.save(path);
+         },
+         "CC 21 FILTER 0 0\n"},
+    };
+    for (const FileWriter& writer : writers) {
+        expectPlantedLinksIgnored(writer);
+        expectLinkedFileKeepsItsLink(writer);
+    }
 }
 
 TEST(FactoryFill, TheFirstStartFillsTheSlotsAndAUsersFilesAreNeverReplaced) {

@@ -133,6 +133,69 @@ TEST(WaveFile, StreamedTakesAndTheirRepair) {
     EXPECT_EQ(formats::repairWaveFile(home.path()), formats::WaveRepair::NotATake);
 }
 
+// A take's file is always new: a link or a file already at its name is left as it is.
+TEST(WaveFile, ATakeIsNeverOpenedThroughALinkOrOverAFile) {
+    TemporaryHome home;
+    const fs::path victim = home.path() / "victim.wav";
+    std::ofstream(victim) << "VICTIM";
+    fs::create_symlink(victim, home.path() / "link.take");
+    fs::create_symlink(home.path() / "ghost.wav", home.path() / "dangling.take");
+    for (const char* name : {"link.take", "dangling.take", "victim.wav"}) {
+        SCOPED_TRACE(name);
+        formats::WaveFileWriter writer;
+        EXPECT_FALSE(writer.open(home.path() / name, 48000));
+        EXPECT_FALSE(writer.isOpen());
+    }
+    EXPECT_EQ(fileText(victim), "VICTIM");
+    EXPECT_FALSE(fs::exists(home.path() / "ghost.wav"));
+    EXPECT_TRUE(fs::is_symlink(home.path() / "link.take"));
+}
+
+// Only a file laid out exactly as a take is completed: its header and samples to the end, the
+// sizes still empty or already whole. A finished WAV with a chunk after its samples (a tag) keeps
+// every byte, and a link is never followed, whatever it leads to.
+TEST(WaveFile, TheRepairTakesOnlyWhatATakeLooksLike) {
+    TemporaryHome home;
+    std::vector<float> samples(2 * 1000, 0.5f);
+    std::ostringstream finished;
+    ASSERT_TRUE(formats::writeWave(finished, samples, 48000));
+    const std::string tagged = finished.str() + std::string("LIST\x04\0\0\0INFO", 12);
+    std::string unfinished = finished.str();
+    for (std::size_t at : {4u, 40u})
+        unfinished.replace(at, 4, at == 4 ? std::string("\x24\0\0\0", 4) : std::string(4, '\0'));
+    std::string wrongRate = finished.str();
+    wrongRate[28] = 1;  // bytes per second no longer six per frame
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool viaLink;
+        formats::WaveRepair result;
+        std::string after;  // the file's bytes afterwards
+    };
+    const Case cases[] = {
+        {"unfinished take", unfinished + "xyz", false, formats::WaveRepair::Repaired,
+         finished.str()},
+        {"finished take", finished.str(), false, formats::WaveRepair::Repaired, finished.str()},
+        {"tagged WAV", tagged, false, formats::WaveRepair::NotATake, tagged},
+        {"another rate field", wrongRate, false, formats::WaveRepair::NotATake, wrongRate},
+        {"link to a take", unfinished, true, formats::WaveRepair::NotATake, unfinished},
+        {"link to a tagged WAV", tagged, true, formats::WaveRepair::NotATake, tagged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = home.path() / (std::string(c.name) + ".wav");
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        fs::path repaired = file;
+        if (c.viaLink) {
+            repaired = home.path() / (std::string(".") + c.name + ".take");
+            fs::create_symlink(file, repaired);
+        }
+        EXPECT_EQ(formats::repairWaveFile(repaired), c.result);
+        EXPECT_TRUE(fileText(file) == c.after);
+        EXPECT_EQ(fs::is_symlink(repaired), c.viaLink);
+    }
+}
+
 // A take stops at its limit with whole frames, and the writer says so.
 TEST(WaveFile, ATakeStopsAtItsLimit) {
     TemporaryHome home;

@@ -1,7 +1,10 @@
 // Recording the master output and saving it as a 24-bit WAV file: the export state machine, the
 // take streamed to disk while it records, the default time-stamped file, the Save As dialog that
 // runs beside the main loop, and takes recovered after a crash.
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <system_error>
 
@@ -28,13 +31,17 @@ fs::path VaApp::exportDirectory() const {
     return userDirectory("Exports");
 }
 
-// Takes stream into the export folder; when it cannot be made, into the system's temporary
-// folder, from where the save or a later recovery moves them.
+// Takes stream into a folder only this user may enter, beside the user's files; when that cannot
+// be made, into one in the session's runtime folder, else into one of this user's in the system's
+// temporary folder. Each is made 0700 and checked before use, so no other user can plant a file
+// there, and a folder someone else made under that name is passed over.
 std::vector<fs::path> VaApp::takeFolders() const {
-    std::vector<fs::path> folders = {exportDirectory()};
+    std::vector<fs::path> folders = {userDirectory("Takes")};
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') folders.push_back(fs::path(runtime) / "kelo-va");
     std::error_code error;
     const fs::path temporary = fs::temp_directory_path(error);
-    if (!error) folders.push_back(temporary);
+    if (!error) folders.push_back(temporary / ("kelo-va-takes-" + std::to_string(::geteuid())));
     return folders;
 }
 

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "formats/atomic_file.h"
+#include "formats/safe_file.h"
+
 namespace ui {
 
 namespace fs = std::filesystem;
@@ -16,71 +19,45 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kDrainSamples = 16384;
+// The random part of a take's name (see formats::createUniqueFile).
+constexpr std::size_t kUniqueLetters = 6;
 
-bool writeAll(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t done = ::write(fd, bytes, count);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        count -= static_cast<std::size_t>(done);
+// Puts the take (open as take, named source) at target, replacing the file there: renamed when
+// both are on one file system, else copied into a new file beside target that is renamed over
+// it, so an existing file is replaced only by a complete one. Links at target lead to the file
+// replaced; a device, pipe or folder there is never written. The take gets the permissions (and,
+// as root, the owner) of the file it replaces, or those of a new file.
+bool moveReplacing(int take, const fs::path& source, const fs::path& target) {
+    formats::ReplacementFile copy;
+    if (copy.open(target) != formats::ReplacementFile::Opened::Ready) return false;
+    if (!formats::matchReplacedFile(take, copy.destination())) return false;
+    if (::rename(source.c_str(), copy.destination().c_str()) == 0) {
+        formats::syncFolder(copy.destination().parent_path());
+        return true;  // the unused copy is removed with it
     }
+    if (errno != EXDEV || ::lseek(take, 0, SEEK_SET) != 0 ||
+        !formats::copyContents(take, copy.descriptor()) || !copy.commit()) {
+        return false;
+    }
+    ::unlink(source.c_str());
     return true;
 }
 
-// Copies source into target (created or truncated); false on any error.
-bool copyFile(const fs::path& source, const fs::path& target) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool good = true;
-    std::vector<char> buffer(1 << 16);
-    while (good) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            good = got == 0;
-            break;
-        }
-        good = writeAll(out, buffer.data(), static_cast<std::size_t>(got));
-    }
-    good = good && ::fsync(out) == 0;
-    good = ::close(out) == 0 && good;
-    ::close(in);
-    return good;
-}
-
-// Moves source to target in one step when both are on one file system, else through a complete
-// copy beside the target; a device or pipe at target takes the bytes directly.
-bool moveReplacing(const fs::path& source, const fs::path& target) {
-    std::error_code error;
-    const fs::file_status status = fs::status(target, error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        if (!copyFile(source, target)) return false;
-        fs::remove(source, error);
-        return true;
-    }
-    if (::rename(source.c_str(), target.c_str()) == 0) return true;
-    if (errno != EXDEV) return false;
-    fs::path partial = target;
-    partial += ".partial";
-    if (!copyFile(source, partial) || ::rename(partial.c_str(), target.c_str()) != 0) {
-        fs::remove(partial, error);
-        return false;
-    }
-    fs::remove(source, error);
-    return true;
-}
-
-bool isTakeName(const std::string& name) {
+// The stem of a take's file name: ".<stem>.<six letters>.take" (or, as earlier versions named
+// takes, ".<stem>.take"); empty when the name is not a take's.
+std::string takeStemOf(const std::string& name) {
     const std::string prefix = ExportRecorder::kTakePrefix;
     const std::string suffix = ExportRecorder::kTakeSuffix;
-    return name.size() > prefix.size() + suffix.size() && name.rfind(prefix, 0) == 0 &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return {};
+    }
+    std::string stem = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0 && stem.size() - dot == 1 + kUniqueLetters) {
+        stem.resize(dot);
+    }
+    return stem;
 }
 
 }  // namespace
@@ -114,15 +91,21 @@ void ExportRecorder::beginTake(const std::string& stem) {
     dropped.store(0, std::memory_order_release);
 }
 
+// A new file, in the first folder that is or can be made private to this user.
 bool ExportRecorder::openTake(const std::vector<fs::path>& folders) {
     for (const fs::path& folder : folders) {
-        std::error_code error;
-        fs::create_directories(folder, error);
-        const fs::path candidate = folder / (kTakePrefix + takeStem + kTakeSuffix);
-        if (!error && writer.open(candidate, rate, takeLimit)) {
-            path = candidate;
+        if (!formats::makePrivateFolder(folder)) continue;
+        fs::path made;
+        const int fd =
+            formats::createUniqueFile(folder, kTakePrefix + takeStem + ".", kTakeSuffix, made);
+        if (fd < 0) continue;
+        const bool opened = writer.open(fd, rate, takeLimit);
+        ::close(fd);
+        if (opened) {
+            path = made;
             return true;
         }
+        ::unlink(made.c_str());
     }
     return false;
 }
@@ -163,42 +146,45 @@ bool ExportRecorder::holdsAudio() const {
 
 bool ExportRecorder::moveTakeTo(const fs::path& target) {
     if (!complete || path.empty()) return false;
-    std::error_code error;
-    // Saving onto a link writes where the link points, as any editor does.
-    fs::path destination = target;
-    if (fs::symlink_status(target, error).type() == fs::file_type::symlink) {
-        destination = fs::weakly_canonical(target, error);
-        if (error) return false;
-    }
-    if (!moveReplacing(path, destination)) return false;
+    const int take = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (take < 0) return false;
+    const bool moved = moveReplacing(take, path, target);
+    ::close(take);
+    if (!moved) return false;
     path.clear();
     complete = false;
     return true;
 }
 
+// Only folders private to this user are searched, and in them only regular files of this user's
+// with one name: nothing another user made or a link leads to is completed or kept.
 std::vector<fs::path> ExportRecorder::recoverTakes(const std::vector<fs::path>& folders,
                                                    const fs::path& keep) {
     std::vector<fs::path> recovered;
-    std::error_code error;
-    std::vector<fs::path> takes;
     for (const fs::path& folder : folders) {
+        const int checked = formats::openPrivateFolder(folder);
+        if (checked < 0) continue;
+        std::error_code error;
+        std::vector<std::string> names;
         for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
              entry.increment(error)) {
-            if (isTakeName(entry->path().filename().string())) takes.push_back(entry->path());
+            const std::string name = entry->path().filename().string();
+            if (!takeStemOf(name).empty()) names.push_back(name);
         }
-        error.clear();
-    }
-    if (!takes.empty()) fs::create_directories(keep, error);
-    for (const fs::path& take : takes) {
-        if (formats::repairWaveFile(take) != formats::WaveRepair::Repaired) continue;
-        std::string stem = take.filename().string();
-        stem = stem.substr(
-            std::string(kTakePrefix).size(),
-            stem.size() - std::string(kTakePrefix).size() - std::string(kTakeSuffix).size());
-        fs::path kept = keep / (stem + "-recovered.wav");
-        for (int n = 2; fs::exists(kept, error); ++n)
-            kept = keep / (stem + "-recovered-" + std::to_string(n) + ".wav");
-        if (moveReplacing(take, kept)) recovered.push_back(kept);
+        for (const std::string& name : names) {
+            const int take = formats::openOwnRegularFile(checked, name, O_RDWR);
+            if (take < 0) continue;
+            if (formats::repairWaveFile(take) == formats::WaveRepair::Repaired) {
+                const std::string stem = takeStemOf(name);
+                fs::create_directories(keep, error);
+                fs::path kept = keep / (stem + "-recovered.wav");
+                for (int n = 2; fs::exists(fs::symlink_status(kept, error)); ++n)
+                    kept = keep / (stem + "-recovered-" + std::to_string(n) + ".wav");
+                if (moveReplacing(take, folder / name, kept)) recovered.push_back(kept);
+            }
+            ::close(take);
+        }
+        ::close(checked);
     }
     return recovered;
 }

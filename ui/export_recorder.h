@@ -36,8 +36,9 @@ public:
     bool takeOpen() const { return writer.isOpen(); }
     std::uint64_t capturedFrames() const { return captured.load(std::memory_order_acquire); }
     std::uint64_t droppedFrames() const { return dropped.load(std::memory_order_acquire); }
-    // Moves what the ring holds into the take file, making the file in the first folder of
-    // folders that can hold it.
+    // Moves what the ring holds into the take file, making the file (a new name,
+    // ".<stem>.XXXXXX.take", mode 0600) in the first of folders that is or can be made private
+    // to this user.
     Progress drain(const std::vector<std::filesystem::path>& folders);
     // Once capture has stopped: drains the rest and completes the file's header.
     bool completeTake(const std::vector<std::filesystem::path>& folders);
@@ -53,7 +54,9 @@ public:
 
     // Completes the takes earlier runs left unfinished in the folders (a crash, a kill) and keeps
     // each in keep as a finished WAV named "<stem>-recovered.wav"; returns the files made. Takes
-    // another running instance still writes are left alone.
+    // another running instance still writes are left alone, and so is everything in a folder not
+    // private to this user and every file that is not a regular file of this user's laid out as
+    // a take.
     static std::vector<std::filesystem::path> recoverTakes(
         const std::vector<std::filesystem::path>& folders, const std::filesystem::path& keep);
 

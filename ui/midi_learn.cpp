@@ -1,14 +1,10 @@
 // MIDI learn's state and its mappings; their text is formats/midi_learn_file's.
 #include "ui/midi_learn.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <system_error>
-
+#include "formats/atomic_file.h"
 #include "formats/bounded_file.h"
 #include "formats/midi_learn_file.h"
+#include "ui/config_file.h"
 
 namespace ui {
 
@@ -83,36 +79,11 @@ bool MidiLearn::load(const fs::path& path) {
 
 // Written beside the file and renamed over it, so a crash never leaves half a file.
 bool MidiLearn::save(const fs::path& path) const {
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    const fs::path partial = path.string() + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file << text();
-        file.flush();
-        if (!file) {
-            fs::remove(partial, error);
-            return false;
-        }
-    }
-    fs::rename(partial, path, error);
-    if (!error) return true;
-    fs::remove(partial, error);
-    return false;
+    return formats::replaceFileAtomically(path, text());
 }
 
 fs::path MidiLearn::filePath() {
-    const fs::path leaf = fs::path("kelo-va") / "midi-learn.txt";
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return fs::path(config) / leaf;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return fs::path(home) / ".config" / leaf;
-    if (char* preferences = SDL_GetPrefPath("Kelo", "Kelo VA")) {
-        fs::path path = fs::path(preferences) / "midi-learn.txt";
-        SDL_free(preferences);
-        return path;
-    }
-    return fs::path("kelo-va-midi-learn.txt");
+    return configFilePath("midi-learn.txt");
 }
 
 }  // namespace ui

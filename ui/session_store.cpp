@@ -107,10 +107,7 @@ bool SessionStore::writeFinal(int slot) {
 
 bool SessionStore::write() {
     const std::string text = sessionText(*latest, latestSlot);
-    const bool written = formats::replaceFileAtomically(file, [&text](std::ostream& out) {
-        return static_cast<bool>(out.write(text.data(), static_cast<std::streamsize>(text.size())));
-    });
-    if (!written) return false;
+    if (!formats::replaceFileAtomically(file, text)) return false;
     unsaved = false;
     return true;
 }
