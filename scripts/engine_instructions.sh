@@ -12,7 +12,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for sound in default worst sequencer idle; do
     valgrind --tool=callgrind --callgrind-out-file="$out/$sound" \
-        --toggle-collect='audio::VirtualAnalogSynth::render*' "$tool" "$sound" "$seconds" \
+        --toggle-collect='audio::VirtualAnalogSynth::render(*' "$tool" "$sound" "$seconds" \
         >/dev/null 2>&1
     total=$(callgrind_annotate "$out/$sound" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
     if [[ $sound == idle ]]; then
