@@ -178,6 +178,26 @@ inline float libraryExp2(float x) {
     return __builtin_exp2f(x);
 }
 
+inline double librarySin(double x) {
+    return __builtin_sin(x);
+}
+
+// The C library's double sine rounded to a float, for |x| below 2^20. sin() above is within
+// 2.3e-16 of the library's; against a result of magnitude 2^-20 or more that is less than the
+// guard of nearFloatMidpoint, so both round alike outside it. Lanes inside it, or with smaller
+// results, ask the library.
+KELO_LANE_INLINE F sinToFloatLikeLibrary(D x) {
+    const D y = sin(x);
+    F result = toFloat(y);
+    const I hard = nearFloatMidpoint(y) | narrow((y < 0x1p-20) & (y > -0x1p-20));
+    if (any(hard)) {
+        for (int lane = 0; lane < kLanes; ++lane) {
+            if (hard[lane]) result[lane] = static_cast<float>(librarySin(x[lane]));
+        }
+    }
+    return result;
+}
+
 // e^x to within 1e-11, enough to decide a float's rounding: the series to the 9th power, taken
 // in pairs (Estrin's scheme) so that its steps do not wait on each other.
 KELO_LANE_INLINE D expForFloat(D x) {

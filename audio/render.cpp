@@ -49,16 +49,36 @@ void VirtualAnalogSynth::render(float* out, std::uint64_t frames) {
             count = advanceSequencerBlock(count);
             stride = 1;
         } else {
-            prepareLaneSettings(frameSettings[0]);
             captureMixSettings(mixSettings[0]);
         }
-        renderVoices(frameSettings, stride, count);
-        for (int frame = 0; frame < count; ++frame) {
-            mixFrame(frameSums[frame], mixSettings[frame * stride],
-                     out + 2 * (done + static_cast<std::uint64_t>(frame)));
-        }
+        float* blockOut = out + 2 * done;
         done += static_cast<std::uint64_t>(count);
+        // Only a note, which starts at the beginning of a block, ends a silence.
+        if (silentNow()) {
+            renderSilence(mixSettings, stride, count, blockOut);
+            continue;
+        }
+        if (!running) prepareLaneSettings(frameSettings[0]);
+        renderVoices(frameSettings, stride, count);
+        const std::size_t delayLength = delayLeft.size();
+        for (int frame = 0; frame < count; ++frame) {
+            // The silence begins at the first frame without a voice and with the delay quiet,
+            // whatever the size of the calls.
+            if (frameSums[frame].voices == 0 && delaySilence.silent(delayLength)) {
+                renderSilence(mixSettings + frame * stride, stride, count - frame,
+                              blockOut + 2 * frame);
+                break;
+            }
+            mixFrame(frameSums[frame], mixSettings[frame * stride], blockOut + 2 * frame);
+        }
     }
+}
+
+bool VirtualAnalogSynth::silentNow() const {
+    for (const Voice& voice : voices) {
+        if (voice.active) return false;
+    }
+    return delaySilence.silent(delayLeft.size());
 }
 
 void VirtualAnalogSynth::useLaneInstructions(LaneInstructions instructions) {
@@ -310,10 +330,11 @@ void VirtualAnalogSynth::captureMixSettings(MixSettings& settings) const {
 }
 
 void VirtualAnalogSynth::mixFrame(const FrameSums& sum, const MixSettings& settings, float* out) {
-    const float delayModulationSeconds =
-        sum.delayModulationCount > 0
-            ? sum.delayModulation / static_cast<float>(sum.delayModulationCount) * dsp::kLfoDelaySeconds
-            : 0.0f;
+    const float delayModulationSeconds = sum.delayModulationCount > 0
+                                             ? sum.delayModulation /
+                                                   static_cast<float>(sum.delayModulationCount) *
+                                                   dsp::kLfoDelaySeconds
+                                             : 0.0f;
     const float gain =
         settings.masterLevel * kOutputGain /
         std::max(1.0f, std::sqrt(kVoiceCountWeight * static_cast<float>(sum.voices)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/baseline_lanes.h"
 #include "audio/dsp_math.h"
 #include "audio/virtual_analog_synth.h"
 
@@ -12,12 +13,24 @@ using dsp::clamp;
 
 namespace {
 
+namespace lanes = generic;
+
 constexpr int kDelayLineSeconds = 3;
 constexpr float kInitialDelaySeconds = 0.18f;
 constexpr float kTimeGlide = 0.0018f;  // per sample: a time change sweeps, it never jumps
 constexpr float kModulationDepthSeconds = 0.018f;
 constexpr float kStereoSpread = 0.16f;  // full stereo moves the taps ±16 % apart
 constexpr float kMaximumFeedback = 0.94f;
+
+// Rate and depth of the wobble rise together with the modulation control.
+double wobbleIncrement(float modulation, int sampleRate) {
+    return (static_cast<double>(modulation) * 4.5 + 0.12) / static_cast<double>(sampleRate);
+}
+
+// The delay time actually used glides towards its target.
+float glide(float smoothed, float target) {
+    return smoothed + (target - smoothed) * kTimeGlide;
+}
 
 // Linear interpolation between the two samples around a position that may lie outside the line.
 float readTap(const std::vector<float>& line, double position) {
@@ -44,6 +57,7 @@ void VirtualAnalogSynth::resetDelay() {
     delayWriteIndex = 0;
     delayLfoPhase = 0.0;
     delaySmoothedSamples = kInitialDelaySeconds * static_cast<float>(sampleRate);
+    delaySilence.clear();
 }
 
 void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
@@ -53,10 +67,23 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
     renderDelayFrame(dryLeft, dryRight, modulationSeconds, settings, wetLeft, wetRight);
 }
 
+float VirtualAnalogSynth::delayTargetSamples(const MixSettings& settings, float wobble,
+                                             float modulationSeconds, std::size_t length) {
+    const float time = clamp(settings.delayTime, 0.0f, 1.0f);
+    if (delayBaseSeconds.input != time) {
+        delayBaseSeconds.input = time;
+        delayBaseSeconds.output = 0.012f * std::pow(125.0f, time);
+    }
+    const float target =
+        (delayBaseSeconds.output + wobble * settings.delayModulation * kModulationDepthSeconds +
+         modulationSeconds) *
+        static_cast<float>(sampleRate);
+    return std::min(static_cast<float>(length - 3), std::max(2.0f, target));
+}
+
 void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
                                           const MixSettings& settings, float& wetLeft,
                                           float& wetRight) {
-    const float delayModulation = settings.delayModulation;
     const float delayStereo = settings.delayStereo;
     const float delayFeedback = settings.delayFeedback;
     const std::size_t length = delayLeft.size();
@@ -64,23 +91,11 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
         wetLeft = wetRight = 0.0f;
         return;
     }
-    const float rate = static_cast<float>(sampleRate);
-
-    // Rate and depth of the wobble rise together with the modulation control.
-    const double wobbleHz = static_cast<double>(delayModulation) * 4.5 + 0.12;
-    delayLfoPhase = dsp::wrapUnit(delayLfoPhase + wobbleHz / static_cast<double>(sampleRate));
+    delayLfoPhase =
+        dsp::advancePhase(delayLfoPhase, wobbleIncrement(settings.delayModulation, sampleRate));
     const float wobble = static_cast<float>(std::sin(dsp::kTwoPi * delayLfoPhase));
-
-    const float time = clamp(settings.delayTime, 0.0f, 1.0f);
-    if (delayBaseSeconds.input != time) {
-        delayBaseSeconds.input = time;
-        delayBaseSeconds.output = 0.012f * std::pow(125.0f, time);
-    }
-    float target = (delayBaseSeconds.output + wobble * delayModulation * kModulationDepthSeconds +
-                    modulationSeconds) *
-                   rate;
-    target = std::min(static_cast<float>(length - 3), std::max(2.0f, target));
-    delaySmoothedSamples += (target - delaySmoothedSamples) * kTimeGlide;
+    delaySmoothedSamples = glide(delaySmoothedSamples,
+                                 delayTargetSamples(settings, wobble, modulationSeconds, length));
     const float delaySamples = delaySmoothedSamples;
 
     const float spread = kStereoSpread * delayStereo;
@@ -91,14 +106,57 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
     const float feedback = std::min(kMaximumFeedback * delayFeedback, kMaximumFeedback);
     const float cross = clamp(delayStereo, 0.0f, 1.0f);
     // The tanh inside the loop keeps repeats bounded whatever the feedback and input level.
-    delayLeft[delayWriteIndex] =
+    const float writtenLeft =
         dsp::tanh(((1.0f - cross) * leftTap + cross * rightTap) * feedback + dryLeft);
-    delayRight[delayWriteIndex] =
+    const float writtenRight =
         dsp::tanh(((1.0f - cross) * rightTap + cross * leftTap) * feedback + dryRight);
+    delayLeft[delayWriteIndex] = writtenLeft;
+    delayRight[delayWriteIndex] = writtenRight;
+    delaySilence.written(writtenLeft, writtenRight);
     delayWriteIndex = (delayWriteIndex + 1) % length;
 
     wetLeft = leftTap;
     wetRight = rightTap;
+}
+
+// While nothing sounds, the lines hold nothing audible and no voice feeds them: they are neither
+// read nor written, and the write position moves on by the frames skipped. The wobble and the
+// time glide run frame by frame as in renderDelayFrame, the sines four at a time rounded exactly
+// as the library's, so that the echoes of the next note come at the very same times.
+void VirtualAnalogSynth::renderSilence(const MixSettings* settings, int settingsStride, int frames,
+                                       float* out) {
+    std::fill(out, out + 2 * frames, 0.0f);
+    const std::size_t length = delayLeft.size();
+    if (length == 0 || delayRight.size() != length) return;
+
+    double arguments[kRenderBlockFrames + lanes::kLanes] = {};
+    double phase = delayLfoPhase;
+    for (int frame = 0; frame < frames; ++frame) {
+        const float modulation = settings[frame * settingsStride].delayModulation;
+        phase = dsp::advancePhase(phase, wobbleIncrement(modulation, sampleRate));
+        arguments[frame] = dsp::kTwoPi * phase;
+    }
+    delayLfoPhase = phase;
+    float wobbles[kRenderBlockFrames + lanes::kLanes];
+    for (int frame = 0; frame < frames; frame += lanes::kLanes) {
+        const lanes::D x = lanes::doubles(arguments[frame], arguments[frame + 1],
+                                          arguments[frame + 2], arguments[frame + 3]);
+        const lanes::F w = lanes::sinToFloatLikeLibrary(x);
+        for (int lane = 0; lane < lanes::kLanes; ++lane)
+            wobbles[frame + lane] = w[lane];
+    }
+    // The targets first, then the glide alone, which waits on itself from frame to frame.
+    float targets[kRenderBlockFrames];
+    for (int frame = 0; frame < frames; ++frame) {
+        targets[frame] =
+            delayTargetSamples(settings[frame * settingsStride], wobbles[frame], 0.0f, length);
+    }
+    float smoothed = delaySmoothedSamples;
+    for (int frame = 0; frame < frames; ++frame)
+        smoothed = glide(smoothed, targets[frame]);
+    delaySmoothedSamples = smoothed;
+
+    delayWriteIndex = (delayWriteIndex + static_cast<std::size_t>(frames)) % length;
 }
 
 }  // namespace audio

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "audio/delay_silence.h"
 #include "audio/dsp_math.h"
 #include "audio/lane_dispatch.h"
 #include "audio/va_parameter.h"
@@ -230,6 +231,12 @@ private:
     void mixFrame(const FrameSums& sum, const MixSettings& settings, float* out);
     void renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
                           const MixSettings& settings, float& wetLeft, float& wetRight);
+    // The delay time, in samples, that the glide moves towards in one frame.
+    float delayTargetSamples(const MixSettings& settings, float wobble, float modulationSeconds,
+                             std::size_t length);
+    // No voice sounds and the delay lines hold nothing audible: a block renders as silence.
+    bool silentNow() const;
+    void renderSilence(const MixSettings* settings, int settingsStride, int frames, float* out);
     int advanceSequencerBlock(int frames);
     double startSequencerFrame();
     void automateFrame(double phase, const AutomatedParameters& glides,
@@ -331,6 +338,7 @@ private:
     std::size_t delayWriteIndex = 0;
     double delayLfoPhase = 0.0;
     float delaySmoothedSamples = 0.0f;
+    DelaySilence delaySilence;
 
     // Curves of settings, evaluated when the setting changes rather than every sample.
     EnvelopeCurve ampCurve;

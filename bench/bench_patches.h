@@ -1,10 +1,11 @@
-// The three sounds the engine's cost is measured on, shared by the benchmark and the instruction
-// count tool: the default sound, a worst-case patch and the default sound under a busy pattern.
-// Each holds 12 voices.
+// The sounds the engine's cost is measured on, shared by the benchmark and the instruction count
+// tool: the default sound, a worst-case patch and the default sound under a busy pattern, each
+// holding 12 voices, and an idle instance whose notes and echoes have died away.
 #pragma once
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "audio/virtual_analog_synth.h"
 
@@ -82,6 +83,20 @@ inline void sequencerPattern(VirtualAnalogSynth& synth) {
     }
     holdVoices(synth, 36);
     synth.setSequencerRunning(true);
+}
+
+// The default sound after twelve notes were played for half a second and released, rendered on
+// until their release and delay tails are long over: what an instance costs while nothing plays.
+inline constexpr int kIdleTailSeconds = 20;
+inline void idleInstance(VirtualAnalogSynth& synth) {
+    std::vector<float> buffer(2 * kBlock);
+    holdVoices(synth, 48);
+    for (int done = 0; done < kRate / 2; done += kBlock)
+        synth.render(buffer.data(), kBlock);
+    for (int i = 0; i < kVoices; ++i)
+        synth.noteOff(48 + i);
+    for (int done = 0; done < kIdleTailSeconds * kRate; done += kBlock)
+        synth.render(buffer.data(), kBlock);
 }
 
 }  // namespace bench

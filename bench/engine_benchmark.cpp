@@ -1,5 +1,6 @@
 // Engine cost per voice-sample: 12 held voices rendering one second at 48 kHz per iteration, for
-// the default sound, a worst-case patch, and the default sound under a busy sequencer pattern.
+// the default sound, a worst-case patch, and the default sound under a busy sequencer pattern; and
+// the cost of an idle instance per frame and as a share of one core.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -24,6 +25,23 @@ void renderSecond(benchmark::State& state, void (*patch)(bench::VirtualAnalogSyn
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// An instance with nothing playing: per frame, and the share of one core it takes in real time.
+void BM_IdleInstance(benchmark::State& state) {
+    auto synth = std::make_unique<bench::VirtualAnalogSynth>(bench::kRate);
+    bench::idleInstance(*synth);
+    std::vector<float> buffer(2 * bench::kBlock);
+    for (auto _ : state) {
+        for (int done = 0; done < bench::kRate; done += bench::kBlock)
+            synth->render(buffer.data(), bench::kBlock);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["per_frame"] = benchmark::Counter(
+        bench::kRate, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds of processor time per second of audio, in per cent.
+    state.counters["core_percent"] = benchmark::Counter(
+        0.01, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_DefaultPatch(benchmark::State& state) {
     renderSecond(state, bench::defaultPatch);
 }
@@ -40,4 +58,5 @@ void BM_SequencerPattern(benchmark::State& state) {
 BENCHMARK(BM_DefaultPatch)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_WorstCasePatch)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SequencerPattern)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_IdleInstance)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK_MAIN();

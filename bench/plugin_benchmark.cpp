@@ -1,7 +1,8 @@
 // The LV2 plugin's cost against the engine driven directly: the shared object loaded from the
 // build folder's bundle and run through its descriptor, as a host does, against the engine's
 // render, both with the same 12 held voices in blocks of 256 frames at 48 kHz. The PluginOverEngine
-// cases time both alternately in every iteration and report the ratio of their costs.
+// cases time both alternately in every iteration and report the ratio of their costs. The idle case
+// runs the plugin after its notes and echoes have died away.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <lv2/atom/atom.h>
@@ -28,6 +29,7 @@ using audio::VirtualAnalogSynth;
 constexpr int kRate = 48000;
 constexpr int kVoices = VirtualAnalogSynth::kVoiceCount;
 constexpr std::uint32_t kBlock = 256;
+constexpr int kIdleTailSeconds = 20;
 
 using Settings = std::vector<std::pair<VaParameter, float>>;
 
@@ -118,6 +120,25 @@ public:
         descriptor->run(handle, kBlock);
         sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
     }
+    // Holds the notes for half a second, releases them, and runs on until the release and delay
+    // tails are long over: an instance in a project that plays nothing at the moment.
+    void releaseAndFallSilent(int lowestNote) {
+        for (int done = 0; done < kRate / 2; done += int(kBlock))
+            descriptor->run(handle, kBlock);
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(events);
+        auto* at = reinterpret_cast<std::uint8_t*>(sequence + 1);
+        for (int i = 0; i < kVoices; ++i) {
+            auto* event = reinterpret_cast<LV2_Atom_Event*>(at);
+            const std::uint8_t noteOff[3] = {0x80, std::uint8_t(lowestNote + i), 0};
+            std::memcpy(event + 1, noteOff, 3);
+            at += sizeof(LV2_Atom_Event) + 8;
+        }
+        sequence->atom.size = std::uint32_t(at - reinterpret_cast<std::uint8_t*>(&sequence->body));
+        descriptor->run(handle, kBlock);
+        sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        for (int done = 0; done < kIdleTailSeconds * kRate; done += int(kBlock))
+            descriptor->run(handle, kBlock);
+    }
     ~Plugin() {
         if (handle != nullptr) descriptor->cleanup(handle);
         if (library != nullptr) dlclose(library);
@@ -194,6 +215,23 @@ void pluginOverEngine(benchmark::State& state, const Settings& settings, int low
     state.counters["plugin_over_engine"] = pluginSeconds / engineSeconds;
 }
 
+// An instance whose notes have ended long ago, per frame and as a share of one core.
+void BM_PluginIdleInstance(benchmark::State& state) {
+    Plugin plugin({}, 48);
+    if (!plugin.ready()) {
+        state.SkipWithError("the plugin did not load from " KELO_LV2_BINARY);
+        return;
+    }
+    plugin.releaseAndFallSilent(48);
+    for (auto _ : state)
+        plugin.renderSecond();
+    state.counters["per_frame"] = benchmark::Counter(
+        kRate, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds of processor time per second of audio, in per cent.
+    state.counters["core_percent"] = benchmark::Counter(
+        0.01, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_EngineDefaultPatch(benchmark::State& state) {
     renderSeconds<Engine>(state, {}, 48);
 }
@@ -222,4 +260,5 @@ BENCHMARK(BM_EngineWorstCasePatch)->Unit(benchmark::kMillisecond)->Repetitions(5
 BENCHMARK(BM_PluginWorstCasePatch)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PluginOverEngineDefaultPatch)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PluginOverEngineWorstCasePatch)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PluginIdleInstance)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // Renders a few seconds of one benchmark sound, for counting instructions under callgrind, where
-// wall time on a shared machine is too noisy to compare. Usage: render_cost default|worst|sequencer
-// [seconds]. scripts/engine_instructions.sh runs it.
+// wall time on a shared machine is too noisy to compare. Usage: render_cost
+// default|worst|sequencer|idle [seconds], "idle" being a new instance that plays nothing.
+// scripts/engine_instructions.sh runs it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s default|worst|sequencer [seconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s default|worst|sequencer|idle [seconds]\n", argv[0]);
         return 2;
     }
     auto synth = std::make_unique<bench::VirtualAnalogSynth>(bench::kRate);
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
         bench::worstCasePatch(*synth);
     } else if (std::strcmp(argv[1], "sequencer") == 0) {
         bench::sequencerPattern(*synth);
-    } else {
+    } else if (std::strcmp(argv[1], "idle") != 0) {
         std::fprintf(stderr, "unknown sound %s\n", argv[1]);
         return 2;
     }

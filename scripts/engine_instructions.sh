@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Counts the instructions the engine's render spends per voice-sample on the three benchmark sounds
-# under callgrind: repeatable where wall time on a shared machine is not. Usage:
+# Counts the instructions the engine's render spends per voice-sample on the three benchmark sounds,
+# and per frame on an idle instance, under callgrind: repeatable where wall time on a shared machine is not. Usage:
 # scripts/engine_instructions.sh [build folder, default build/release] [seconds, default 2]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,11 +10,16 @@ tool="$build/bench/render_cost"
 [[ -x "$tool" ]] || cmake --build "$build" --target render_cost >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for sound in default worst sequencer; do
+for sound in default worst sequencer idle; do
     valgrind --tool=callgrind --callgrind-out-file="$out/$sound" \
-        --toggle-collect='audio::VirtualAnalogSynth::render*' "$tool" "$sound" "$seconds" \
+        --toggle-collect='audio::VirtualAnalogSynth::render(*' "$tool" "$sound" "$seconds" \
         >/dev/null 2>&1
     total=$(callgrind_annotate "$out/$sound" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
-    awk -v s="$sound" -v t="$total" -v n="$seconds" \
-        'BEGIN { printf "%-10s %14d instructions  %7.1f per voice-sample\n", s, t, t / (n * 48000 * 12) }'
+    if [[ $sound == idle ]]; then
+        awk -v s="$sound" -v t="$total" -v n="$seconds" \
+            'BEGIN { printf "%-10s %14d instructions  %7.1f per frame\n", s, t, t / (n * 48000) }'
+    else
+        awk -v s="$sound" -v t="$total" -v n="$seconds" \
+            'BEGIN { printf "%-10s %14d instructions  %7.1f per voice-sample\n", s, t, t / (n * 48000 * 12) }'
+    fi
 done

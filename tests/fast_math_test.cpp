@@ -152,6 +152,22 @@ TEST(LaneMath, SinglePrecisionFunctionsRoundExactlyAsTheLibrary) {
             floatsBetween(1e-7f, 1.5f, 3), [](lanes::F x) { return lanes::tanLikeLibrary(x); },
             [](float x) { return std::tan(x); }),
         0.0);
+    // The delay's wobble: the double sine of 2π × phase, rounded to a float, over a dense sweep of
+    // the turn and every argument near its zeros, where the library is asked.
+    auto phases = evenly(0.0, 2.0 * M_PI, 1000003);
+    for (double zero : {0.0, M_PI, 2.0 * M_PI}) {
+        for (int k = -2000; k <= 2000; ++k)
+            phases.push_back(std::max(0.0, zero + k * 1e-9));
+    }
+    EXPECT_EQ(
+        largestError(
+            phases,
+            [](double a, double b, double c, double d) {
+                const lanes::F w = lanes::sinToFloatLikeLibrary(lanes::doubles(a, b, c, d));
+                return std::array<float, 4>{w[0], w[1], w[2], w[3]};
+            },
+            [](double x, float y) { return y == static_cast<float>(std::sin(x)) ? 0.0 : 1.0; }),
+        0.0);
     const auto amplitudes = positiveAndNegative(12.0f, 997);
     double hypotMismatches = 0.0;
     for (std::size_t i = 0; i + 4 <= amplitudes.size(); i += 4) {

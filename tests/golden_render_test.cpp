@@ -65,6 +65,54 @@ TEST(GoldenRender, EveryScenarioAgreesWithTheReferenceEngine) {
     }
 }
 
+// Echoes that start after a silence come exactly when they would have come had the engine worked
+// through it: the output differs from the reference's only by the traces the delay lines hold
+// when they count as silent, far below −120 dBFS.
+TEST(GoldenRender, SilencesLeaveNoTraceAboveTheSilenceLevel) {
+    const auto expected =
+        golden::renderScenario<reference::VirtualAnalogSynth>("long silences", {256, 37, 64, 1});
+    const auto actual =
+        golden::renderScenario<audio::VirtualAnalogSynth>("long silences", {256, 37, 64, 1});
+    ASSERT_EQ(actual.size(), expected.size());
+    const Difference d = compare(actual, expected);
+    EXPECT_LE(d.largest, 2.0 * audio::DelaySilence::kLevel)
+        << "frame " << d.where / 2 << (d.where % 2 ? " right" : " left");
+}
+
+// A minute of every scenario, played over and over: the engine stays within 1e-5 of the reference,
+// and the difference does not grow with time: the last second differs no more than the first
+// ten. Too slow for the sanitizer builds.
+TEST(GoldenRender, NoDifferenceGrowsOverAMinute) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a minute of audio per scenario is for the optimised build";
+#endif
+    constexpr double kMinute = 60.0;
+    auto largestBetween = [](const std::vector<float>& a, const std::vector<float>& b, double from,
+                             double to) {
+        const auto first = static_cast<std::size_t>(2 * from * golden::kRate);
+        const auto last = std::min(a.size(), static_cast<std::size_t>(2 * to * golden::kRate));
+        double largest = 0.0;
+        for (std::size_t i = first; i < last; ++i)
+            largest = std::max(largest, std::fabs(double(a[i]) - double(b[i])));
+        return largest;
+    };
+    for (const std::string& name : golden::kScenarios) {
+        const auto expected = golden::repeatScenario<reference::VirtualAnalogSynth>(name, kMinute);
+        const auto actual = golden::repeatScenario<audio::VirtualAnalogSynth>(name, kMinute);
+        ASSERT_EQ(actual.size(), expected.size()) << name;
+        ASSERT_EQ(actual.size(), static_cast<std::size_t>(2 * kMinute * golden::kRate)) << name;
+        const double whole = largestBetween(actual, expected, 0.0, kMinute);
+        const double firstTen = largestBetween(actual, expected, 0.0, 10.0);
+        const double last = largestBetween(actual, expected, kMinute - 1.0, kMinute);
+        EXPECT_LE(whole, 1e-5) << name;
+        // Differences below the silence level are the traces a silence leaves (see above).
+        EXPECT_LE(last, std::max(firstTen, 2.0 * audio::DelaySilence::kLevel))
+            << name << ": the difference grows with time";
+        std::printf("  %-20s 60 s, largest difference %.3g (first 10 s %.3g, last second %.3g)\n",
+                    name.c_str(), whole, firstTen, last);
+    }
+}
+
 // The kernels built for each instruction set round every step alike.
 TEST(GoldenRender, InstructionSetsGiveBitIdenticalOutput) {
     const auto sets = availableInstructions();

@@ -1,8 +1,9 @@
-// Six scripted performances that the golden render tests play through the engine and through the
+// Seven scripted performances that the golden render tests play through the engine and through the
 // frozen reference engine: the default sound, a worst-case patch, every LFO destination with pitch
-// bends, the sequencer with locks and motion, every voice stage at once, and the sequencer gliding
-// the envelope times. Each is a timeline of engine calls at fixed frames, rendered in chunks of any
-// pattern, so that the same performance can be compared across engines and across chunk sizes.
+// bends, the sequencer with locks and motion, every voice stage at once, the sequencer gliding
+// the envelope times, and notes between long silences. Each is a timeline of engine calls at fixed
+// frames, rendered in chunks of any pattern, so that the same performance can be compared across
+// engines and across chunk sizes.
 #pragma once
 
 #include <algorithm>
@@ -34,8 +35,12 @@ class Player {
 public:
     Player(Synth& synth, std::vector<int> chunks) : synth(synth), chunks(std::move(chunks)) {}
 
+    // Scenario times from here on count from the present frame.
+    void startTimelineHere() { start = frame; }
+    double seconds() const { return static_cast<double>(frame) / kRate; }
+
     void renderUntil(double seconds) {
-        const auto until = static_cast<std::size_t>(seconds * kRate);
+        const auto until = start + static_cast<std::size_t>(seconds * kRate);
         while (frame < until) {
             const std::size_t size = std::min<std::size_t>(
                 until - frame, static_cast<std::size_t>(chunks[next++ % chunks.size()]));
@@ -55,6 +60,7 @@ private:
     std::vector<int> chunks;
     std::size_t next = 0;
     std::size_t frame = 0;
+    std::size_t start = 0;
 };
 
 using P = audio::VaParameter;
@@ -248,6 +254,55 @@ void voiceStages(Player<Synth>& play) {
     play.renderUntil(t + 1.0);
 }
 
+// Notes with long silences between them, long enough for the delay lines to fall below hearing:
+// settings move in the silence, a note ends it, the sequencer starts in it and plays rests while
+// a lock glides the delay time, and a bent note ends the last one. Every echo after a silence
+// must come at the time it would have come had the engine worked through the silence.
+template <typename Synth>
+void longSilences(Player<Synth>& play) {
+    Synth& synth = play.synth;
+    for (int note : {60, 64, 67})
+        synth.noteOn(note, 100);
+    play.renderUntil(0.5);
+    for (int note : {60, 64, 67})
+        synth.noteOff(note);
+    play.renderUntil(5.0);
+    play.set(P::DelayTime, 0.5f);
+    play.set(P::DelayModulation, 0.6f);
+    play.set(P::FilterCutoff, 0.3f);
+    play.renderUntil(5.5);
+    synth.noteOn(45, 110);
+    play.renderUntil(5.8);
+    synth.noteOff(45);
+    play.renderUntil(12.0);
+    synth.setSequenceLength(32);
+    synth.setSequenceTempo(150.0f);  // ten steps a second
+    synth.setSequenceStepParameter(1, parameterFor(synth, P::DelayTime), 0.2f);
+    synth.setSequenceStepParameter(20, parameterFor(synth, P::DelayTime), 0.6f);
+    synth.setSequenceStepNote(24, 57, 100);
+    synth.setSequencerRunning(true);
+    play.renderUntil(14.5);
+    synth.setSequencerRunning(false);
+    play.renderUntil(21.5);
+    synth.pitchBend = 1.0f;
+    synth.noteOn(52, 100);
+    play.renderUntil(21.8);
+    synth.noteOff(52);
+    play.renderUntil(22.5);
+}
+
+// Plays the named scenario's timeline.
+template <typename Synth>
+void playScenario(const std::string& name, Player<Synth>& play) {
+    if (name == "default") defaultSound(play);
+    if (name == "worst case") worstCase(play);
+    if (name == "lfo destinations") lfoDestinations(play);
+    if (name == "sequencer") sequencerPattern(play);
+    if (name == "voice stages") voiceStages(play);
+    if (name == "envelope automation") envelopeAutomation(play);
+    if (name == "long silences") longSilences(play);
+}
+
 // Renders a scenario with the lane instruction set given (the engine's preferred one if none).
 template <typename Synth>
 std::vector<float> renderScenario(const std::string& name, std::vector<int> chunks,
@@ -257,17 +312,28 @@ std::vector<float> renderScenario(const std::string& name, std::vector<int> chun
         if (instructions != nullptr) synth->useLaneInstructions(*instructions);
     }
     Player<Synth> play(*synth, std::move(chunks));
-    if (name == "default") defaultSound(play);
-    if (name == "worst case") worstCase(play);
-    if (name == "lfo destinations") lfoDestinations(play);
-    if (name == "sequencer") sequencerPattern(play);
-    if (name == "voice stages") voiceStages(play);
-    if (name == "envelope automation") envelopeAutomation(play);
+    playScenario(name, play);
     return std::move(play.output);
 }
 
-inline const std::vector<std::string> kScenarios = {"default",          "worst case",
-                                                    "lfo destinations", "sequencer",
-                                                    "voice stages",     "envelope automation"};
+// Plays a scenario over and over in one engine, each time from where the last one ended, until
+// `seconds` of audio are rendered.
+template <typename Synth>
+std::vector<float> repeatScenario(const std::string& name, double seconds) {
+    auto synth = std::make_unique<Synth>(kRate);
+    Player<Synth> play(*synth, {256});
+    while (play.seconds() < seconds) {
+        play.startTimelineHere();
+        playScenario(name, play);
+        if (play.seconds() == 0.0) break;  // an unknown name plays nothing
+    }
+    auto output = std::move(play.output);
+    output.resize(std::min(output.size(), static_cast<std::size_t>(2 * seconds * kRate)));
+    return output;
+}
+
+inline const std::vector<std::string> kScenarios = {
+    "default",      "worst case",          "lfo destinations", "sequencer",
+    "voice stages", "envelope automation", "long silences"};
 
 }  // namespace golden
