@@ -11,10 +11,13 @@ run_suite() {
     local name=$1
     shift
     local dir="$root/build/$name"
+    local started=$SECONDS
     echo "== $name build"
     cmake -S "$root" -B "$dir" -DKELO_TESTS=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
+    local built=$SECONDS
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    echo "== $name: built in $((built - started)) s, tested in $((SECONDS - built)) s"
 }
 
 run_suite release -DCMAKE_BUILD_TYPE=Release -DKELO_BENCHMARKS=ON
@@ -41,3 +44,4 @@ for target in "${targets[@]}"; do
         2>"$fuzz/$target.log" || { tail -n 40 "$fuzz/$target.log"; exit 1; }
     tail -n 1 "$fuzz/$target.log"
 done
+echo "== all done in $SECONDS s"
