@@ -73,7 +73,8 @@ public:
     // data an entry (split every 65536 bytes), a clock or transport message a clock message
     // stamped with its arrival. Polling keeps the newest 4096 events and 64 entries of each
     // source; a burst beyond what the rings hold loses its newest messages, but never the
-    // note-off of a note that sounds. Each source has rings of its own, so the own port and the
+    // note-off of a note that sounds, nor the channel-mode messages (all notes off, all sound
+    // off) that arrive after it. Each source has rings of its own, so the own port and the
     // device may call back on different threads.
     void receiveMessage(const unsigned char* bytes, std::size_t count) noexcept;
     // The same for the program's own port. secondsSincePrevious is the MIDI system's time since
