@@ -141,6 +141,62 @@ TEST(MidiService, AFloodNeverCostsTheNoteOffOfASoundingNote) {
     EXPECT_EQ(stuck, 0);
 }
 
+// After a flood fills the ring, channel-mode messages (all notes off, all sound off) still
+// arrive, and a flood of them never takes the room of the sounding notes' note-offs.
+TEST(MidiService, AFloodNeverCostsAChannelModeMessage) {
+    struct Case {
+        const char* name;
+        bool notesSounding;               // every note of every channel started before the flood
+        unsigned char floodController;    // the flood: control changes on channel 0, value 1
+        bool modeMessagesAfterwardsKept;  // all notes off on each channel, all sound off on 9
+    };
+    const Case cases[] = {
+        {"controllers, nothing sounding", false, 74, true},
+        {"controllers, every note sounding", true, 74, true},
+        {"all notes off itself, every note sounding", true, 123, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        midi::MidiService service;
+        auto send = [&](unsigned char status, unsigned char first, unsigned char second) {
+            const unsigned char message[] = {status, first, second};
+            service.receiveMessage(message, sizeof message);
+        };
+        for (int channel = 0; c.notesSounding && channel < 16; ++channel) {
+            for (int note = 0; note < 128; ++note)
+                send(static_cast<unsigned char>(0x90 | channel), static_cast<unsigned char>(note),
+                     100);
+        }
+        for (int i = 0; i < 20000; ++i)
+            send(0xB0, c.floodController, 1);
+        for (int channel = 0; channel < 16; ++channel)
+            send(static_cast<unsigned char>(0xB0 | channel), 123, 0);
+        send(0xB9, 120, 0);
+        for (int channel = 0; c.notesSounding && channel < 16; ++channel) {
+            for (int note = 0; note < 128; ++note)
+                send(static_cast<unsigned char>(0x80 | channel), static_cast<unsigned char>(note),
+                     0);
+        }
+
+        int allNotesOff[16] = {};
+        int allSoundOff = 0;
+        int noteOffs = 0;
+        MidiInputEvent event;
+        while (service.pollInput(event)) {
+            if (event.controlChange && event.value == 0) {
+                if (event.controller == 123) ++allNotesOff[event.channel];
+                if (event.controller == 120 && event.channel == 9) ++allSoundOff;
+            }
+            if (!event.noteOn && !event.controlChange && !event.aftertouch && !event.pitchBend)
+                ++noteOffs;
+        }
+        for (int channel = 0; channel < 16; ++channel)
+            EXPECT_EQ(allNotesOff[channel], c.modeMessagesAfterwardsKept ? 1 : 0) << channel;
+        EXPECT_EQ(allSoundOff, c.modeMessagesAfterwardsKept ? 1 : 0);
+        EXPECT_EQ(noteOffs, c.notesSounding ? 16 * 128 : 0);
+    }
+}
+
 TEST(MidiService, SystemExclusiveIsKeptInBoundedEntries) {
     midi::MidiService service;
     std::vector<unsigned char> big(150000, 0x11);
