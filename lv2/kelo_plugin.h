@@ -41,8 +41,10 @@ public:
     void run(std::uint32_t frames);
 
     // The whole performance as patch text: the sequence, its locks and motion, the length, the
-    // name and the performance's own tempo as last restored, and the parameters as `run` last
-    // left them. Safe while `run` plays on another thread.
+    // name and the performance's own tempo as last restored, and the parameters as the
+    // performance's own settings as `run` last left them (host controls and MIDI controllers
+    // change those; locks and motion only move what plays). Safe while `run` plays on another
+    // thread.
     std::string savePerformance() const;
     // Loads a saved performance through the patch reader's checked load. A text that is not a
     // whole saved performance changes nothing and gives false. Never while `run` plays.
