@@ -1,5 +1,5 @@
-// One instance of the plugin: the engine, the ports, controller touches, the host's transport and
-// the performance kept for saving. `run` renders between the events of its block so that notes,
+// One instance of the plugin: the engine, the ports, controller touches, the host's transport, the
+// report of the parameters to the host and the performance kept for saving. `run` renders between the events of its block so that notes,
 // controllers and transport changes land on their frames; it never allocates, locks, logs or does
 // I/O. Saving and restoring go through the patch file's text (plugin_state.cpp).
 #pragma once
@@ -16,6 +16,7 @@
 #include "lv2/control_ports.h"
 #include "lv2/controller_touches.h"
 #include "lv2/host_transport.h"
+#include "lv2/parameter_report.h"
 #include "lv2/parameter_snapshot.h"
 
 namespace plugin {
@@ -65,6 +66,7 @@ private:
     ControlPorts controls;
     ControllerTouches touches;
     HostTransport transport;
+    ParameterReport report;
     LV2_URID midiEvent;
     LV2_URID sequenceType;
     std::uint32_t eventCapacity;
