@@ -395,4 +395,16 @@ bool PluginInstance::loadProject(const std::string& text) {
     return true;
 }
 
+bool PluginInstance::loadPreset(const std::string& uri) {
+    LilvNode* preset = lilv_new_uri(host.world(), uri.c_str());
+    lilv_world_load_resource(host.world(), preset);
+    LilvState* state = lilv_state_new_from_world(host.world(), host.mapFeatureData(), preset);
+    lilv_node_free(preset);
+    if (state == nullptr) return false;
+    std::pair<PluginInstance*, LV2_URID> self{this, host.map(LV2_ATOM__Float)};
+    lilv_state_restore(state, instance, setPortValue, &self, 0, host.features());
+    lilv_state_free(state);
+    return true;
+}
+
 }  // namespace lv2test

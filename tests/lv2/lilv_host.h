@@ -125,6 +125,9 @@ public:
     // A host's project: lilv's state snapshot with the port values, as Turtle text, and back.
     std::string projectText();
     bool loadProject(const std::string& text);
+    // A preset of the bundle, as a host applies it: lilv's state of the preset, the plugin's state
+    // restored and the preset's port values set.
+    bool loadPreset(const std::string& uri);
 
     LilvInstance* lilvInstance() const { return instance; }
 
