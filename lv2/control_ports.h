@@ -1,7 +1,7 @@
-// The parameter ports, the sequencer's run switch and the pattern's mode as the host moves them. A port counts as a
-// turned knob only when its value differs from the last one seen, so a port that stands still
-// never overrides the sequencer's locks and motion, nor what MIDI controllers or a restored
-// performance set.
+// The parameter ports, the sequencer's run switch and the pattern's mode as the host moves them. A
+// port counts as a turned knob only when its value differs from the last one seen, so a port that
+// stands still never overrides the sequencer's locks and motion, nor what MIDI controllers or a
+// restored performance set.
 #pragma once
 
 #include <cstdint>

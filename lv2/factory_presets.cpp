@@ -44,7 +44,8 @@ std::string presetName(const std::filesystem::path& file) {
     std::string stem = file.stem().string();
     const std::size_t dash = stem.find('-');
     if (dash != std::string::npos && dash > 0 &&
-        std::all_of(stem.begin(), stem.begin() + long(dash), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::all_of(stem.begin(), stem.begin() + long(dash),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
         stem.erase(0, dash + 1);
     }
     return stem;

@@ -22,8 +22,7 @@ bool writeFile(const std::string& path, Write write) {
 
 int main(int argc, char** argv) {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: %s BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[1];

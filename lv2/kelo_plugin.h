@@ -1,7 +1,8 @@
 // One instance of the plugin: the engine, the ports, controller touches, the host's transport, the
-// report of the parameters to the host and the performance kept for saving. `run` renders between the events of its block so that notes,
-// controllers and transport changes land on their frames; it never allocates, locks, logs or does
-// I/O. Saving and restoring go through the patch file's text (plugin_state.cpp).
+// report of the parameters to the host and the performance kept for saving. `run` renders between
+// the events of its block so that notes, controllers and transport changes land on their frames; it
+// never allocates, locks, logs or does I/O. Saving and restoring go through the patch file's text
+// (plugin_state.cpp).
 #pragma once
 
 #include <cstdint>

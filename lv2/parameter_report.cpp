@@ -24,8 +24,8 @@ constexpr std::uint32_t kMessageBytes = 8 + 8 + 8 + 2 * (8 + 8 + 8);
 ParameterReport::ParameterReport(LV2_URID_Map* map) {
     lv2_atom_forge_init(&forge, map);
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
-    urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank), id(LV2_PATCH__Set), id(LV2_PATCH__Get),
-             id(LV2_PATCH__property), id(LV2_PATCH__value)};
+    urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank),     id(LV2_PATCH__Set),
+             id(LV2_PATCH__Get),   id(LV2_PATCH__property), id(LV2_PATCH__value)};
     for (const ParameterPort& port : kParameterPorts) {
         const std::string uri = parameterPropertyUri(port.symbol);
         properties[audio::parameterIndex(port.parameter)] = id(uri.c_str());

@@ -88,8 +88,8 @@ Properties parameterPort(std::uint32_t index, const ParameterPort& port) {
 
 // The pattern's mode: an enumeration of whole numbers.
 Properties patternPort() {
-    Properties pattern = portHead("lv2:InputPort , lv2:ControlPort", kPatternPort, kPatternSymbol,
-                                  kPatternName);
+    Properties pattern =
+        portHead("lv2:InputPort , lv2:ControlPort", kPatternPort, kPatternSymbol, kPatternName);
     pattern.push_back(
         "rdfs:comment \"Follow Host: the pattern runs while the song rolls, on its bars and at "
         "its tempo (in a host without a transport, with Sequencer Run). Free Run: Sequencer Run "
@@ -122,7 +122,8 @@ std::string parameterList() {
 // The parameters as the plugin reports them on its notification output.
 void writeParameters(std::ostream& out) {
     for (const ParameterPort& port : kParameterPorts) {
-        out << "\n" << parameterUri(port) << "\n"
+        out << "\n"
+            << parameterUri(port) << "\n"
             << "\ta lv2:Parameter ;\n"
             << "\trdfs:label " << literal(port.name) << " ;\n"
             << "\trdfs:comment \"As it plays, locks and motion included.\" ;\n"
@@ -134,7 +135,8 @@ void writeParameters(std::ostream& out) {
 
 void writeGroups(std::ostream& out) {
     for (const PortGroup& group : kPortGroups) {
-        out << "\n" << groupUri(group) << "\n"
+        out << "\n"
+            << groupUri(group) << "\n"
             << "\ta pg:Group ;\n"
             << "\tlv2:symbol " << literal(group.symbol) << " ;\n"
             << "\trdfs:label " << literal(group.name) << " .\n";

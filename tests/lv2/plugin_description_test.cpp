@@ -217,8 +217,10 @@ TEST(PluginDescription, LicenceMaintainerVersionSectionsAndReportedParameters) {
     const LilvPlugin* plugin = world().plugin();
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(nodeText(lilv_plugin_get_author_name(plugin)), "Kelo VA developers");
-    LilvNodes* licences = lilv_plugin_get_value(plugin, world().uri("http://usefulinc.com/ns/doap#license"));
-    EXPECT_EQ(uris(licences), std::vector<std::string>{"https://spdx.org/licenses/GPL-3.0-or-later"});
+    LilvNodes* licences =
+        lilv_plugin_get_value(plugin, world().uri("http://usefulinc.com/ns/doap#license"));
+    EXPECT_EQ(uris(licences),
+              std::vector<std::string>{"https://spdx.org/licenses/GPL-3.0-or-later"});
     auto number = [&](const char* uri) {
         LilvNodes* values = lilv_plugin_get_value(plugin, world().uri(uri));
         const int value = values != nullptr ? lilv_node_as_int(lilv_nodes_get_first(values)) : -1;
@@ -239,8 +241,8 @@ TEST(PluginDescription, LicenceMaintainerVersionSectionsAndReportedParameters) {
         LilvNodes* groups = lilv_port_get_value(plugin, port, groupKey);
         std::string name = "<no group>";
         if (groups != nullptr && lilv_nodes_size(groups) == 1) {
-            LilvNodes* labels =
-                lilv_world_find_nodes(world().world(), lilv_nodes_get_first(groups), label, nullptr);
+            LilvNodes* labels = lilv_world_find_nodes(world().world(), lilv_nodes_get_first(groups),
+                                                      label, nullptr);
             if (labels != nullptr) name = lilv_node_as_string(lilv_nodes_get_first(labels));
             lilv_nodes_free(labels);
         }
@@ -248,13 +250,13 @@ TEST(PluginDescription, LicenceMaintainerVersionSectionsAndReportedParameters) {
         return name;
     };
     const std::pair<const char*, const char*> sections[] = {
-        {"lfo1_amount", "LFO 1"},        {"lfo2_destination", "LFO 2"},
-        {"osc1_tune", "Oscillators"},    {"cross_mod", "Oscillators"},
-        {"osc1_level", "Mixer"},         {"master_level", "Mixer"},
-        {"cutoff", "Filter"},            {"drive", "Filter"},
-        {"amp_attack", "Amp Envelope"},  {"filter_release", "Filter Envelope"},
-        {"delay_feedback", "Delay"},     {"delay_stereo", "Delay"},
-        {"sequencer_run", "Sequencer"},  {"pattern", "Sequencer"},
+        {"lfo1_amount", "LFO 1"},       {"lfo2_destination", "LFO 2"},
+        {"osc1_tune", "Oscillators"},   {"cross_mod", "Oscillators"},
+        {"osc1_level", "Mixer"},        {"master_level", "Mixer"},
+        {"cutoff", "Filter"},           {"drive", "Filter"},
+        {"amp_attack", "Amp Envelope"}, {"filter_release", "Filter Envelope"},
+        {"delay_feedback", "Delay"},    {"delay_stereo", "Delay"},
+        {"sequencer_run", "Sequencer"}, {"pattern", "Sequencer"},
     };
     for (const auto& [symbol, section] : sections)
         EXPECT_EQ(sectionOf(symbol), section) << symbol;

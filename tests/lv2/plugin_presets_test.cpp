@@ -39,8 +39,9 @@ std::vector<FactoryFile> factoryFiles() {
         auto contents = std::make_unique<formats::PatchContents>();
         std::istringstream stream(text);
         formats::parsePatch(stream, *contents);
-        const bool notes = std::any_of(std::begin(contents->steps), std::end(contents->steps),
-                                       [](const audio::VaSequenceStep& step) { return step.note >= 0; });
+        const bool notes =
+            std::any_of(std::begin(contents->steps), std::end(contents->steps),
+                        [](const audio::VaSequenceStep& step) { return step.note >= 0; });
         files.push_back({contents->name, text, notes});
     }
     return files;
