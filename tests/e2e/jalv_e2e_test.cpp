@@ -191,24 +191,31 @@ private:
     std::atomic<std::size_t> count{0};
 };
 
+// A JACK server of this test's own on its dummy driver, and a folder for jalv's log that goes
+// with the test.
+struct JackStage {
+    JackStage()
+        : jack("kelo-lv2-" + std::to_string(::getpid())),
+          folder(e2e::makeTemporaryDirectory()),
+          log(folder + "/jalv.log") {}
+    ~JackStage() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    e2e::JackServer jack;
+    std::string folder;
+    std::string log;
+};
+
 TEST(PluginInJalv, ANoteFromAJackMidiSenderSoundsAtItsPitch) {
 #ifdef KELO_TSAN_BUILD
     // jalv is not built with the race detector, and with its runtime preloaded the host misses
     // JACK's deadlines on a shared machine; the lilv test host checks the plugin's threads.
     GTEST_SKIP() << "the plugin in jalv is tested in the optimised and address-sanitizer builds";
 #endif
-    const std::string serverName = "kelo-lv2-" + std::to_string(::getpid());
-    e2e::JackServer jack(serverName);
-    ASSERT_TRUE(jack.ready()) << "the JACK server did not start";
-    const std::string folder = e2e::makeTemporaryDirectory();
-    const struct RemoveAtEnd {
-        std::string path;
-        ~RemoveAtEnd() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } removeFolder{folder};
-    const std::string log = folder + "/jalv.log";
+    const JackStage stage;
+    ASSERT_TRUE(stage.jack.ready()) << "the JACK server did not start";
+    const std::string log = stage.log;
     JalvRun jalv({"osc1_shape=0.6", "osc2_level=0", "noise_level=0", "drive=0", "cutoff=1",
                   "filter_env_amount=0.5", "amp_attack=0", "amp_sustain=1", "amp_release=0",
                   "delay_mix=0", "master_level=0.5"},
@@ -257,18 +264,9 @@ TEST(PluginInJalv, APresetChosenInTheHostPlaysItsPatternAndShowsItsControls) {
 #ifdef KELO_TSAN_BUILD
     GTEST_SKIP() << "the plugin in jalv is tested in the optimised and address-sanitizer builds";
 #endif
-    const std::string serverName = "kelo-lv2-" + std::to_string(::getpid());
-    e2e::JackServer jack(serverName);
-    ASSERT_TRUE(jack.ready()) << "the JACK server did not start";
-    const std::string folder = e2e::makeTemporaryDirectory();
-    const struct RemoveAtEnd {
-        std::string path;
-        ~RemoveAtEnd() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } removeFolder{folder};
-    const std::string log = folder + "/jalv.log";
+    const JackStage stage;
+    ASSERT_TRUE(stage.jack.ready()) << "the JACK server did not start";
+    const std::string log = stage.log;
     JalvRun jalv({"pattern=1", "sequencer_run=1"}, log);
     Recorder recorder;
     ASSERT_TRUE(recorder.ready()) << "no JACK client for the recording";
