@@ -32,8 +32,7 @@ public:
 private:
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
         auto& self = *static_cast<UriMap*>(handle);
-        const auto [found, added] = self.ids.emplace(uri, LV2_URID(self.ids.size() + 1));
-        return found->second;
+        return self.ids.emplace(uri, LV2_URID(self.ids.size() + 1)).first->second;
     }
     std::map<std::string, LV2_URID> ids;
     LV2_URID_Map feature;
@@ -76,7 +75,15 @@ bool makePreset(const std::filesystem::path& file, FactoryPreset& preset, std::s
         error = "the state made from " + file.string() + " does not load back";
         return false;
     }
-    preset.uri = std::string(kPresetUriPrefix) + presetName(file);
+    const std::string name = presetName(file);
+    const auto uriCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    };
+    if (name.empty() || !std::all_of(name.begin(), name.end(), uriCharacter)) {
+        error = file.string() + ": a preset's file name is lower-case letters, digits and dashes";
+        return false;
+    }
+    preset.uri = std::string(kPresetUriPrefix) + name;
     preset.label = contents->name;
     std::copy(std::begin(contents->parameters), std::end(contents->parameters), preset.values);
     return true;

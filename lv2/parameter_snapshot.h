@@ -1,7 +1,7 @@
 // The performance's own parameter settings (never what locks or motion play) as the audio thread
-// last left them, for a state save that may run on another
-// thread while `run` plays. The writer never waits (a sequence count around its stores); the
-// reader retries until it has read all 38 values of one publication.
+// last left them, for a state save that may run on another thread while `run` plays. The writer
+// never waits (a sequence count around its stores); the reader retries until it has read all 38
+// values of one publication.
 #pragma once
 
 #include <atomic>
