@@ -138,7 +138,7 @@ void VirtualAnalogSynth::updateMotionAutomation(double phase) {
     const auto fraction = static_cast<float>(x - whole);
     for (int p = 0; p < kParameterCount; ++p) {
         if (!motionActive[p] || touchActive[p]) continue;
-        setParameterValue(static_cast<VaParameter>(p), motionValue(p, first, second, fraction));
+        playParameterValue(static_cast<VaParameter>(p), motionValue(p, first, second, fraction));
     }
 }
 
@@ -148,13 +148,13 @@ void VirtualAnalogSynth::addAutomatedParameter(AutomatedParameters& list, int pa
     ++list.count;
 }
 
-// What setParameterValue does, straight into the field where there is one.
+// What playParameterValue does, straight into the field where there is one.
 void VirtualAnalogSynth::setAutomatedValue(const AutomatedParameters& list, int index,
                                            float value) {
     if (float* field = list.field[index]) {
         *field = clamp(value, 0.0f, 1.0f);
     } else {
-        setParameterValue(static_cast<VaParameter>(list.parameter[index]), value);
+        playParameterValue(static_cast<VaParameter>(list.parameter[index]), value);
     }
 }
 

@@ -175,6 +175,17 @@ float* VirtualAnalogSynth::plainParameterField(VaParameter parameter) {
 }
 
 void VirtualAnalogSynth::setParameterValue(VaParameter parameter, float value) {
+    playParameterValue(parameter, value);
+    const int p = parameterIndex(parameter);
+    if (p >= 0) ownValues[p] = parameterValue(parameter);
+}
+
+float VirtualAnalogSynth::ownParameterValue(VaParameter parameter) const {
+    const int p = parameterIndex(parameter);
+    return p >= 0 ? ownValues[p] : 0.0f;
+}
+
+void VirtualAnalogSynth::playParameterValue(VaParameter parameter, float value) {
     const float v = clamp(value, 0.0f, 1.0f);
     if (float* field = plainParameterField(parameter)) {
         *field = v;

@@ -237,7 +237,7 @@ void VirtualAnalogSynth::prepareSequenceAutomation(int step) {
 
         const auto parameter = static_cast<VaParameter>(p);
         if (!supportsMotionAutomation(parameter)) {
-            setParameterValue(parameter, steps[earlier].locks[p]);
+            playParameterValue(parameter, steps[earlier].locks[p]);
             continue;
         }
         int later = earlier;
@@ -266,7 +266,7 @@ float VirtualAnalogSynth::glideValue(int p, double phase) const {
 void VirtualAnalogSynth::updateSequenceAutomation(double phase) {
     for (int p = 0; p < kParameterCount; ++p) {
         if (!glideActive[p] || touchActive[p]) continue;
-        setParameterValue(static_cast<VaParameter>(p), glideValue(p, phase));
+        playParameterValue(static_cast<VaParameter>(p), glideValue(p, phase));
     }
 }
 

@@ -59,9 +59,12 @@ public:
 
     explicit VirtualAnalogSynth(int sampleRate);
 
-    // Parameter model.
+    // Parameter model. parameterValue is what plays now; setParameterValue sets a parameter as
+    // the performance's own setting. Step locks and motion move what plays but never the setting,
+    // which ownParameterValue reports (as the engine stores it: selectors and tunings snapped).
     float parameterValue(VaParameter parameter) const;
     void setParameterValue(VaParameter parameter, float value);
+    float ownParameterValue(VaParameter parameter) const;
     // The field that keeps a parameter as its clamped normalised value, or nullptr for those kept
     // in another form (amounts, selectors, tunings, shapes, the pulse width).
     float* plainParameterField(VaParameter parameter);
@@ -243,6 +246,8 @@ private:
                        const AutomatedParameters& lanes);
     void addAutomatedParameter(AutomatedParameters& list, int parameter);
     void setAutomatedValue(const AutomatedParameters& list, int index, float value);
+    // What plays, leaving the performance's own setting alone: the path of locks and motion.
+    void playParameterValue(VaParameter parameter, float value);
     float glideValue(int parameter, double phase) const;
     float motionValue(int parameter, int first, int second, float fraction) const;
     void resetVoiceToIdle(Voice& voice);
@@ -305,6 +310,7 @@ public:
 
 private:
     float masterLevel = 0.0f;
+    float ownValues[kParameterCount] = {};  // the performance's own settings
     VaSequenceStep steps[kSequenceStepCount];
 
 public:

@@ -18,6 +18,8 @@ ControlPorts::ControlPorts() {
 void ControlPorts::connect(std::uint32_t port, const float* data) {
     if (port == kSequencerRunPort) {
         sequencerRunPort = data;
+    } else if (port == kPatternPort) {
+        patternPort = data;
     } else if (port >= kFirstParameterPort && port < kSequencerRunPort) {
         parameterPorts[port - kFirstParameterPort] = data;
     }
@@ -37,6 +39,14 @@ void ControlPorts::apply(audio::VirtualAnalogSynth& synth, ControllerTouches& to
 
 bool ControlPorts::sequencerRunOn() const {
     return sequencerRunPort != nullptr && *sequencerRunPort >= 0.5f;
+}
+
+PatternMode ControlPorts::patternMode() const {
+    if (patternPort == nullptr) return PatternMode::FollowHost;
+    const float value = *patternPort;
+    if (value >= 0.5f && value < 1.5f) return PatternMode::FreeRun;
+    if (value >= 1.5f && value < 2.5f) return PatternMode::Off;
+    return PatternMode::FollowHost;  // also a host's NaN
 }
 
 }  // namespace plugin

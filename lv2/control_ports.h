@@ -1,13 +1,14 @@
-// The parameter ports and the sequencer's run switch as the host moves them. A port counts as a
-// turned knob only when its value differs from the last one seen, so a port that stands still
-// never overrides the sequencer's locks and motion, nor what MIDI controllers or a restored
-// performance set.
+// The parameter ports, the sequencer's run switch and the pattern's mode as the host moves them. A
+// port counts as a turned knob only when its value differs from the last one seen, so a port that
+// stands still never overrides the sequencer's locks and motion, nor what MIDI controllers or a
+// restored performance set.
 #pragma once
 
 #include <cstdint>
 
 #include "audio/virtual_analog_synth.h"
 #include "lv2/controller_touches.h"
+#include "lv2/port_table.h"
 
 namespace plugin {
 
@@ -23,10 +24,13 @@ public:
     // Applies every parameter port that moved since the last call as a controller touch.
     void apply(audio::VirtualAnalogSynth& synth, ControllerTouches& touches);
     bool sequencerRunOn() const;
+    // Follow Host while the port is absent or out of its range.
+    PatternMode patternMode() const;
 
 private:
     const float* parameterPorts[audio::kParameterCount] = {};
     const float* sequencerRunPort = nullptr;
+    const float* patternPort = nullptr;
     float lastSeen[audio::kParameterCount];
     bool adopting = false;
 };

@@ -1,17 +1,19 @@
-// Build step: writes manifest.ttl and the plugin's .ttl into the bundle folder.
-// Usage: kelo_va_lv2_ttl BUNDLE_DIR BINARY_NAME MINOR MICRO
+// Build step: writes manifest.ttl, the plugin's .ttl and the factory presets' .ttl into the bundle
+// folder.
+// Usage: kelo_va_lv2_ttl BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "lv2/factory_presets.h"
 #include "lv2/ttl_writer.h"
 
 namespace {
 
-bool writeFile(const std::string& path, void (*write)(std::ostream&, const plugin::BundleInfo&),
-               const plugin::BundleInfo& info) {
+template <typename Write>
+bool writeFile(const std::string& path, Write write) {
     std::ofstream out(path, std::ios::trunc);
-    write(out, info);
+    write(out);
     out.close();
     return static_cast<bool>(out);
 }
@@ -19,18 +21,28 @@ bool writeFile(const std::string& path, void (*write)(std::ostream&, const plugi
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s BUNDLE_DIR BINARY_NAME MINOR MICRO\n", argv[0]);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
     plugin::BundleInfo info;
     info.binary = argv[2];
     info.pluginFile = "kelo_va.ttl";
+    info.presetFile = "presets.ttl";
     info.minorVersion = std::stoi(argv[3]);
     info.microVersion = std::stoi(argv[4]);
-    if (!writeFile(folder + "/manifest.ttl", plugin::writeManifest, info) ||
-        !writeFile(folder + "/" + info.pluginFile, plugin::writePluginDescription, info)) {
+    std::string error;
+    if (!plugin::loadFactoryPresets(argv[5], info.presets, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    if (!writeFile(folder + "/manifest.ttl",
+                   [&](std::ostream& out) { plugin::writeManifest(out, info); }) ||
+        !writeFile(folder + "/" + info.pluginFile,
+                   [&](std::ostream& out) { plugin::writePluginDescription(out, info); }) ||
+        !writeFile(folder + "/" + info.presetFile,
+                   [&](std::ostream& out) { plugin::writePresetFile(out, info.presets); })) {
         std::fprintf(stderr, "%s: cannot write into %s\n", argv[0], folder.c_str());
         return 1;
     }

@@ -40,6 +40,7 @@ KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t capac
       ownTempo(synth->tempo),
       touches(sampleRate),
       transport(sampleRate, map),
+      report(map),
       midiEvent(map->map(map->handle, LV2_MIDI__MidiEvent)),
       sequenceType(map->map(map->handle, LV2_ATOM__Sequence)),
       eventCapacity(capacity) {
@@ -58,6 +59,9 @@ void KeloPlugin::connectPort(std::uint32_t port, void* data) {
         case kRightOutPort:
             right = static_cast<float*>(data);
             break;
+        case kNotifyPort:
+            report.connect(data);
+            break;
         default:
             controls.connect(port, static_cast<const float*>(data));
             break;
@@ -72,6 +76,7 @@ void KeloPlugin::activate() {
     synth->pressure = 0.0f;
     synth->resetDelay();
     touches.clear(*synth);
+    report.tellAll();
 }
 
 void KeloPlugin::run(std::uint32_t frames) {
@@ -90,11 +95,14 @@ void KeloPlugin::run(std::uint32_t frames) {
             playMidiMessage(atom.body, atom.size, *synth, touches);
         } else if (transport.isPosition(atom)) {
             transport.readPosition(atom, ownTempo);
+        } else if (report.isRequest(atom)) {
+            report.tellAll();
         }
     }
     renderUntil(done, frames);
     touches.elapse(*synth, frames);
     snapshot.publish(*synth);
+    report.write(*synth);
 }
 
 void KeloPlugin::renderUntil(std::uint32_t from, std::uint32_t to) {
@@ -112,11 +120,15 @@ void KeloPlugin::renderUntil(std::uint32_t from, std::uint32_t to) {
     }
 }
 
-// With a host transport the host runs the sequencer; without one the run switch does, at the
-// performance's own tempo.
+// Following the host, its transport runs the sequencer, or the run switch where it has none;
+// running free, the run switch does at the performance's own tempo; off, nothing does.
 std::uint32_t KeloPlugin::steerSequencer(std::uint32_t wanted) {
-    if (transport.present()) return transport.steer(*synth, wanted);
-    const bool on = controls.sequencerRunOn();
+    const PatternMode mode = controls.patternMode();
+    if (mode == PatternMode::FollowHost && transport.present()) {
+        return transport.steer(*synth, wanted);
+    }
+    synth->setSequenceTempo(ownTempo);  // the host's tempo no longer counts
+    const bool on = mode != PatternMode::Off && controls.sequencerRunOn();
     if (on != synth->running) synth->setSequencerRunning(on);
     return wanted;
 }
@@ -146,6 +158,7 @@ bool KeloPlugin::restorePerformance(std::string_view text) {
     touches.clear(*synth);
     controls.adoptNextValues();
     snapshot.publish(*synth);
+    report.tellAll();
     return true;
 }
 

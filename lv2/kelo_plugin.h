@@ -1,7 +1,8 @@
-// One instance of the plugin: the engine, the ports, controller touches, the host's transport and
-// the performance kept for saving. `run` renders between the events of its block so that notes,
-// controllers and transport changes land on their frames; it never allocates, locks, logs or does
-// I/O. Saving and restoring go through the patch file's text (plugin_state.cpp).
+// One instance of the plugin: the engine, the ports, controller touches, the host's transport, the
+// report of the parameters to the host and the performance kept for saving. `run` renders between
+// the events of its block so that notes, controllers and transport changes land on their frames; it
+// never allocates, locks, logs or does I/O. Saving and restoring go through the patch file's text
+// (plugin_state.cpp).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "lv2/control_ports.h"
 #include "lv2/controller_touches.h"
 #include "lv2/host_transport.h"
+#include "lv2/parameter_report.h"
 #include "lv2/parameter_snapshot.h"
 
 namespace plugin {
@@ -41,8 +43,10 @@ public:
     void run(std::uint32_t frames);
 
     // The whole performance as patch text: the sequence, its locks and motion, the length, the
-    // name and the performance's own tempo as last restored, and the parameters as `run` last
-    // left them. Safe while `run` plays on another thread.
+    // name and the performance's own tempo as last restored, and the parameters as the
+    // performance's own settings as `run` last left them (host controls and MIDI controllers
+    // change those; locks and motion only move what plays). Safe while `run` plays on another
+    // thread.
     std::string savePerformance() const;
     // Loads a saved performance through the patch reader's checked load. A text that is not a
     // whole saved performance changes nothing and gives false. Never while `run` plays.
@@ -63,6 +67,7 @@ private:
     ControlPorts controls;
     ControllerTouches touches;
     HostTransport transport;
+    ParameterReport report;
     LV2_URID midiEvent;
     LV2_URID sequenceType;
     std::uint32_t eventCapacity;

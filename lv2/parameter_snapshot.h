@@ -1,6 +1,7 @@
-// The parameters as the audio thread last left them, for a state save that may run on another
-// thread while `run` plays. The writer never waits (a sequence count around its stores); the
-// reader retries until it has read all 38 values of one publication.
+// The performance's own parameter settings (never what locks or motion play) as the audio thread
+// last left them, for a state save that may run on another thread while `run` plays. The writer
+// never waits (a sequence count around its stores); the reader retries until it has read all 38
+// values of one publication.
 #pragma once
 
 #include <atomic>
@@ -19,7 +20,7 @@ public:
         const std::uint32_t count = sequence.load(std::memory_order_relaxed);
         sequence.store(count + 1, std::memory_order_relaxed);
         for (int p = 0; p < audio::kParameterCount; ++p) {
-            values[p].store(synth.parameterValue(static_cast<audio::VaParameter>(p)),
+            values[p].store(synth.ownParameterValue(static_cast<audio::VaParameter>(p)),
                             std::memory_order_release);
         }
         sequence.store(count + 2, std::memory_order_release);

@@ -1,10 +1,20 @@
-// The plugin's own names: its URI, the key of its saved state, and the bundle's file names.
+// The plugin's own names: its URI, the key of its saved state, its parameters and presets.
 #pragma once
+
+#include <string>
 
 namespace plugin {
 
 inline constexpr const char* kPluginUri = "urn:kelo:va";
 // The state holds one property: the whole performance as the patch file's text.
 inline constexpr const char* kPatchStateKey = "urn:kelo:va#patch";
+
+// A parameter as the plugin reports it (lv2:Parameter): the plugin's URI and the port's symbol.
+inline std::string parameterPropertyUri(const char* symbol) {
+    return std::string(kPluginUri) + "#" + symbol;
+}
+
+// The factory performances as presets: the plugin's URI, ":preset:" and the preset's own name.
+inline constexpr const char* kPresetUriPrefix = "urn:kelo:va:preset:";
 
 }  // namespace plugin

@@ -25,6 +25,17 @@ constexpr bool everyParameterOnce() {
 }
 static_assert(everyParameterOnce(), "each parameter has exactly one port");
 
+// The groups follow each other without a gap from the first parameter to the pattern's mode.
+constexpr bool groupsTileTheControls() {
+    std::uint32_t next = kFirstParameterPort;
+    for (const PortGroup& group : kPortGroups) {
+        if (group.first != next || group.count == 0) return false;
+        next += group.count;
+    }
+    return next == kPatternPort + 1;
+}
+static_assert(groupsTileTheControls(), "every control port is in one panel section");
+
 // The tuning control's outer zone steps through 2..12 semitones from the edge of the fine zone.
 constexpr int kFirstCoarseStep = 2;
 constexpr int kLastCoarseStep = 12;

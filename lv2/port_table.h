@@ -1,6 +1,7 @@
 // The plugin's ports in index order: the event input, the two audio outputs, one control for each
-// of the 38 parameters in the order of the panel, and the sequencer's run switch. The plugin, the
-// generator of its description and a future panel UI read this one table.
+// of the 38 parameters in the order of the panel, the sequencer's run switch, the pattern's mode
+// and the notification output that reports the parameters as they play. The plugin, the generator
+// of its description and a future panel UI read this one table.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,9 @@ inline constexpr std::uint32_t kLeftOutPort = 1;
 inline constexpr std::uint32_t kRightOutPort = 2;
 inline constexpr std::uint32_t kFirstParameterPort = 3;
 inline constexpr std::uint32_t kSequencerRunPort = kFirstParameterPort + audio::kParameterCount;
-inline constexpr std::uint32_t kPortCount = kSequencerRunPort + 1;
+inline constexpr std::uint32_t kPatternPort = kSequencerRunPort + 1;
+inline constexpr std::uint32_t kNotifyPort = kPatternPort + 1;
+inline constexpr std::uint32_t kPortCount = kNotifyPort + 1;
 // The event port's buffer in bytes, at least, as the description asks of every host: the plugin
 // reads no further into it unless the host announces a size of its own.
 inline constexpr std::uint32_t kEventsMinimumSize = 32768;
@@ -98,6 +101,45 @@ inline constexpr ParameterPort kParameterPorts[audio::kParameterCount] = {
 
 inline constexpr const char* kSequencerRunSymbol = "sequencer_run";
 inline constexpr const char* kSequencerRunName = "Sequencer Run";
+
+// Who runs the pattern: the host's transport (or, in a host without one, the run switch), the
+// run switch alone at the performance's own tempo whatever the song does, or nobody.
+enum class PatternMode { FollowHost = 0, FreeRun = 1, Off = 2 };
+inline constexpr const char* kPatternSymbol = "pattern";
+inline constexpr const char* kPatternName = "Pattern";
+inline constexpr const char* kPatternModeNames[] = {"Follow Host", "Free Run", "Off"};
+
+// The notification output: its buffer in bytes, at least, as the description asks of hosts.
+inline constexpr const char* kNotifySymbol = "notify";
+inline constexpr std::uint32_t kNotifyMinimumSize = 8192;
+
+// The panel's sections as port groups: a run of consecutive ports from `first`.
+struct PortGroup {
+    const char* symbol;
+    const char* name;
+    std::uint32_t first;
+    std::uint32_t count;
+};
+
+inline constexpr PortGroup kPortGroups[] = {
+    {"lfo1", "LFO 1", kFirstParameterPort + 0, 4},
+    {"lfo2", "LFO 2", kFirstParameterPort + 4, 4},
+    {"oscillators", "Oscillators", kFirstParameterPort + 8, 8},
+    {"mixer", "Mixer", kFirstParameterPort + 16, 4},
+    {"filter", "Filter", kFirstParameterPort + 20, 5},
+    {"amp_envelope", "Amp Envelope", kFirstParameterPort + 25, 4},
+    {"filter_envelope", "Filter Envelope", kFirstParameterPort + 29, 4},
+    {"delay", "Delay", kFirstParameterPort + 33, 5},
+    {"sequencer", "Sequencer", kSequencerRunPort, 2},
+};
+
+// The group a port belongs to, or nullptr.
+constexpr const PortGroup* portGroup(std::uint32_t port) {
+    for (const PortGroup& group : kPortGroups) {
+        if (port >= group.first && port < group.first + group.count) return &group;
+    }
+    return nullptr;
+}
 
 struct ScalePoint {
     float value;

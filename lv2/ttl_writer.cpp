@@ -2,44 +2,35 @@
 // names, ranges, defaults and scale points cannot drift from the engine.
 #include "lv2/ttl_writer.h"
 
-#include <charconv>
 #include <string>
 #include <vector>
 
 #include "lv2/plugin_uris.h"
 #include "lv2/port_table.h"
+#include "lv2/ttl_text.h"
 
 namespace plugin {
 
 namespace {
 
-// A Turtle decimal that reads back as exactly this float: the shortest digits that do.
 std::string decimal(float value) {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    std::string text(buffer, result.ptr);
-    if (text.find('.') == std::string::npos) text += ".0";
-    return text;
+    return ttlDecimal(value);
 }
 
-// A string literal with quote and backslash escaped.
 std::string literal(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') quoted.push_back('\\');
-        quoted.push_back(c);
-    }
-    return quoted + "\"";
+    return ttlString(text);
 }
 
 void writePrefixes(std::ostream& out) {
     out << "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
            "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
            "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+           "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
            "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+           "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
+           "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
            "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
            "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
@@ -51,10 +42,17 @@ void writePrefixes(std::ostream& out) {
 // A port's properties, written between the brackets of its blank node.
 using Properties = std::vector<std::string>;
 
+std::string groupUri(const PortGroup& group) {
+    return std::string("<") + kPluginUri + ":group:" + group.symbol + ">";
+}
+
 Properties portHead(const char* types, std::uint32_t index, const char* symbol,
                     const std::string& name) {
-    return {std::string("a ") + types, "lv2:index " + std::to_string(index),
-            "lv2:symbol " + literal(symbol), "lv2:name " + literal(name)};
+    Properties properties = {std::string("a ") + types, "lv2:index " + std::to_string(index),
+                             "lv2:symbol " + literal(symbol), "lv2:name " + literal(name)};
+    if (const PortGroup* group = portGroup(index))
+        properties.push_back("pg:group " + groupUri(*group));
+    return properties;
 }
 
 void writePort(std::ostream& out, const Properties& properties, bool last) {
@@ -88,34 +86,96 @@ Properties parameterPort(std::uint32_t index, const ParameterPort& port) {
     return properties;
 }
 
+// The pattern's mode: an enumeration of whole numbers.
+Properties patternPort() {
+    Properties pattern =
+        portHead("lv2:InputPort , lv2:ControlPort", kPatternPort, kPatternSymbol, kPatternName);
+    pattern.push_back(
+        "rdfs:comment \"Follow Host: the pattern runs while the song rolls, on its bars and at "
+        "its tempo (in a host without a transport, with Sequencer Run). Free Run: Sequencer Run "
+        "runs it at the performance's own tempo, whatever the song does. Off: it stays silent.\"");
+    pattern.push_back("lv2:default 0");
+    pattern.push_back("lv2:minimum 0");
+    pattern.push_back("lv2:maximum " + std::to_string(std::size(kPatternModeNames) - 1));
+    pattern.push_back("lv2:portProperty lv2:integer , lv2:enumeration");
+    std::vector<ScalePoint> points;
+    for (std::size_t k = 0; k < std::size(kPatternModeNames); ++k)
+        points.push_back({float(k), kPatternModeNames[k]});
+    pattern.push_back(scalePointList(points));
+    return pattern;
+}
+
+std::string parameterUri(const ParameterPort& port) {
+    std::string uri = "<";
+    uri += parameterPropertyUri(port.symbol);
+    uri += ">";
+    return uri;
+}
+
+std::string parameterList() {
+    std::string list;
+    for (const ParameterPort& port : kParameterPorts)
+        list += (list.empty() ? "" : " ,\n\t\t") + parameterUri(port);
+    return list;
+}
+
+// The parameters as the plugin reports them on its notification output.
+void writeParameters(std::ostream& out) {
+    for (const ParameterPort& port : kParameterPorts) {
+        out << "\n"
+            << parameterUri(port) << "\n"
+            << "\ta lv2:Parameter ;\n"
+            << "\trdfs:label " << literal(port.name) << " ;\n"
+            << "\trdfs:comment \"As it plays, locks and motion included.\" ;\n"
+            << "\trdfs:range atom:Float ;\n"
+            << "\tlv2:minimum 0.0 ;\n"
+            << "\tlv2:maximum 1.0 .\n";
+    }
+}
+
+void writeGroups(std::ostream& out) {
+    for (const PortGroup& group : kPortGroups) {
+        out << "\n"
+            << groupUri(group) << "\n"
+            << "\ta pg:Group ;\n"
+            << "\tlv2:symbol " << literal(group.symbol) << " ;\n"
+            << "\trdfs:label " << literal(group.name) << " .\n";
+    }
+}
+
 }  // namespace
 
 void writeManifest(std::ostream& out, const BundleInfo& info) {
     out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n"
         << "<" << kPluginUri << ">\n"
         << "\ta lv2:Plugin ;\n"
         << "\tlv2:binary <" << info.binary << "> ;\n"
         << "\trdfs:seeAlso <" << info.pluginFile << "> .\n";
+    writePresetManifest(out, info.presets, info.presetFile);
 }
 
 void writePluginDescription(std::ostream& out, const BundleInfo& info) {
     writePrefixes(out);
     out << "<" << kPluginUri << ">\n"
-        << "\ta lv2:Plugin , lv2:InstrumentPlugin ;\n"
+        << "\ta lv2:Plugin , lv2:InstrumentPlugin , doap:Project ;\n"
         << "\tdoap:name \"Kelo VA\" ;\n"
         << "\trdfs:comment \"A 12-voice virtual-analog synthesizer with a 64-step sequencer, "
            "parameter locks and recorded motion.\" ;\n"
+        << "\tdoap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n"
+        << "\tdoap:maintainer [\n\t\tfoaf:name \"Kelo VA developers\"\n\t] ;\n"
         << "\tlv2:minorVersion " << info.minorVersion << " ;\n"
         << "\tlv2:microVersion " << info.microVersion << " ;\n"
         << "\tlv2:requiredFeature urid:map ;\n"
         << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options ;\n"
         << "\topts:supportedOption bufsz:sequenceSize ;\n"
         << "\tlv2:extensionData state:interface ;\n"
+        << "\tpatch:readable " << parameterList() << " ;\n"
         << "\tlv2:port ";
     Properties events = portHead("lv2:InputPort , atom:AtomPort", kEventsPort, "events", "Events");
     events.push_back("atom:bufferType atom:Sequence");
-    events.push_back("atom:supports midi:MidiEvent , time:Position");
+    events.push_back("atom:supports midi:MidiEvent , time:Position , patch:Message");
     events.push_back("lv2:designation lv2:control");
     events.push_back("rsz:minimumSize " + std::to_string(kEventsMinimumSize));
     writePort(out, events, false);
@@ -128,13 +188,29 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
     Properties run = portHead("lv2:InputPort , lv2:ControlPort", kSequencerRunPort,
                               kSequencerRunSymbol, kSequencerRunName);
     run.push_back(
-        "rdfs:comment \"Runs the pattern at the performance's own tempo in a host "
-        "without a transport; a host's transport runs it while the song rolls.\"");
+        "rdfs:comment \"Runs the pattern at the performance's own tempo: when Pattern is Free "
+        "Run, and when it is Follow Host in a host without a transport.\"");
     run.push_back("lv2:default 0");
     run.push_back("lv2:minimum 0");
     run.push_back("lv2:maximum 1");
     run.push_back("lv2:portProperty lv2:toggled");
-    writePort(out, run, true);
+    writePort(out, run, false);
+    writePort(out, patternPort(), false);
+    Properties notify =
+        portHead("lv2:OutputPort , atom:AtomPort", kNotifyPort, kNotifySymbol, "Notify");
+    notify.push_back("atom:bufferType atom:Sequence");
+    notify.push_back("atom:supports patch:Message");
+    notify.push_back("lv2:designation lv2:control");
+    notify.push_back("rsz:minimumSize " + std::to_string(kNotifyMinimumSize));
+    writePort(out, notify, true);
+    writeParameters(out);
+    writeGroups(out);
+    out << "\n<" << kPatchStateKey << ">\n"
+        << "\ta rdf:Property ;\n"
+        << "\trdfs:label \"Performance\" ;\n"
+        << "\trdfs:comment \"The whole performance (sound, sequence, locks, motion, name) as the "
+           "patch file's text, sealed.\" ;\n"
+        << "\trdfs:range atom:String .\n";
 }
 
 }  // namespace plugin

@@ -1,9 +1,13 @@
-// Writes the bundle's description: manifest.ttl (what the bundle holds) and the plugin's own
-// .ttl (its ports, their names, ranges, defaults and scale points, its features and state).
+// Writes the bundle's description: manifest.ttl (what the bundle holds, the presets among it) and
+// the plugin's own .ttl (its ports, their names, ranges, defaults, scale points and panel
+// sections, its features and state, the parameters it reports, its licence and maintainer).
 #pragma once
 
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "lv2/factory_presets.h"
 
 namespace plugin {
 
@@ -12,6 +16,8 @@ struct BundleInfo {
     std::string pluginFile;  // the plugin's .ttl file name
     int minorVersion = 0;
     int microVersion = 0;
+    std::vector<FactoryPreset> presets;
+    std::string presetFile;  // the presets' own .ttl file name
 };
 
 void writeManifest(std::ostream& out, const BundleInfo& info);

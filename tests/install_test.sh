@@ -29,6 +29,8 @@ grep -qx "Exec=kelo-va" "$desktop" || fail "the desktop entry does not start kel
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo names another desktop entry"
+grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" ||
+    fail "the metainfo names no licence"
 
 for size in 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png

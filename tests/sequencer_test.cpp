@@ -122,6 +122,40 @@ TEST(Sequencer, ASingleLockHoldsOverTheWholePattern) {
     }
 }
 
+// Locks and motion move what plays; the performance's own settings stay where they were set, and
+// a setting made while they play becomes the new one.
+TEST(Sequencer, LocksAndMotionLeaveThePerformancesOwnSettings) {
+    auto synth = probe::makeSynth();
+    synth->setParameterValue(VaParameter::FilterCutoff, 0.301f);
+    synth->setParameterValue(VaParameter::FilterResonance, 0.72f);
+    synth->setParameterValue(VaParameter::Lfo1Shape, 0.25f);
+    synth->setSequenceStepParameter(0, VaParameter::FilterCutoff, 0.9f);
+    synth->setSequenceStepParameter(5, VaParameter::Lfo1Shape, 0.75f);
+    for (int point = 0; point < VirtualAnalogSynth::kMotionLaneLength; ++point)
+        synth->setMotionPoint(VaParameter::FilterResonance, point, 0.1f);
+    synth->setSequencerRunning(true);
+    probe::render(*synth, 7 * 6000);
+    EXPECT_NE(synth->parameterValue(VaParameter::FilterCutoff), 0.301f);
+    EXPECT_NEAR(synth->parameterValue(VaParameter::FilterResonance), 0.1f, 1e-6);
+    EXPECT_EQ(synth->lfo(0).shape, audio::VaLfoShape::Square);
+    EXPECT_EQ(synth->ownParameterValue(VaParameter::FilterCutoff), 0.301f);
+    EXPECT_EQ(synth->ownParameterValue(VaParameter::FilterResonance), 0.72f);
+    EXPECT_EQ(synth->ownParameterValue(VaParameter::Lfo1Shape), 0.25f);
+    synth->setSequencerRunning(false);
+    EXPECT_EQ(synth->ownParameterValue(VaParameter::FilterCutoff), 0.301f);
+    // Set while the locks play: the new setting, snapped where the engine snaps it.
+    synth->setParameterValue(VaParameter::Osc1Tune, 0.77f);
+    EXPECT_EQ(synth->ownParameterValue(VaParameter::Osc1Tune),
+              synth->parameterValue(VaParameter::Osc1Tune));
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        if (id == int(VaParameter::FilterCutoff) || id == int(VaParameter::FilterResonance) ||
+            id == int(VaParameter::Lfo1Shape))
+            continue;
+        EXPECT_EQ(synth->ownParameterValue(VaParameter(id)), synth->parameterValue(VaParameter(id)))
+            << id;
+    }
+}
+
 TEST(Sequencer, SelectorLocksJumpAndAreFoundByWrappingBackwards) {
     auto synth = probe::makeSynth();
     synth->setSequenceStepParameter(3, VaParameter::Lfo1Shape, 0.75f);   // Square

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,12 @@ public:
     }
 
     ~JalvRun() { stop(); }
+
+    // A line for jalv's console ("presets", "preset URI", "controls").
+    bool command(const std::string& line) {
+        const std::string text = line + "\n";
+        return commands >= 0 && ::write(commands, text.data(), text.size()) == ssize_t(text.size());
+    }
 
     // Closing its input ends jalv as a user's end of input would; a stuck one is killed.
     int stop() {
@@ -184,24 +191,31 @@ private:
     std::atomic<std::size_t> count{0};
 };
 
+// A JACK server of this test's own on its dummy driver, and a folder for jalv's log that goes
+// with the test.
+struct JackStage {
+    JackStage()
+        : jack("kelo-lv2-" + std::to_string(::getpid())),
+          folder(e2e::makeTemporaryDirectory()),
+          log(folder + "/jalv.log") {}
+    ~JackStage() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    e2e::JackServer jack;
+    std::string folder;
+    std::string log;
+};
+
 TEST(PluginInJalv, ANoteFromAJackMidiSenderSoundsAtItsPitch) {
 #ifdef KELO_TSAN_BUILD
     // jalv is not built with the race detector, and with its runtime preloaded the host misses
     // JACK's deadlines on a shared machine; the lilv test host checks the plugin's threads.
     GTEST_SKIP() << "the plugin in jalv is tested in the optimised and address-sanitizer builds";
 #endif
-    const std::string serverName = "kelo-lv2-" + std::to_string(::getpid());
-    e2e::JackServer jack(serverName);
-    ASSERT_TRUE(jack.ready()) << "the JACK server did not start";
-    const std::string folder = e2e::makeTemporaryDirectory();
-    const struct RemoveAtEnd {
-        std::string path;
-        ~RemoveAtEnd() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } removeFolder{folder};
-    const std::string log = folder + "/jalv.log";
+    const JackStage stage;
+    ASSERT_TRUE(stage.jack.ready()) << "the JACK server did not start";
+    const std::string log = stage.log;
     JalvRun jalv({"osc1_shape=0.6", "osc2_level=0", "noise_level=0", "drive=0", "cutoff=1",
                   "filter_env_amount=0.5", "amp_attack=0", "amp_sustain=1", "amp_release=0",
                   "delay_mix=0", "master_level=0.5"},
@@ -241,6 +255,54 @@ TEST(PluginInJalv, ANoteFromAJackMidiSenderSoundsAtItsPitch) {
     EXPECT_GT(e2e::rms(left, held, length), 0.05);
     EXPECT_NEAR(e2e::peakFrequency(left, held, length, 400.0, 480.0, kRate), 440.0, 1.0);
     EXPECT_NEAR(e2e::peakFrequency(right, held, length, 400.0, 480.0, kRate), 440.0, 1.0);
+}
+
+// A factory preset chosen in the host: jalv lists all sixteen, and choosing one loads the whole
+// performance, its pattern too (running free from the run switch, as JACK's transport stands
+// still), and sets the host's controls to the performance's values.
+TEST(PluginInJalv, APresetChosenInTheHostPlaysItsPatternAndShowsItsControls) {
+#ifdef KELO_TSAN_BUILD
+    GTEST_SKIP() << "the plugin in jalv is tested in the optimised and address-sanitizer builds";
+#endif
+    const JackStage stage;
+    ASSERT_TRUE(stage.jack.ready()) << "the JACK server did not start";
+    const std::string log = stage.log;
+    JalvRun jalv({"pattern=1", "sequencer_run=1"}, log);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.ready()) << "no JACK client for the recording";
+    const std::string host = kHostName;
+    ASSERT_TRUE(recorder.connectWithin(host + ":out_left", "kelo-recorder:left", 20.0))
+        << e2e::fileText(log);
+    ASSERT_TRUE(recorder.waitForFrames(recorder.frames() + std::size_t(0.5 * kRate), 10.0));
+    EXPECT_EQ(probe::peak(recorder.leftChannel()), 0.0) << "a new instance has no pattern";
+
+    ASSERT_TRUE(jalv.command("presets"));
+    const std::size_t chosen = recorder.frames();
+    ASSERT_TRUE(jalv.command("preset urn:kelo:va:preset:acid-run"));
+    const long onset = recorder.waitForSound(chosen, 10.0);
+    ASSERT_GE(onset, 0) << "the preset's pattern was not heard\n" << e2e::fileText(log);
+    ASSERT_TRUE(recorder.waitForFrames(std::size_t(onset) + std::size_t(0.5 * kRate), 10.0));
+    ASSERT_TRUE(jalv.command("controls"));
+    e2e::sleepSeconds(0.5);
+    EXPECT_EQ(jalv.stop(), 0) << e2e::fileText(log);
+
+    const std::string text = e2e::fileText(log);
+    // jalv lists a preset as "URI (label)" on a line of its own.
+    std::size_t listed = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("urn:kelo:va:preset:") != std::string::npos &&
+            line.find(" (") != std::string::npos) {
+            ++listed;
+        }
+    }
+    EXPECT_NE(text.find("urn:kelo:va:preset:acid-run (Acid Run)"), std::string::npos) << text;
+    EXPECT_EQ(listed, 16u) << text;
+    // The performance's cutoff (0.154487714) and second oscillator shape, as jalv prints them.
+    EXPECT_NE(text.rfind("cutoff = 0.154488"), std::string::npos) << text;
+    EXPECT_NE(text.rfind("osc2_shape = 0.200000"), std::string::npos) << text;
+    const std::vector<float> left = recorder.leftChannel();
+    EXPECT_GT(e2e::rms(left, onset, long(0.4 * kRate)), 0.01);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // input's first bytes choose the sample rate, two block sizes and how the host hands the buffer
 // over; the rest is the sequence's body (its unit and padding words, then events). The sequence
 // sits in a heap block of exactly its bytes, the size the plugin is told, so any read past it is
-// caught. Every block must finish with finite output.
+// caught. Every block must finish with finite output, and the plugin's reports on its notification
+// output must stay inside the room the host gave (a heap block of exactly that size).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,20 @@ void checkFinite(const std::vector<float>& samples, std::uint32_t frames) {
     for (std::uint32_t i = 0; i < frames; ++i) {
         if (!std::isfinite(samples[i])) __builtin_trap();
     }
+}
+
+// The notification output as a host hands it over: the room after the header in the header.
+constexpr std::uint32_t kNotifyBytes = 1024;
+
+void offerRoom(std::uint8_t* notify) {
+    const LV2_Atom room = {kNotifyBytes - static_cast<std::uint32_t>(sizeof(LV2_Atom)), 0};
+    std::memcpy(notify, &room, sizeof room);
+}
+
+void checkReport(const std::uint8_t* notify) {
+    LV2_Atom written;
+    std::memcpy(&written, notify, sizeof written);
+    if (std::uint64_t(written.size) + sizeof written > kNotifyBytes) __builtin_trap();
 }
 
 }  // namespace
@@ -54,16 +69,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     instance->connectPort(plugin::kEventsPort, block.get() + offset);
     instance->connectPort(plugin::kLeftOutPort, left.data());
     instance->connectPort(plugin::kRightOutPort, right.data());
+    auto notify = std::make_unique<std::uint8_t[]>(kNotifyBytes);
+    instance->connectPort(plugin::kNotifyPort, notify.get());
     // A new instance is as activate() leaves one.
+    offerRoom(notify.get());
     instance->run(first);
     checkFinite(left, first);
     checkFinite(right, first);
+    checkReport(notify.get());
 
     // The next block has no events: the transport the first one set carries on.
     const LV2_Atom_Sequence empty = {{sizeof(LV2_Atom_Sequence_Body), header.type}, {0, 0}};
     instance->connectPort(plugin::kEventsPort, const_cast<LV2_Atom_Sequence*>(&empty));
+    offerRoom(notify.get());
     instance->run(second);
     checkFinite(left, second);
     checkFinite(right, second);
+    checkReport(notify.get());
     return 0;
 }

@@ -3,9 +3,11 @@
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
+#include <lv2/patch/patch.h>
 #include <lv2/time/time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -140,6 +142,11 @@ PluginInstance::PluginInstance(TestWorld& world, double rate, std::size_t offset
         } else if (lilv_port_is_a(plugin, port, audioClass)) {
             lilv_instance_connect_port(instance, i,
                                        symbol == "out_left" ? outLeft.data() : outRight.data());
+        } else if (lilv_port_is_a(plugin, port, atomClass) &&
+                   lilv_port_is_a(plugin, port, host.uri(LV2_CORE__OutputPort))) {
+            notifyBuffer.assign(1 << 13, 0);
+            notifyCapacity = std::uint32_t(notifyBuffer.size() * sizeof(std::uint64_t));
+            lilv_instance_connect_port(instance, i, notifyBuffer.data());
         } else if (lilv_port_is_a(plugin, port, atomClass)) {
             eventsPort = i;
             lilv_instance_connect_port(instance, i, eventBuffer.data() + eventOffset);
@@ -164,11 +171,47 @@ float PluginInstance::control(const std::string& symbol) const {
 }
 
 void PluginInstance::midi(std::uint64_t frame, std::vector<std::uint8_t> bytes) {
-    pending.push_back({frame, std::move(bytes), std::nullopt});
+    pending.push_back({frame, std::move(bytes), std::nullopt, false});
 }
 
 void PluginInstance::position(std::uint64_t frame, const Position& position) {
-    pending.push_back({frame, {}, position});
+    pending.push_back({frame, {}, position, false});
+}
+
+void PluginInstance::askForParameters(std::uint64_t frame) {
+    pending.push_back({frame, {}, std::nullopt, true});
+}
+
+float PluginInstance::reported(const std::string& symbol) const {
+    const auto found = reports.find(symbol);
+    return found != reports.end() ? found->second : std::nanf("");
+}
+
+// The notification output as a host reads it: every patch:Set of a parameter of the plugin.
+void PluginInstance::readReports() {
+    lastReports = 0;
+    if (notifyBuffer.empty()) return;
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notifyBuffer.data());
+    if (sequence->atom.type != host.map(LV2_ATOM__Sequence)) return;
+    const std::string prefix = std::string(kPluginUri) + "#";
+    LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+        if (event->body.type != host.map(LV2_ATOM__Object)) continue;
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+        if (object->body.otype != host.map(LV2_PATCH__Set)) continue;
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get(object, host.map(LV2_PATCH__property), &property,
+                            host.map(LV2_PATCH__value), &value, 0);
+        if (property == nullptr || value == nullptr || property->type != host.map(LV2_ATOM__URID) ||
+            value->type != host.map(LV2_ATOM__Float)) {
+            continue;
+        }
+        const char* uri = host.unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body);
+        if (uri == nullptr || std::string(uri).rfind(prefix, 0) != 0) continue;
+        reports[std::string(uri).substr(prefix.size())] =
+            reinterpret_cast<const LV2_Atom_Float*>(value)->body;
+        ++lastReports;
+    }
 }
 
 void PluginInstance::forgePosition(const Position& p) {
@@ -219,6 +262,10 @@ void PluginInstance::run(std::uint32_t frames) {
         lv2_atom_forge_frame_time(&forge, std::int64_t(std::max(due->frame, played) - played));
         if (due->position) {
             forgePosition(*due->position);
+        } else if (due->askForParameters) {
+            LV2_Atom_Forge_Frame get;
+            lv2_atom_forge_object(&forge, &get, 0, host.map(LV2_PATCH__Get));
+            lv2_atom_forge_pop(&forge, &get);
         } else {
             lv2_atom_forge_atom(&forge, std::uint32_t(due->midi.size()),
                                 host.map(LV2_MIDI__MidiEvent));
@@ -240,6 +287,12 @@ void PluginInstance::runSequence(const std::vector<std::uint8_t>& bytes, std::ui
 }
 
 void PluginInstance::runConnected(std::uint32_t frames) {
+    if (!notifyBuffer.empty()) {
+        // As hosts do: the output's atom header gives the room after it.
+        auto* atom = reinterpret_cast<LV2_Atom*>(notifyBuffer.data());
+        atom->type = 0;
+        atom->size = notifyCapacity - std::uint32_t(sizeof(LV2_Atom));
+    }
     const std::size_t before = probe::countedAllocations();
     probe::countAllocationsOnThisThread(true);
     lilv_instance_run(instance, frames);
@@ -249,6 +302,7 @@ void PluginInstance::runConnected(std::uint32_t frames) {
     left.insert(left.end(), outLeft.begin(), outLeft.begin() + frames);
     right.insert(right.end(), outRight.begin(), outRight.begin() + frames);
     played += frames;
+    readReports();
 }
 
 void PluginInstance::play(std::uint64_t frames, std::uint32_t blockSize) {
@@ -334,6 +388,18 @@ std::string PluginInstance::projectText() {
 bool PluginInstance::loadProject(const std::string& text) {
     LilvState* state =
         lilv_state_new_from_string(host.world(), host.mapFeatureData(), text.c_str());
+    if (state == nullptr) return false;
+    std::pair<PluginInstance*, LV2_URID> self{this, host.map(LV2_ATOM__Float)};
+    lilv_state_restore(state, instance, setPortValue, &self, 0, host.features());
+    lilv_state_free(state);
+    return true;
+}
+
+bool PluginInstance::loadPreset(const std::string& uri) {
+    LilvNode* preset = lilv_new_uri(host.world(), uri.c_str());
+    lilv_world_load_resource(host.world(), preset);
+    LilvState* state = lilv_state_new_from_world(host.world(), host.mapFeatureData(), preset);
+    lilv_node_free(preset);
     if (state == nullptr) return false;
     std::pair<PluginInstance*, LV2_URID> self{this, host.map(LV2_ATOM__Float)};
     lilv_state_restore(state, instance, setPortValue, &self, 0, host.features());

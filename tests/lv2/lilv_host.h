@@ -91,6 +91,16 @@ public:
     }
     void noteOff(std::uint64_t frame, int note) { midi(frame, {0x80, std::uint8_t(note), 0}); }
     void position(std::uint64_t frame, const Position& position);
+    // A patch:Get of the plugin, as a host asks for every parameter.
+    void askForParameters(std::uint64_t frame);
+
+    // The parameters as the plugin last reported them on its notification output (patch:Set of
+    // urn:kelo:va#<symbol>), by port symbol; NaN for one never reported.
+    float reported(const std::string& symbol) const;
+    // How many reports the last block carried.
+    std::size_t reportsInLastBlock() const { return lastReports; }
+    // The notification output's size as the host gives it to the plugin.
+    void limitNotifyBuffer(std::uint32_t bytes) { notifyCapacity = bytes; }
 
     // Runs one block; its output is appended to left and right.
     void run(std::uint32_t frames);
@@ -115,6 +125,9 @@ public:
     // A host's project: lilv's state snapshot with the port values, as Turtle text, and back.
     std::string projectText();
     bool loadProject(const std::string& text);
+    // A preset of the bundle, as a host applies it: lilv's state of the preset, the plugin's state
+    // restored and the preset's port values set.
+    bool loadPreset(const std::string& uri);
 
     LilvInstance* lilvInstance() const { return instance; }
 
@@ -123,7 +136,9 @@ private:
         std::uint64_t frame;
         std::vector<std::uint8_t> midi;
         std::optional<Position> position;
+        bool askForParameters = false;
     };
+    void readReports();
     const LV2_State_Interface* stateInterface() const;
     void forgePosition(const Position& position);
     void runConnected(std::uint32_t frames);
@@ -138,6 +153,10 @@ private:
     std::vector<std::uint8_t> eventBuffer;
     std::size_t eventOffset;
     std::uint32_t eventsPort = 0;
+    std::vector<std::uint64_t> notifyBuffer;  // 8-byte aligned, as atoms want
+    std::uint32_t notifyCapacity = 0;
+    std::map<std::string, float> reports;
+    std::size_t lastReports = 0;
     std::int32_t sequenceSize = 0;
     LV2_Options_Option options[2] = {};
     LV2_Feature optionsFeature = {};

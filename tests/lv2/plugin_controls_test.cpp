@@ -34,8 +34,9 @@ float glideAt(long frames) {
     return 0.2f + 0.4f * float(frames) / float(8 * kStep);
 }
 
-float cutoffOf(PluginInstance& plugin) {
-    return savedParameter(plugin.savedText(), VaParameter::FilterCutoff);
+// The cutoff as it plays, as the plugin reports it to the host.
+float cutoffOf(const PluginInstance& plugin) {
+    return plugin.reported("cutoff");
 }
 
 TEST(PluginControls, PortsThatStandStillNeverOverrideLocksOrMotion) {
@@ -45,10 +46,12 @@ TEST(PluginControls, PortsThatStandStillNeverOverrideLocksOrMotion) {
         plugin.run(250);
         const long frames = long(plugin.framesPlayed());
         ASSERT_NEAR(cutoffOf(plugin), glideAt(frames - 1), 1e-4) << frames;
-        const float mix = savedParameter(plugin.savedText(), VaParameter::DelayMix);
+        const float mix = plugin.reported("delay_mix");
         ASSERT_NEAR(mix, float((frames - 1) * 32 / kStep % 512) / 512.0f, 2.0f / 512.0f);
     }
     EXPECT_EQ(plugin.control("cutoff"), 0.62f);  // the port stood at its default all along
+    // What the locks and motion played is not the performance's own setting.
+    EXPECT_EQ(savedParameter(plugin.savedText(), VaParameter::FilterCutoff), 0.62f);
 }
 
 TEST(PluginControls, AMovingPortHoldsItsParameterUntilItStandsStill) {
@@ -102,6 +105,8 @@ TEST(PluginControls, ControllerMessagesHoldTheirParameterLikeAPort) {
         EXPECT_EQ(cutoffOf(plugin), 81.0f / 127.0f);
         plugin.play(long(0.05 * kRate));
         EXPECT_NEAR(cutoffOf(plugin), glideAt(long(plugin.framesPlayed()) - 1), 1e-4);
+        // The controller set the performance's cutoff; the locks play over it.
+        EXPECT_EQ(savedParameter(plugin.savedText(), VaParameter::FilterCutoff), 81.0f / 127.0f);
     }
     // Controller 11 moves the master level; others move nothing.
     PluginInstance level(world(), kRate);

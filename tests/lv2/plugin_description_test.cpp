@@ -5,10 +5,13 @@
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/midi/midi.h>
+#include <lv2/patch/patch.h>
+#include <lv2/port-groups/port-groups.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -132,7 +135,8 @@ TEST(PluginDescription, TheBuildFoldersBundleHoldsAnInstrumentThatNeedsOnlyUridM
 TEST(PluginDescription, PortsComeInThePanelsOrderWithMusiciansNamesRangesAndDefaults) {
     const LilvPlugin* plugin = world().plugin();
     ASSERT_NE(plugin, nullptr);
-    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 3 + kControls.size() + 1);
+    // The parameters, the run switch, the pattern's mode and the notification output.
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 3 + kControls.size() + 3);
     LilvNode* input = world().uri(LV2_CORE__InputPort);
     LilvNode* output = world().uri(LV2_CORE__OutputPort);
     LilvNode* control = world().uri(LV2_CORE__ControlPort);
@@ -178,6 +182,102 @@ TEST(PluginDescription, PortsComeInThePanelsOrderWithMusiciansNamesRangesAndDefa
         lilv_plugin_get_port_by_index(plugin, std::uint32_t(3 + kControls.size()));
     EXPECT_EQ(nodeText(lilv_port_get_name(plugin, run)), "Sequencer Run");
     EXPECT_TRUE(lilv_port_has_property(plugin, run, world().uri(LV2_CORE__toggled)));
+
+    const LilvPort* pattern =
+        lilv_plugin_get_port_by_index(plugin, std::uint32_t(3 + kControls.size() + 1));
+    EXPECT_EQ(nodeText(lilv_port_get_name(plugin, pattern)), "Pattern");
+    EXPECT_TRUE(lilv_port_is_a(plugin, pattern, input));
+    EXPECT_TRUE(lilv_port_has_property(plugin, pattern, world().uri(LV2_CORE__enumeration)));
+    EXPECT_TRUE(lilv_port_has_property(plugin, pattern, world().uri(LV2_CORE__integer)));
+    const std::vector<Point> modes = scalePoints(plugin, pattern);
+    ASSERT_EQ(modes.size(), 3u);
+    EXPECT_EQ(modes[0].label, "Follow Host");
+    EXPECT_EQ(modes[1].label, "Free Run");
+    EXPECT_EQ(modes[2].label, "Off");
+    for (std::size_t k = 0; k < modes.size(); ++k)
+        EXPECT_EQ(modes[k].value, float(k));
+    LilvNode* def = nullptr;
+    lilv_port_get_range(plugin, pattern, &def, nullptr, nullptr);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(lilv_node_as_float(def), 0.0f) << "following the host unless told otherwise";
+    lilv_node_free(def);
+
+    const LilvPort* notify =
+        lilv_plugin_get_port_by_index(plugin, std::uint32_t(3 + kControls.size() + 2));
+    EXPECT_TRUE(lilv_port_is_a(plugin, notify, output));
+    EXPECT_TRUE(lilv_port_is_a(plugin, notify, world().uri(LV2_ATOM__AtomPort)));
+    EXPECT_TRUE(lilv_port_supports_event(plugin, notify, world().uri(LV2_PATCH__Message)));
+    EXPECT_TRUE(lilv_port_supports_event(plugin, events, world().uri(LV2_PATCH__Message)));
+}
+
+// What a host shows of the plugin beside its controls: the licence, the maintainer (hosts show
+// it as the maker), the version of this build, the panel's sections as port groups, and the
+// parameters it reports as they play.
+TEST(PluginDescription, LicenceMaintainerVersionSectionsAndReportedParameters) {
+    const LilvPlugin* plugin = world().plugin();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(nodeText(lilv_plugin_get_author_name(plugin)), "Kelo VA developers");
+    LilvNodes* licences =
+        lilv_plugin_get_value(plugin, world().uri("http://usefulinc.com/ns/doap#license"));
+    EXPECT_EQ(uris(licences),
+              std::vector<std::string>{"https://spdx.org/licenses/GPL-3.0-or-later"});
+    auto number = [&](const char* uri) {
+        LilvNodes* values = lilv_plugin_get_value(plugin, world().uri(uri));
+        const int value = values != nullptr ? lilv_node_as_int(lilv_nodes_get_first(values)) : -1;
+        lilv_nodes_free(values);
+        return value;
+    };
+    EXPECT_EQ(number(LV2_CORE__minorVersion), KELO_VERSION_MINOR);
+    EXPECT_EQ(number(LV2_CORE__microVersion), KELO_VERSION_PATCH);
+
+    // Each control port in the section of the panel it sits in.
+    LilvNode* groupKey = world().uri(LV2_PORT_GROUPS__group);
+    LilvNode* label = world().uri(LILV_NS_RDFS "label");
+    auto sectionOf = [&](const std::string& symbol) {
+        LilvNode* node = lilv_new_string(world().world(), symbol.c_str());
+        const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin, node);
+        lilv_node_free(node);
+        if (port == nullptr) return std::string("<no port>");
+        LilvNodes* groups = lilv_port_get_value(plugin, port, groupKey);
+        std::string name = "<no group>";
+        if (groups != nullptr && lilv_nodes_size(groups) == 1) {
+            LilvNodes* labels = lilv_world_find_nodes(world().world(), lilv_nodes_get_first(groups),
+                                                      label, nullptr);
+            if (labels != nullptr) name = lilv_node_as_string(lilv_nodes_get_first(labels));
+            lilv_nodes_free(labels);
+        }
+        lilv_nodes_free(groups);
+        return name;
+    };
+    const std::pair<const char*, const char*> sections[] = {
+        {"lfo1_amount", "LFO 1"},       {"lfo2_destination", "LFO 2"},
+        {"osc1_tune", "Oscillators"},   {"cross_mod", "Oscillators"},
+        {"osc1_level", "Mixer"},        {"master_level", "Mixer"},
+        {"cutoff", "Filter"},           {"drive", "Filter"},
+        {"amp_attack", "Amp Envelope"}, {"filter_release", "Filter Envelope"},
+        {"delay_feedback", "Delay"},    {"delay_stereo", "Delay"},
+        {"sequencer_run", "Sequencer"}, {"pattern", "Sequencer"},
+    };
+    for (const auto& [symbol, section] : sections)
+        EXPECT_EQ(sectionOf(symbol), section) << symbol;
+
+    // The parameters it reports: one for each control of the panel, labelled as its port.
+    LilvNodes* readable =
+        lilv_plugin_get_value(plugin, world().uri("http://lv2plug.in/ns/ext/patch#readable"));
+    const std::vector<std::string> reported = uris(readable);
+    ASSERT_EQ(reported.size(), kControls.size());
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, std::uint32_t(3 + i));
+        const std::string uri =
+            std::string("urn:kelo:va#") + lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+        EXPECT_NE(std::find(reported.begin(), reported.end(), uri), reported.end()) << uri;
+        LilvNodes* labels =
+            lilv_world_find_nodes(world().world(), world().uri(uri.c_str()), label, nullptr);
+        ASSERT_NE(labels, nullptr) << uri;
+        EXPECT_EQ(std::string(lilv_node_as_string(lilv_nodes_get_first(labels))),
+                  kControls[i].name);
+        lilv_nodes_free(labels);
+    }
 }
 
 // Each named position of a selector is a value the engine stores and reports back unchanged, one

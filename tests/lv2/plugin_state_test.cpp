@@ -51,6 +51,47 @@ TEST(PluginState, ASavedPerformanceRestoresByteForByte) {
     EXPECT_TRUE(second.savedText() == first.savedText());
 }
 
+// Locks and motion play over the performance's own settings; a save after playing, with the
+// sequencer running or stopped where the locks left it, holds the settings, not what they played.
+TEST(PluginState, ASaveAfterPlayingHoldsThePerformancesOwnSettings) {
+    auto synth = probe::makeSynth(int(kRate));
+    lv2test::setCleanSine(*synth);
+    synth->setParameterValue(VaParameter::FilterCutoff, 0.301f);
+    synth->setParameterValue(VaParameter::FilterResonance, 0.72f);
+    for (int step = 0; step < 16; step += 4) {
+        synth->setSequenceStepNote(step, 48 + step, 100);
+        synth->setSequenceStepParameter(step, VaParameter::FilterCutoff, 0.1f + 0.05f * step);
+    }
+    synth->setSequenceStepParameter(6, VaParameter::Osc1Shape, 0.2f);
+    for (int point = 0; point < audio::VirtualAnalogSynth::kMotionLaneLength; ++point)
+        synth->setMotionPoint(VaParameter::FilterResonance, point, float(point % 64) / 64.0f);
+    const std::string text = lv2test::patchText(*synth, "LOCKED");
+
+    PluginInstance plugin(world(), kRate);
+    ASSERT_EQ(plugin.restoreText(text), LV2_STATE_SUCCESS);
+    const std::string before = plugin.savedText();
+    plugin.setControl("sequencer_run", 1.0f);
+    plugin.play(std::uint64_t(kRate * 2.3));
+    EXPECT_TRUE(lv2test::unsealed(plugin.savedText()) == text)
+        << "cutoff " << lv2test::savedParameter(plugin.savedText(), VaParameter::FilterCutoff)
+        << ", resonance "
+        << lv2test::savedParameter(plugin.savedText(), VaParameter::FilterResonance);
+    plugin.setControl("sequencer_run", 0.0f);
+    plugin.play(512);
+    EXPECT_TRUE(plugin.savedText() == before);
+
+    // Reloaded, the first note sounds as it did from the first load.
+    PluginInstance first(world(), kRate);
+    PluginInstance again(world(), kRate);
+    ASSERT_EQ(first.restoreText(before), LV2_STATE_SUCCESS);
+    ASSERT_EQ(again.restoreText(plugin.savedText()), LV2_STATE_SUCCESS);
+    for (PluginInstance* instance : {&first, &again}) {
+        instance->noteOn(0, 60);
+        instance->play(4800);
+    }
+    EXPECT_TRUE(first.left == again.left);
+}
+
 TEST(PluginState, ANewInstanceSavesTheEnginesDefaults) {
     PluginInstance plugin(world(), kRate);
     auto synth = probe::makeSynth(int(kRate));

@@ -212,4 +212,48 @@ TEST(PluginTransport, WithoutATransportTheRunSwitchPlaysAtThePerformancesTempo) 
     EXPECT_NEAR(framed[0].hz, kLowHz, 3.0);
 }
 
+// The Pattern control while the song rolls at 150 BPM (steps of 4800 frames): Off mutes the
+// pattern at once and the song's notes stop; Follow Host brings it back on the song's grid; Free
+// Run plays it from the run switch at the performance's own 90 BPM (8000 frames a step), whatever
+// the song does, and stops with the switch.
+TEST(PluginTransport, ThePatternControlMutesFollowsOrRunsFree) {
+    constexpr float kFollowHost = 0.0f;
+    constexpr float kFreeRun = 1.0f;
+    constexpr float kOff = 2.0f;
+    PluginInstance plugin(world(), kRate);
+    loadTwoNotePattern(plugin, 90.0f);
+    plugin.position(0, {.beatsPerMinute = 150.0, .speed = 1.0, .bar = 0, .barBeat = 0.0});
+    const std::uint64_t bar = 16 * 4800;
+    plugin.play(bar);  // bar 1: steps 1 and 9 on the song's grid
+    plugin.setControl("pattern", kOff);
+    plugin.play(2 * bar);  // bars 2 and 3: silent though the song rolls
+    plugin.setControl("pattern", kFollowHost);
+    plugin.play(bar);  // bar 4 on the grid again
+    const std::vector<Onset> followed = onsets(plugin.left);
+    ASSERT_EQ(followed.size(), 4u);
+    EXPECT_NEAR(followed[0].frame, 0, 2);
+    EXPECT_NEAR(followed[1].frame, 8 * 4800, 2);
+    EXPECT_NEAR(followed[2].frame, long(3 * bar), 2);
+    EXPECT_NEAR(followed[3].frame, long(3 * bar + 8 * 4800), 2);
+
+    // Free Run: nothing until the run switch, then the performance's tempo from where it starts.
+    PluginInstance free(world(), kRate);
+    loadTwoNotePattern(free, 90.0f);
+    free.setControl("pattern", kFreeRun);
+    free.position(0, {.beatsPerMinute = 150.0, .speed = 1.0, .bar = 0, .barBeat = 0.0});
+    free.play(10000);
+    EXPECT_EQ(probe::peak(free.left), 0.0) << "the song rolls, but the switch is off";
+    free.setControl("sequencer_run", 1.0f);
+    free.position(20000, {.beatsPerMinute = 150.0, .speed = 0.0});  // the song stops: no matter
+    free.play(16 * 8000 + 100);
+    free.setControl("sequencer_run", 0.0f);
+    free.play(48000);
+    const std::vector<Onset> ran = onsets(free.left);
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_NEAR(ran[0].frame, 10000, 2);
+    EXPECT_NEAR(ran[1].frame, 10000 + 8 * 8000, 2);
+    EXPECT_NEAR(ran[2].frame, 10000 + 16 * 8000, 2);
+    EXPECT_NEAR(ran[1].hz, kLowHz, 3.0);
+}
+
 }  // namespace

@@ -1,0 +1,74 @@
+// Forging the report's patch:Set messages into the host's output buffer.
+#include "lv2/parameter_report.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <lv2/atom/atom.h>
+#include <lv2/patch/patch.h>
+
+#include "lv2/plugin_uris.h"
+#include "lv2/port_table.h"
+
+namespace plugin {
+
+namespace {
+
+// One event: its time and atom header, the object's body header, and two properties of a
+// 4-byte value each (key and context, atom header, the value padded to 8).
+constexpr std::uint32_t kMessageBytes = 8 + 8 + 8 + 2 * (8 + 8 + 8);
+
+}  // namespace
+
+ParameterReport::ParameterReport(LV2_URID_Map* map) {
+    lv2_atom_forge_init(&forge, map);
+    auto id = [map](const char* uri) { return map->map(map->handle, uri); };
+    urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank),     id(LV2_PATCH__Set),
+             id(LV2_PATCH__Get),   id(LV2_PATCH__property), id(LV2_PATCH__value)};
+    for (const ParameterPort& port : kParameterPorts) {
+        const std::string uri = parameterPropertyUri(port.symbol);
+        properties[audio::parameterIndex(port.parameter)] = id(uri.c_str());
+    }
+    tellAll();
+}
+
+bool ParameterReport::isRequest(const AtomRef& atom) const {
+    if (atom.type != urids.atomObject && atom.type != urids.atomBlank) return false;
+    const ObjectReader object(atom);
+    return object.valid() && object.objectType() == urids.patchGet;
+}
+
+void ParameterReport::tellAll() {
+    std::fill(std::begin(due), std::end(due), true);
+}
+
+void ParameterReport::write(const audio::VirtualAnalogSynth& synth) {
+    if (buffer == nullptr) return;
+    // The host gives the buffer's size in its atom header.
+    LV2_Atom header;
+    std::memcpy(&header, buffer, sizeof header);
+    const std::uint32_t capacity = header.size + static_cast<std::uint32_t>(sizeof header);
+    if (header.size < sizeof(LV2_Atom_Sequence_Body) || capacity < header.size) return;
+    lv2_atom_forge_set_buffer(&forge, static_cast<std::uint8_t*>(buffer), capacity);
+    LV2_Atom_Forge_Frame sequence;
+    if (lv2_atom_forge_sequence_head(&forge, &sequence, 0) == 0) return;
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        const float value = synth.parameterValue(static_cast<audio::VaParameter>(p));
+        if (!due[p] && value == told[p]) continue;
+        if (forge.offset + kMessageBytes > forge.size) break;  // the rest in the next block
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &object, 0, urids.patchSet);
+        lv2_atom_forge_key(&forge, urids.patchProperty);
+        lv2_atom_forge_urid(&forge, properties[p]);
+        lv2_atom_forge_key(&forge, urids.patchValue);
+        lv2_atom_forge_float(&forge, value);
+        lv2_atom_forge_pop(&forge, &object);
+        told[p] = value;
+        due[p] = false;
+    }
+    lv2_atom_forge_pop(&forge, &sequence);
+}
+
+}  // namespace plugin

@@ -1,0 +1,48 @@
+// The parameters as they play, told to the host: a patch:Set of the parameter's property
+// (urn:kelo:va#<port symbol>, an atom:Float) on the notification output for each parameter whose
+// value changed since it was last told, and for all of them after a restore or when the host asks
+// with a patch:Get. A host's input control ports are the host's own; this is how the plugin tells
+// what it plays after a state or preset load, a MIDI controller or a lock moved a parameter.
+#pragma once
+
+#include <cstdint>
+
+#include <lv2/atom/forge.h>
+#include <lv2/urid/urid.h>
+
+#include "audio/virtual_analog_synth.h"
+#include "lv2/atom_reader.h"
+
+namespace plugin {
+
+class ParameterReport {
+public:
+    explicit ParameterReport(LV2_URID_Map* map);
+
+    void connect(void* data) { buffer = data; }
+    bool isRequest(const AtomRef& atom) const;  // a patch:Get of the plugin
+    // Every parameter is told again in the next report.
+    void tellAll();
+    // Writes the block's report into the connected buffer, as many messages as the size the host
+    // gave it holds; the rest wait for the next block. Never allocates.
+    void write(const audio::VirtualAnalogSynth& synth);
+
+private:
+    struct Urids {
+        LV2_URID atomObject;
+        LV2_URID atomBlank;
+        LV2_URID patchSet;
+        LV2_URID patchGet;
+        LV2_URID patchProperty;
+        LV2_URID patchValue;
+    };
+
+    Urids urids;
+    LV2_Atom_Forge forge;
+    LV2_URID properties[audio::kParameterCount];  // by parameter id
+    void* buffer = nullptr;
+    float told[audio::kParameterCount];
+    bool due[audio::kParameterCount];
+};
+
+}  // namespace plugin
