@@ -228,15 +228,19 @@ private:
     void gatherVoice(const Voice& voice, VoiceGroup& group, int lane) const;
     void scatterVoice(const VoiceGroup& group, int lane, Voice& voice) const;
     void captureMixSettings(MixSettings& settings) const;
-    void mixFrame(const FrameSums& sum, const MixSettings& settings, float* out);
+    void mixFrame(const FrameSums& sum, const MixSettings& settings, float wobble, float* out);
+    // Advances the delay's own wobble over a block's frames and gives its value in each.
+    void delayWobbles(const MixSettings* settings, int settingsStride, int frames, float* wobbles);
     void renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
-                          const MixSettings& settings, float& wetLeft, float& wetRight);
+                          const MixSettings& settings, float wobble, float& wetLeft,
+                          float& wetRight);
     // The delay time, in samples, that the glide moves towards in one frame.
     float delayTargetSamples(const MixSettings& settings, float wobble, float modulationSeconds,
                              std::size_t length);
     // No voice sounds and the delay lines hold nothing audible: a block renders as silence.
     bool silentNow() const;
-    void renderSilence(const MixSettings* settings, int settingsStride, int frames, float* out);
+    void renderSilence(const MixSettings* settings, int settingsStride, int frames,
+                       const float* wobbles, float* out);
     int advanceSequencerBlock(int frames);
     double startSequencerFrame();
     void automateFrame(double phase, const AutomatedParameters& glides,
@@ -365,6 +369,7 @@ private:
     LaneSettings frameSettings[kRenderBlockFrames];
     MixSettings mixSettings[kRenderBlockFrames];
     FrameSums frameSums[kRenderBlockFrames];
+    float delayWobble[kRenderBlockFrames];
 };
 
 }  // namespace audio
