@@ -7,8 +7,10 @@
 namespace audio {
 
 void renderVoiceGroupGeneric(VoiceGroup&, const LaneSettings*, int, int, GroupOutput&);
+void renderSineBlockGeneric(const double*, int, float*);
 #if defined(__x86_64__)
 void renderVoiceGroupAvx2(VoiceGroup&, const LaneSettings*, int, int, GroupOutput&);
+void renderSineBlockAvx2(const double*, int, float*);
 #endif
 
 bool laneInstructionsAvailable(LaneInstructions instructions) {
@@ -39,6 +41,17 @@ VoiceGroupRenderer voiceGroupRenderer(LaneInstructions instructions) {
     (void)instructions;
 #endif
     return renderVoiceGroupGeneric;
+}
+
+SineBlockRenderer sineBlockRenderer(LaneInstructions instructions) {
+#if defined(__x86_64__)
+    if (instructions == LaneInstructions::Avx2 && laneInstructionsAvailable(instructions)) {
+        return renderSineBlockAvx2;
+    }
+#else
+    (void)instructions;
+#endif
+    return renderSineBlockGeneric;
 }
 
 }  // namespace audio

@@ -85,6 +85,7 @@ bool VirtualAnalogSynth::silentNow() const {
 
 void VirtualAnalogSynth::useLaneInstructions(LaneInstructions instructions) {
     groupRenderer = voiceGroupRenderer(instructions);
+    sineRenderer = sineBlockRenderer(instructions);
 }
 
 // The active voices go into lanes in voice order, four to a group; a group's idle lanes repeat

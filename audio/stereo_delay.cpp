@@ -65,13 +65,13 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
                                           float& wetLeft, float& wetRight) {
     MixSettings settings;
     captureMixSettings(settings);
-    float wobble = 0.0f;
-    delayWobbles(&settings, 0, 1, &wobble);
-    renderDelayFrame(dryLeft, dryRight, modulationSeconds, settings, wobble, wetLeft, wetRight);
+    float wobble[lanes::kLanes] = {};
+    delayWobbles(&settings, 0, 1, wobble);
+    renderDelayFrame(dryLeft, dryRight, modulationSeconds, settings, wobble[0], wetLeft, wetRight);
 }
 
-// The sines go four at a time, rounded exactly as the library's sin() rounded to a float, which
-// the wobble once took frame by frame.
+// The sines go four at a time (sineRenderer), rounded exactly as the library's sin() rounded to a
+// float, which the wobble once took frame by frame.
 void VirtualAnalogSynth::delayWobbles(const MixSettings* settings, int settingsStride, int frames,
                                       float* wobbles) {
     if (delayLeft.empty() || delayRight.size() != delayLeft.size()) return;
@@ -82,7 +82,7 @@ void VirtualAnalogSynth::delayWobbles(const MixSettings* settings, int settingsS
     for (int frame = 0; frame < frames; ++frame) {
         const float next = settings[frame * settingsStride].delayModulation;
         // Bitwise, so that a NaN or a signed zero computes its own increment.
-        if (std::memcmp(&next, &modulation, sizeof next) != 0) {
+        if (settingsStride != 0 && std::memcmp(&next, &modulation, sizeof next) != 0) {
             modulation = next;
             increment = wobbleIncrement(modulation, sampleRate);
         }
@@ -92,14 +92,7 @@ void VirtualAnalogSynth::delayWobbles(const MixSettings* settings, int settingsS
     delayLfoPhase = phase;
     for (int frame = frames; frame % lanes::kLanes != 0; ++frame)
         arguments[frame] = 0.0;
-    for (int frame = 0; frame < frames; frame += lanes::kLanes) {
-        const lanes::D x = lanes::doubles(arguments[frame], arguments[frame + 1],
-                                          arguments[frame + 2], arguments[frame + 3]);
-        const lanes::F w = lanes::sinToFloatLikeLibrary(x);
-        const int count = std::min(lanes::kLanes, frames - frame);
-        for (int lane = 0; lane < count; ++lane)
-            wobbles[frame + lane] = w[lane];
-    }
+    sineRenderer(arguments, frames, wobbles);
 }
 
 float VirtualAnalogSynth::delayTargetSamples(const MixSettings& settings, float wobble,
@@ -163,7 +156,24 @@ void VirtualAnalogSynth::renderSilence(const MixSettings* settings, int settings
 
     // The targets first, then the glide alone, which waits on itself from frame to frame.
     float targets[kRenderBlockFrames];
-    for (int frame = 0; frame < frames; ++frame) {
+    int frame = 0;
+    if (settingsStride == 0) {
+        // Settings that hold still give the targets four at a time, each step as below.
+        const MixSettings& held = settings[0];
+        delayTargetSamples(held, 0.0f, 0.0f, length);  // brings the base time up to date
+        const lanes::F base = lanes::splat(delayBaseSeconds.output);
+        const lanes::F rate = lanes::splat(static_cast<float>(sampleRate));
+        const lanes::F shortest = lanes::splat(2.0f);
+        const lanes::F longest = lanes::splat(static_cast<float>(length - 3));
+        for (; frame + lanes::kLanes <= frames; frame += lanes::kLanes) {
+            const lanes::F wobble = lanes::load<lanes::F>(wobbles + frame);
+            const lanes::F target =
+                (base + wobble * held.delayModulation * kModulationDepthSeconds + 0.0f) * rate;
+            const lanes::F atLeast = lanes::select(shortest < target, target, shortest);
+            lanes::store(targets + frame, lanes::select(atLeast < longest, atLeast, longest));
+        }
+    }
+    for (; frame < frames; ++frame) {
         targets[frame] =
             delayTargetSamples(settings[frame * settingsStride], wobbles[frame], 0.0f, length);
     }

@@ -363,13 +363,15 @@ private:
     // The voice kernel and its working memory: the active voices in lanes, what each group left
     // in the frames of a block, and the frame sums the output mix reads.
     VoiceGroupRenderer groupRenderer = nullptr;
+    SineBlockRenderer sineRenderer = nullptr;
     VoiceGroup groups[kVoiceGroups];
     GroupOutput groupOutputs[kVoiceGroups];
     int groupVoices[kVoiceGroups][kVoiceLanes] = {};
     LaneSettings frameSettings[kRenderBlockFrames];
     MixSettings mixSettings[kRenderBlockFrames];
     FrameSums frameSums[kRenderBlockFrames];
-    float delayWobble[kRenderBlockFrames];
+    // The delay wobble of each frame, with room for a last group of four sines.
+    float delayWobble[kRenderBlockFrames + kVoiceLanes];
 };
 
 }  // namespace audio

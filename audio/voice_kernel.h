@@ -274,4 +274,11 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
     storeLanes(v, group);
 }
 
+// The library's sine rounded to a float, four arguments at a time (see SineBlockRenderer).
+inline void sineBlock(const double* arguments, int count, float* sines) {
+    for (int index = 0; index < count; index += kLanes) {
+        store(sines + index, sinToFloatLikeLibrary(load<D>(arguments + index)));
+    }
+}
+
 }  // namespace audio::KELO_LANE_ISA
