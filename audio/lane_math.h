@@ -218,8 +218,24 @@ KELO_LANE_INLINE D expForFloat(D x) {
 KELO_LANE_INLINE F expLikeLibrary(F x) {
     return roundedLikeLibrary(x, expForFloat(toDouble(x)), 80.0f, libraryExp);
 }
+// 2^x as expForFloat takes e^x: within 1e-11, which decides a float's rounding.
+KELO_LANE_INLINE D exp2ForFloat(D x) {
+    const D k = roundNearest(x);
+    const D r = (x - k) * kLn2;
+    const D r2 = r * r;
+    const D r4 = r2 * r2;
+    const D p01 = 1.0 + r;
+    const D p23 = 0.5 + r * 1.6666666666666665741e-01;
+    const D p45 = 4.1666666666666664354e-02 + r * 8.3333333333333332177e-03;
+    const D p67 = 1.3888888888888889419e-03 + r * 1.9841269841269841253e-04;
+    const D p89 = 2.4801587301587301566e-05 + r * 2.7557319223985888276e-06;
+    const D low = p01 + r2 * p23;
+    const D high = p45 + r2 * p67 + r4 * p89;
+    return (low + r4 * high) * powerOfTwo(k);
+}
+
 KELO_LANE_INLINE F exp2LikeLibrary(F x) {
-    return roundedLikeLibrary(x, exp2(toDouble(x)), 120.0f, libraryExp2);
+    return roundedLikeLibrary(x, exp2ForFloat(toDouble(x)), 120.0f, libraryExp2);
 }
 
 // tanf for the filter's arguments, π fc / R with fc from 18 Hz to 0.44 R, as the C library's
@@ -254,6 +270,19 @@ KELO_LANE_INLINE F tanLikeLibrary(F x) {
     constexpr float kHalfPiFloatHigh = 1.5707855225e+00f;
     constexpr float kHalfPiFloatLow = 1.0804334124e-05f;
     I hard = (x < 1e-6f) | (x > 1.3823f);
+    // Below the reflection point (cutoffs under 0.2147 R) the library only sums its polynomial;
+    // the steps below reduce to exactly this there, the tails being zero.
+    if (!any(hard | (bitsOf(x) >= 0x3f2ca140))) {
+        const F z = x * x;
+        const F w = z * z;
+        F r = kT[1] + w * (kT[3] + w * (kT[5] + w * (kT[7] + w * (kT[9] + w * kT[11]))));
+        const F v =
+            z * (kT[2] + w * (kT[4] + w * (kT[6] + w * (kT[8] + w * (kT[10] + w * kT[12])))));
+        const F s = z * x;
+        r = z * (s * (r + v));
+        r += kT[0] * s;
+        return x + r;
+    }
 
     // Above π/4: tan x = −1 / tan(x − π/2), with x − π/2 as the pair (y0, y1).
     const I reduced = bitsOf(x) > 0x3f490fda;
