@@ -43,15 +43,26 @@ KELO_LANE_INLINE F triangleSample(D t, D d) {
     const D limit = floor(0.48 / maxOf(d, splat(0.000001)));
     const I highest = truncateToInt(clampLanes(limit, splat(1.0), splat(63.0)));
     int most = highest[0];
-    for (int lane = 1; lane < kLanes; ++lane)
+    int fewest = highest[0];
+    for (int lane = 1; lane < kLanes; ++lane) {
         most = highest[lane] > most ? highest[lane] : most;
+        fewest = highest[lane] < fewest ? highest[lane] : fewest;
+    }
     const float* coefficients = dsp::vintageTriangleCoefficients();
     const D sine = sin(dsp::kTwoPi * t);
     const D twiceCos2 = 2.0 * (1.0 - 2.0 * sine * sine);
     D previous = -sine;
     D current = sine;
     F sum = splat(0.0f);
-    for (int i = 0; 2 * i + 1 <= most; ++i) {
+    int i = 0;
+    // The partials every lane keeps, then those only some lanes keep.
+    for (; 2 * i + 1 <= fewest; ++i) {
+        sum = sum + coefficients[i] * toFloat(current);
+        const D next = twiceCos2 * current - previous;
+        previous = current;
+        current = next;
+    }
+    for (; 2 * i + 1 <= most; ++i) {
         const F added = sum + coefficients[i] * toFloat(current);
         sum = select(2 * i + 1 <= highest, added, sum);
         const D next = twiceCos2 * current - previous;
