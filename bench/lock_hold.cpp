@@ -6,11 +6,11 @@
 //
 // Run: build/release/bench/lock_hold [repetitions]. With jackd installed, F1 is measured against
 // a JACK server on its dummy driver that this program starts and stops.
-#include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,7 +108,7 @@ void fillLargestPerformance(audio::VirtualAnalogSynth& synth) {
 pid_t startJack(const std::string& name) {
     if (std::system("command -v jackd >/dev/null 2>&1") != 0) return -1;
     std::vector<std::string> arguments = {"jackd", "--no-realtime", "-n", name, "-d", "dummy",
-                                          "-r",    "48000",         "-p", "256"};
+                                          "-r", "48000", "-p", "256"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
