@@ -38,7 +38,14 @@ KELO_LANE_INLINE D pulseSample(D t, D d, F pulseWidth) {
 }
 
 // Odd sine harmonics up to 0.48 of the rate (at least the fundamental), each lane to its own
-// limit. sin((h + 2)θ) follows from sin(hθ) and sin((h − 2)θ), so one sine serves every partial.
+// limit. sin((h + 4)θ) follows from sin(hθ) and sin((h − 4)θ), so one sine serves every partial,
+// in two chains (h = 1, 5, 9 ... and h = 3, 7, 11 ...) that the processor runs side by side.
+KELO_LANE_INLINE void nextPartial(D twiceCos4, D& current, D& before) {
+    const D next = twiceCos4 * current - before;
+    before = current;
+    current = next;
+}
+
 KELO_LANE_INLINE F triangleSample(D t, D d) {
     const D limit = floor(0.48 / maxOf(d, splat(0.000001)));
     const I highest = truncateToInt(clampLanes(limit, splat(1.0), splat(63.0)));
@@ -51,23 +58,28 @@ KELO_LANE_INLINE F triangleSample(D t, D d) {
     const float* coefficients = dsp::vintageTriangleCoefficients();
     const D sine = sin(dsp::kTwoPi * t);
     const D twiceCos2 = 2.0 * (1.0 - 2.0 * sine * sine);
-    D previous = -sine;
-    D current = sine;
+    const D third = twiceCos2 * sine + sine;
+    const D twiceCos4 = twiceCos2 * twiceCos2 - 2.0;
+    D first = sine;  // sin θ, then sin 5θ ...
+    D firstBefore = -third;
+    D second = third;  // sin 3θ, then sin 7θ ...
+    D secondBefore = -sine;
     F sum = splat(0.0f);
-    int i = 0;
+    int i = 0;  // partial 2i + 1
     // The partials every lane keeps, then those only some lanes keep.
-    for (; 2 * i + 1 <= fewest; ++i) {
-        sum = sum + coefficients[i] * toFloat(current);
-        const D next = twiceCos2 * current - previous;
-        previous = current;
-        current = next;
+    for (; 2 * i + 3 <= fewest; i += 2) {
+        sum = sum + coefficients[i] * toFloat(first);
+        sum = sum + coefficients[i + 1] * toFloat(second);
+        nextPartial(twiceCos4, first, firstBefore);
+        nextPartial(twiceCos4, second, secondBefore);
     }
     for (; 2 * i + 1 <= most; ++i) {
-        const F added = sum + coefficients[i] * toFloat(current);
+        const F added = sum + coefficients[i] * toFloat(i % 2 == 0 ? first : second);
         sum = select(2 * i + 1 <= highest, added, sum);
-        const D next = twiceCos2 * current - previous;
-        previous = current;
-        current = next;
+        if (i % 2 == 1) {
+            nextPartial(twiceCos4, first, firstBefore);
+            nextPartial(twiceCos4, second, secondBefore);
+        }
     }
     return sum;
 }
