@@ -198,11 +198,9 @@ KELO_LANE_INLINE F sinToFloatLikeLibrary(D x) {
     return result;
 }
 
-// e^x to within 1e-11, enough to decide a float's rounding: the series to the 9th power, taken
-// in pairs (Estrin's scheme) so that its steps do not wait on each other.
-KELO_LANE_INLINE D expForFloat(D x) {
-    const D k = roundNearest(x * kLog2E);
-    const D r = (x - k * kLn2High) - k * kLn2Low;
+// e^r for |r| <= ln 2 / 2 to within 1e-11, enough to decide a float's rounding: the series to
+// the 9th power, taken in pairs (Estrin's scheme) so that its steps do not wait on each other.
+KELO_LANE_INLINE D expSeriesForFloat(D r) {
     const D r2 = r * r;
     const D r4 = r2 * r2;
     const D p01 = 1.0 + r;
@@ -212,26 +210,22 @@ KELO_LANE_INLINE D expForFloat(D x) {
     const D p89 = 2.4801587301587301566e-05 + r * 2.7557319223985888276e-06;
     const D low = p01 + r2 * p23;
     const D high = p45 + r2 * p67 + r4 * p89;
-    return (low + r4 * high) * powerOfTwo(k);
+    return low + r4 * high;
+}
+
+KELO_LANE_INLINE D expForFloat(D x) {
+    const D k = roundNearest(x * kLog2E);
+    return expSeriesForFloat((x - k * kLn2High) - k * kLn2Low) * powerOfTwo(k);
 }
 
 KELO_LANE_INLINE F expLikeLibrary(F x) {
     return roundedLikeLibrary(x, expForFloat(toDouble(x)), 80.0f, libraryExp);
 }
-// 2^x as expForFloat takes e^x: within 1e-11, which decides a float's rounding.
+
+// 2^x the same way, to decide a float's rounding.
 KELO_LANE_INLINE D exp2ForFloat(D x) {
     const D k = roundNearest(x);
-    const D r = (x - k) * kLn2;
-    const D r2 = r * r;
-    const D r4 = r2 * r2;
-    const D p01 = 1.0 + r;
-    const D p23 = 0.5 + r * 1.6666666666666665741e-01;
-    const D p45 = 4.1666666666666664354e-02 + r * 8.3333333333333332177e-03;
-    const D p67 = 1.3888888888888889419e-03 + r * 1.9841269841269841253e-04;
-    const D p89 = 2.4801587301587301566e-05 + r * 2.7557319223985888276e-06;
-    const D low = p01 + r2 * p23;
-    const D high = p45 + r2 * p67 + r4 * p89;
-    return (low + r4 * high) * powerOfTwo(k);
+    return expSeriesForFloat((x - k) * kLn2) * powerOfTwo(k);
 }
 
 KELO_LANE_INLINE F exp2LikeLibrary(F x) {
