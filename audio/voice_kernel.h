@@ -211,9 +211,24 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
                                       : MorphLanes{splat(s.morph[index].waveform),
                                                    splat(s.morph[index].weight), true};
         }
+        // Without cross-modulation both triangles can be worked out together, the second at the
+        // phase the sync below leaves.
+        F triangles[2];
+        const bool bothTriangles =
+            s.crossMod == 0.0f && needsWaveform(morph[0], 2) && needsWaveform(morph[1], 2);
+        if (bothTriangles) {
+            const D main1 = v.osc[0].element[2];
+            const L wraps = wrapOnce(main1 + v.increment[0].element[2]) < main1;
+            D main2 = v.osc[1].element[2];
+            if (s.sync > 0.0f && any(wraps)) {
+                main2 = select(wraps, main2 * (1.0 - static_cast<double>(s.sync)), main2);
+            }
+            trianglePair(main1, v.increment[0].element[2], main2, v.increment[1].element[2],
+                         triangles[0], triangles[1]);
+        }
         L osc1Wrapped;
-        const F s1 =
-            oscillatorSample(v.osc[0], v.increment[0], morph[0], width, nullptr, osc1Wrapped);
+        const F s1 = oscillatorSample(v.osc[0], v.increment[0], morph[0], width, nullptr,
+                                      osc1Wrapped, bothTriangles ? &triangles[0] : nullptr);
         const F crossMod = s.crossMod * s1 * dsp::kCrossModCycles;
         if (s.sync > 0.0f && any(osc1Wrapped)) {
             const double keep = 1.0 - static_cast<double>(s.sync);
@@ -225,7 +240,8 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
         const D offset = toDouble(crossMod);
         L osc2Wrapped;
         const F s2 = oscillatorSample(v.osc[1], v.increment[1], morph[1], width,
-                                      s.crossMod != 0.0f ? &offset : nullptr, osc2Wrapped);
+                                      s.crossMod != 0.0f ? &offset : nullptr, osc2Wrapped,
+                                      bothTriangles ? &triangles[1] : nullptr);
         const F noise = noiseSample(v.noiseState, v.pinkState, s.noiseType);
 
         const F mix = s1 * s.mixer[0] + s2 * s.mixer[1] + noise * s.mixer[2];
