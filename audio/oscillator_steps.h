@@ -174,10 +174,15 @@ KELO_LANE_INLINE F waveformLanes(int waveform, const Phases& phases, const D* of
 
 // Whether oscillatorSample will compute the waveform for some lane.
 KELO_LANE_INLINE bool needsWaveform(const MorphLanes& morph, int waveform) {
+    if (morph.uniform) {
+        const int first = morph.waveform[0];
+        return first == waveform ||
+               (morph.weight[0] > 0.0f && (first < 5 ? first + 1 : 5) == waveform);
+    }
     const I blends = morph.weight > 0.0f;
     const I next = select(morph.waveform < 5, morph.waveform + 1, splat(5));
     const I needed = (morph.waveform == waveform) | (blends & (next == waveform));
-    return morph.uniform ? needed[0] != 0 : any(needed);
+    return any(needed);
 }
 
 // One oscillator sample for every lane, read at its phases plus offset (none when offset is
