@@ -7,8 +7,10 @@
 namespace audio {
 
 void renderVoiceGroupGeneric(VoiceGroup&, const LaneSettings*, int, int, GroupOutput&);
+void renderSineBlockGeneric(const double*, int, float*);
 #if defined(__x86_64__)
 void renderVoiceGroupAvx2(VoiceGroup&, const LaneSettings*, int, int, GroupOutput&);
+void renderSineBlockAvx2(const double*, int, float*);
 #endif
 
 bool laneInstructionsAvailable(LaneInstructions instructions) {
@@ -30,15 +32,34 @@ LaneInstructions preferredLaneInstructions() {
                                                              : LaneInstructions::Baseline;
 }
 
+namespace {
+
+// The AVX2 build of a kernel where asked for and available, else the baseline build.
+template <typename Kernel>
+Kernel chosen(LaneInstructions instructions, Kernel avx2, Kernel baseline) {
+    if (instructions == LaneInstructions::Avx2 && avx2 != nullptr &&
+        laneInstructionsAvailable(instructions)) {
+        return avx2;
+    }
+    return baseline;
+}
+
+}  // namespace
+
 VoiceGroupRenderer voiceGroupRenderer(LaneInstructions instructions) {
 #if defined(__x86_64__)
-    if (instructions == LaneInstructions::Avx2 && laneInstructionsAvailable(instructions)) {
-        return renderVoiceGroupAvx2;
-    }
+    return chosen<VoiceGroupRenderer>(instructions, renderVoiceGroupAvx2, renderVoiceGroupGeneric);
 #else
-    (void)instructions;
+    return chosen<VoiceGroupRenderer>(instructions, nullptr, renderVoiceGroupGeneric);
 #endif
-    return renderVoiceGroupGeneric;
+}
+
+SineBlockRenderer sineBlockRenderer(LaneInstructions instructions) {
+#if defined(__x86_64__)
+    return chosen<SineBlockRenderer>(instructions, renderSineBlockAvx2, renderSineBlockGeneric);
+#else
+    return chosen<SineBlockRenderer>(instructions, nullptr, renderSineBlockGeneric);
+#endif
 }
 
 }  // namespace audio

@@ -16,5 +16,6 @@ LaneInstructions preferredLaneInstructions();
 
 // The kernel for the instruction set; the baseline kernel if the processor lacks it.
 VoiceGroupRenderer voiceGroupRenderer(LaneInstructions instructions);
+SineBlockRenderer sineBlockRenderer(LaneInstructions instructions);
 
 }  // namespace audio

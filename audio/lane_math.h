@@ -198,11 +198,9 @@ KELO_LANE_INLINE F sinToFloatLikeLibrary(D x) {
     return result;
 }
 
-// e^x to within 1e-11, enough to decide a float's rounding: the series to the 9th power, taken
-// in pairs (Estrin's scheme) so that its steps do not wait on each other.
-KELO_LANE_INLINE D expForFloat(D x) {
-    const D k = roundNearest(x * kLog2E);
-    const D r = (x - k * kLn2High) - k * kLn2Low;
+// e^r for |r| <= ln 2 / 2 to within 1e-11, enough to decide a float's rounding: the series to
+// the 9th power, taken in pairs (Estrin's scheme) so that its steps do not wait on each other.
+KELO_LANE_INLINE D expSeriesForFloat(D r) {
     const D r2 = r * r;
     const D r4 = r2 * r2;
     const D p01 = 1.0 + r;
@@ -212,14 +210,26 @@ KELO_LANE_INLINE D expForFloat(D x) {
     const D p89 = 2.4801587301587301566e-05 + r * 2.7557319223985888276e-06;
     const D low = p01 + r2 * p23;
     const D high = p45 + r2 * p67 + r4 * p89;
-    return (low + r4 * high) * powerOfTwo(k);
+    return low + r4 * high;
+}
+
+KELO_LANE_INLINE D expForFloat(D x) {
+    const D k = roundNearest(x * kLog2E);
+    return expSeriesForFloat((x - k * kLn2High) - k * kLn2Low) * powerOfTwo(k);
 }
 
 KELO_LANE_INLINE F expLikeLibrary(F x) {
     return roundedLikeLibrary(x, expForFloat(toDouble(x)), 80.0f, libraryExp);
 }
+
+// 2^x the same way, to decide a float's rounding.
+KELO_LANE_INLINE D exp2ForFloat(D x) {
+    const D k = roundNearest(x);
+    return expSeriesForFloat((x - k) * kLn2) * powerOfTwo(k);
+}
+
 KELO_LANE_INLINE F exp2LikeLibrary(F x) {
-    return roundedLikeLibrary(x, exp2(toDouble(x)), 120.0f, libraryExp2);
+    return roundedLikeLibrary(x, exp2ForFloat(toDouble(x)), 120.0f, libraryExp2);
 }
 
 // tanf for the filter's arguments, π fc / R with fc from 18 Hz to 0.44 R, as the C library's
@@ -254,6 +264,19 @@ KELO_LANE_INLINE F tanLikeLibrary(F x) {
     constexpr float kHalfPiFloatHigh = 1.5707855225e+00f;
     constexpr float kHalfPiFloatLow = 1.0804334124e-05f;
     I hard = (x < 1e-6f) | (x > 1.3823f);
+    // Below the reflection point (cutoffs under 0.2147 R) the library only sums its polynomial;
+    // the steps below reduce to exactly this there, the tails being zero.
+    if (!any(hard | (bitsOf(x) >= 0x3f2ca140))) {
+        const F z = x * x;
+        const F w = z * z;
+        F r = kT[1] + w * (kT[3] + w * (kT[5] + w * (kT[7] + w * (kT[9] + w * kT[11]))));
+        const F v =
+            z * (kT[2] + w * (kT[4] + w * (kT[6] + w * (kT[8] + w * (kT[10] + w * kT[12])))));
+        const F s = z * x;
+        r = z * (s * (r + v));
+        r += kT[0] * s;
+        return x + r;
+    }
 
     // Above π/4: tan x = −1 / tan(x − π/2), with x − π/2 as the pair (y0, y1).
     const I reduced = bitsOf(x) > 0x3f490fda;

@@ -38,27 +38,84 @@ KELO_LANE_INLINE D pulseSample(D t, D d, F pulseWidth) {
 }
 
 // Odd sine harmonics up to 0.48 of the rate (at least the fundamental), each lane to its own
-// limit. sin((h + 2)θ) follows from sin(hθ) and sin((h − 2)θ), so one sine serves every partial.
-KELO_LANE_INLINE F triangleSample(D t, D d) {
-    const D limit = floor(0.48 / maxOf(d, splat(0.000001)));
-    const I highest = truncateToInt(clampLanes(limit, splat(1.0), splat(63.0)));
-    int most = highest[0];
-    for (int lane = 1; lane < kLanes; ++lane)
-        most = highest[lane] > most ? highest[lane] : most;
-    const float* coefficients = dsp::vintageTriangleCoefficients();
-    const D sine = sin(dsp::kTwoPi * t);
-    const D twiceCos2 = 2.0 * (1.0 - 2.0 * sine * sine);
-    D previous = -sine;
-    D current = sine;
+// limit. sin((h + 4)θ) follows from sin(hθ) and sin((h − 4)θ), so one sine serves every partial,
+// in two chains (h = 1, 5, 9 ... and h = 3, 7, 11 ...) that the processor runs side by side.
+struct TriangleSum {
+    I highest;
+    int fewest, most;  // the lowest and highest lane limits
+    D twiceCos4;
+    D first, firstBefore;    // sin θ, then sin 5θ ...
+    D second, secondBefore;  // sin 3θ, then sin 7θ ...
     F sum = splat(0.0f);
-    for (int i = 0; 2 * i + 1 <= most; ++i) {
-        const F added = sum + coefficients[i] * toFloat(current);
-        sum = select(2 * i + 1 <= highest, added, sum);
-        const D next = twiceCos2 * current - previous;
-        previous = current;
-        current = next;
+    int i = 0;  // the next partial is 2i + 1
+
+    KELO_LANE_INLINE TriangleSum(D t, D d) {
+        const D limit = floor(0.48 / maxOf(d, splat(0.000001)));
+        highest = truncateToInt(clampLanes(limit, splat(1.0), splat(63.0)));
+        most = highest[0];
+        fewest = highest[0];
+        for (int lane = 1; lane < kLanes; ++lane) {
+            most = highest[lane] > most ? highest[lane] : most;
+            fewest = highest[lane] < fewest ? highest[lane] : fewest;
+        }
+        const D sine = sin(dsp::kTwoPi * t);
+        const D twiceCos2 = 2.0 * (1.0 - 2.0 * sine * sine);
+        const D third = twiceCos2 * sine + sine;
+        twiceCos4 = twiceCos2 * twiceCos2 - 2.0;
+        first = sine;
+        firstBefore = -third;
+        second = third;
+        secondBefore = -sine;
     }
-    return sum;
+
+    KELO_LANE_INLINE void advance() {
+        const D nextFirst = twiceCos4 * first - firstBefore;
+        firstBefore = first;
+        first = nextFirst;
+        const D nextSecond = twiceCos4 * second - secondBefore;
+        secondBefore = second;
+        second = nextSecond;
+    }
+
+    // Two partials that every lane keeps.
+    KELO_LANE_INLINE void addPair(const float* coefficients) {
+        sum = sum + coefficients[i] * toFloat(first);
+        sum = sum + coefficients[i + 1] * toFloat(second);
+        advance();
+        i += 2;
+    }
+
+    // The partials every lane keeps, then those only some lanes keep.
+    KELO_LANE_INLINE F finish(const float* coefficients) {
+        while (2 * i + 3 <= fewest)
+            addPair(coefficients);
+        for (; 2 * i + 1 <= most; ++i) {
+            const F added = sum + coefficients[i] * toFloat(i % 2 == 0 ? first : second);
+            sum = select(2 * i + 1 <= highest, added, sum);
+            if (i % 2 == 1) advance();
+        }
+        return sum;
+    }
+};
+
+KELO_LANE_INLINE F triangleSample(D t, D d) {
+    TriangleSum triangle(t, d);
+    return triangle.finish(dsp::vintageTriangleCoefficients());
+}
+
+// Two oscillators' triangles at once, their partials interleaved while both still add them: each
+// sum is the one triangleSample gives.
+KELO_LANE_INLINE void trianglePair(D t1, D d1, D t2, D d2, F& first, F& second) {
+    const float* coefficients = dsp::vintageTriangleCoefficients();
+    TriangleSum a(t1, d1);
+    TriangleSum b(t2, d2);
+    const int common = a.fewest < b.fewest ? a.fewest : b.fewest;
+    while (2 * a.i + 3 <= common) {
+        a.addPair(coefficients);
+        b.addPair(coefficients);
+    }
+    first = a.finish(coefficients);
+    second = b.finish(coefficients);
 }
 
 KELO_LANE_INLINE D metalSample(D t, D d) {
@@ -94,8 +151,10 @@ KELO_LANE_INLINE MorphLanes morphLanes(F shape) {
 }
 
 // One waveform for every lane at its phase t (main increment d).
+// A triangle worked out beforehand (trianglePair) stands for case 2 when given.
 KELO_LANE_INLINE F waveformLanes(int waveform, const Phases& phases, const D* offset,
-                                 const Phases& increments, D t, F pulseWidth) {
+                                 const Phases& increments, D t, F pulseWidth,
+                                 const F* triangle = nullptr) {
     const D d = increments.element[2];
     switch (waveform) {
         case 0:
@@ -103,7 +162,7 @@ KELO_LANE_INLINE F waveformLanes(int waveform, const Phases& phases, const D* of
         case 1:
             return toFloat(pulseSample(t, d, pulseWidth));
         case 2:
-            return triangleSample(t, d);
+            return triangle != nullptr ? *triangle : triangleSample(t, d);
         case 3:
             return toFloat(sin(dsp::kTwoPi * t));
         case 4:
@@ -113,21 +172,36 @@ KELO_LANE_INLINE F waveformLanes(int waveform, const Phases& phases, const D* of
     }
 }
 
+// Whether oscillatorSample will compute the waveform for some lane.
+KELO_LANE_INLINE bool needsWaveform(const MorphLanes& morph, int waveform) {
+    if (morph.uniform) {
+        const int first = morph.waveform[0];
+        return first == waveform ||
+               (morph.weight[0] > 0.0f && (first < 5 ? first + 1 : 5) == waveform);
+    }
+    const I blends = morph.weight > 0.0f;
+    const I next = select(morph.waveform < 5, morph.waveform + 1, splat(5));
+    const I needed = (morph.waveform == waveform) | (blends & (next == waveform));
+    return any(needed);
+}
+
 // One oscillator sample for every lane, read at its phases plus offset (none when offset is
 // null), then the phases advance. Each waveform that some lane
 // needs is computed for all lanes.
 KELO_LANE_INLINE F oscillatorSample(Phases& phases, const Phases& increments,
                                     const MorphLanes& morph, F pulseWidth, const D* offset,
-                                    L& wrapped) {
+                                    L& wrapped, const F* triangle = nullptr) {
     const D t = offset ? wrapAny(phases.element[2] + *offset) : phases.element[2];
     const I blends = morph.weight > 0.0f;
     const I next = select(morph.waveform < 5, morph.waveform + 1, splat(5));
     F result;
     if (morph.uniform) {
-        const F first = waveformLanes(morph.waveform[0], phases, offset, increments, t, pulseWidth);
+        const F first =
+            waveformLanes(morph.waveform[0], phases, offset, increments, t, pulseWidth, triangle);
         result = first;
         if (blends[0]) {
-            const F second = waveformLanes(next[0], phases, offset, increments, t, pulseWidth);
+            const F second =
+                waveformLanes(next[0], phases, offset, increments, t, pulseWidth, triangle);
             result = first + morph.weight * (second - first);
         }
     } else {
@@ -140,7 +214,7 @@ KELO_LANE_INLINE F oscillatorSample(Phases& phases, const Phases& increments,
         F second = splat(0.0f);
         for (int w = 0; w < 6; ++w) {
             if ((needed & (1u << w)) == 0) continue;
-            const F value = waveformLanes(w, phases, offset, increments, t, pulseWidth);
+            const F value = waveformLanes(w, phases, offset, increments, t, pulseWidth, triangle);
             first = select(morph.waveform == w, value, first);
             second = select(next == w, value, second);
         }

@@ -53,9 +53,10 @@ void VirtualAnalogSynth::render(float* out, std::uint64_t frames) {
         }
         float* blockOut = out + 2 * done;
         done += static_cast<std::uint64_t>(count);
+        delayWobbles(mixSettings, stride, count, delayWobble);
         // Only a note, which starts at the beginning of a block, ends a silence.
         if (silentNow()) {
-            renderSilence(mixSettings, stride, count, blockOut);
+            renderSilence(mixSettings, stride, count, delayWobble, blockOut);
             continue;
         }
         if (!running) prepareLaneSettings(frameSettings[0]);
@@ -66,10 +67,11 @@ void VirtualAnalogSynth::render(float* out, std::uint64_t frames) {
             // whatever the size of the calls.
             if (frameSums[frame].voices == 0 && delaySilence.silent(delayLength)) {
                 renderSilence(mixSettings + frame * stride, stride, count - frame,
-                              blockOut + 2 * frame);
+                              delayWobble + frame, blockOut + 2 * frame);
                 break;
             }
-            mixFrame(frameSums[frame], mixSettings[frame * stride], blockOut + 2 * frame);
+            mixFrame(frameSums[frame], mixSettings[frame * stride], delayWobble[frame],
+                     blockOut + 2 * frame);
         }
     }
 }
@@ -83,6 +85,7 @@ bool VirtualAnalogSynth::silentNow() const {
 
 void VirtualAnalogSynth::useLaneInstructions(LaneInstructions instructions) {
     groupRenderer = voiceGroupRenderer(instructions);
+    sineRenderer = sineBlockRenderer(instructions);
 }
 
 // The active voices go into lanes in voice order, four to a group; a group's idle lanes repeat
@@ -329,7 +332,8 @@ void VirtualAnalogSynth::captureMixSettings(MixSettings& settings) const {
     settings = {masterLevel, delayFeedback, delayTime, delayMix, delayModulation, delayStereo};
 }
 
-void VirtualAnalogSynth::mixFrame(const FrameSums& sum, const MixSettings& settings, float* out) {
+void VirtualAnalogSynth::mixFrame(const FrameSums& sum, const MixSettings& settings, float wobble,
+                                  float* out) {
     const float delayModulationSeconds = sum.delayModulationCount > 0
                                              ? sum.delayModulation /
                                                    static_cast<float>(sum.delayModulationCount) *
@@ -342,7 +346,8 @@ void VirtualAnalogSynth::mixFrame(const FrameSums& sum, const MixSettings& setti
     const float dryRight = gain * sum.right;
     float wetLeft = 0.0f;
     float wetRight = 0.0f;
-    renderDelayFrame(dryLeft, dryRight, delayModulationSeconds, settings, wetLeft, wetRight);
+    renderDelayFrame(dryLeft, dryRight, delayModulationSeconds, settings, wobble, wetLeft,
+                     wetRight);
 
     const float wetMix = clamp(settings.delayMix, 0.0f, 1.0f);
     const float dryMix = 1.0f - kDryDuckAtFullMix * wetMix;

@@ -2,6 +2,7 @@
 // voice LFOs, taps spread apart by the stereo control, which also cross-feeds them (ping-pong).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "audio/baseline_lanes.h"
 #include "audio/dsp_math.h"
@@ -64,7 +65,34 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
                                           float& wetLeft, float& wetRight) {
     MixSettings settings;
     captureMixSettings(settings);
-    renderDelayFrame(dryLeft, dryRight, modulationSeconds, settings, wetLeft, wetRight);
+    float wobble[lanes::kLanes] = {};
+    delayWobbles(&settings, 0, 1, wobble);
+    renderDelayFrame(dryLeft, dryRight, modulationSeconds, settings, wobble[0], wetLeft, wetRight);
+}
+
+// The sines go four at a time (sineRenderer), rounded exactly as the library's sin() rounded to a
+// float, which the wobble once took frame by frame.
+void VirtualAnalogSynth::delayWobbles(const MixSettings* settings, int settingsStride, int frames,
+                                      float* wobbles) {
+    if (delayLeft.empty() || delayRight.size() != delayLeft.size()) return;
+    double arguments[kRenderBlockFrames + lanes::kLanes];
+    double phase = delayLfoPhase;
+    float modulation = settings[0].delayModulation;
+    double increment = wobbleIncrement(modulation, sampleRate);
+    for (int frame = 0; frame < frames; ++frame) {
+        const float next = settings[frame * settingsStride].delayModulation;
+        // Bitwise, so that a NaN or a signed zero computes its own increment.
+        if (settingsStride != 0 && std::memcmp(&next, &modulation, sizeof next) != 0) {
+            modulation = next;
+            increment = wobbleIncrement(modulation, sampleRate);
+        }
+        phase = dsp::advancePhase(phase, increment);
+        arguments[frame] = dsp::kTwoPi * phase;
+    }
+    delayLfoPhase = phase;
+    for (int frame = frames; frame % lanes::kLanes != 0; ++frame)
+        arguments[frame] = 0.0;
+    sineRenderer(arguments, frames, wobbles);
 }
 
 float VirtualAnalogSynth::delayTargetSamples(const MixSettings& settings, float wobble,
@@ -82,7 +110,7 @@ float VirtualAnalogSynth::delayTargetSamples(const MixSettings& settings, float 
 }
 
 void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
-                                          const MixSettings& settings, float& wetLeft,
+                                          const MixSettings& settings, float wobble, float& wetLeft,
                                           float& wetRight) {
     const float delayStereo = settings.delayStereo;
     const float delayFeedback = settings.delayFeedback;
@@ -91,9 +119,6 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
         wetLeft = wetRight = 0.0f;
         return;
     }
-    delayLfoPhase =
-        dsp::advancePhase(delayLfoPhase, wobbleIncrement(settings.delayModulation, sampleRate));
-    const float wobble = static_cast<float>(std::sin(dsp::kTwoPi * delayLfoPhase));
     delaySmoothedSamples = glide(delaySmoothedSamples,
                                  delayTargetSamples(settings, wobble, modulationSeconds, length));
     const float delaySamples = delaySmoothedSamples;
@@ -120,34 +145,35 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
 }
 
 // While nothing sounds, the lines hold nothing audible and no voice feeds them: they are neither
-// read nor written, and the write position moves on by the frames skipped. The wobble and the
-// time glide run frame by frame as in renderDelayFrame, the sines four at a time rounded exactly
-// as the library's, so that the echoes of the next note come at the very same times.
+// read nor written, and the write position moves on by the frames skipped. The time glide runs
+// frame by frame as in renderDelayFrame, on the wobble's sines (delayWobbles), so that the echoes
+// of the next note come at the very same times.
 void VirtualAnalogSynth::renderSilence(const MixSettings* settings, int settingsStride, int frames,
-                                       float* out) {
+                                       const float* wobbles, float* out) {
     std::fill(out, out + 2 * frames, 0.0f);
     const std::size_t length = delayLeft.size();
     if (length == 0 || delayRight.size() != length) return;
 
-    double arguments[kRenderBlockFrames + lanes::kLanes] = {};
-    double phase = delayLfoPhase;
-    for (int frame = 0; frame < frames; ++frame) {
-        const float modulation = settings[frame * settingsStride].delayModulation;
-        phase = dsp::advancePhase(phase, wobbleIncrement(modulation, sampleRate));
-        arguments[frame] = dsp::kTwoPi * phase;
-    }
-    delayLfoPhase = phase;
-    float wobbles[kRenderBlockFrames + lanes::kLanes];
-    for (int frame = 0; frame < frames; frame += lanes::kLanes) {
-        const lanes::D x = lanes::doubles(arguments[frame], arguments[frame + 1],
-                                          arguments[frame + 2], arguments[frame + 3]);
-        const lanes::F w = lanes::sinToFloatLikeLibrary(x);
-        for (int lane = 0; lane < lanes::kLanes; ++lane)
-            wobbles[frame + lane] = w[lane];
-    }
     // The targets first, then the glide alone, which waits on itself from frame to frame.
     float targets[kRenderBlockFrames];
-    for (int frame = 0; frame < frames; ++frame) {
+    int frame = 0;
+    if (settingsStride == 0) {
+        // Settings that hold still give the targets four at a time, each step as below.
+        const MixSettings& held = settings[0];
+        delayTargetSamples(held, 0.0f, 0.0f, length);  // brings the base time up to date
+        const lanes::F base = lanes::splat(delayBaseSeconds.output);
+        const lanes::F rate = lanes::splat(static_cast<float>(sampleRate));
+        const lanes::F shortest = lanes::splat(2.0f);
+        const lanes::F longest = lanes::splat(static_cast<float>(length - 3));
+        for (; frame + lanes::kLanes <= frames; frame += lanes::kLanes) {
+            const lanes::F wobble = lanes::load<lanes::F>(wobbles + frame);
+            const lanes::F target =
+                (base + wobble * held.delayModulation * kModulationDepthSeconds + 0.0f) * rate;
+            const lanes::F atLeast = lanes::select(shortest < target, target, shortest);
+            lanes::store(targets + frame, lanes::select(atLeast < longest, atLeast, longest));
+        }
+    }
+    for (; frame < frames; ++frame) {
         targets[frame] =
             delayTargetSamples(settings[frame * settingsStride], wobbles[frame], 0.0f, length);
     }

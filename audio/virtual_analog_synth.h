@@ -231,15 +231,19 @@ private:
     void gatherVoice(const Voice& voice, VoiceGroup& group, int lane) const;
     void scatterVoice(const VoiceGroup& group, int lane, Voice& voice) const;
     void captureMixSettings(MixSettings& settings) const;
-    void mixFrame(const FrameSums& sum, const MixSettings& settings, float* out);
+    void mixFrame(const FrameSums& sum, const MixSettings& settings, float wobble, float* out);
+    // Advances the delay's own wobble over a block's frames and gives its value in each.
+    void delayWobbles(const MixSettings* settings, int settingsStride, int frames, float* wobbles);
     void renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
-                          const MixSettings& settings, float& wetLeft, float& wetRight);
+                          const MixSettings& settings, float wobble, float& wetLeft,
+                          float& wetRight);
     // The delay time, in samples, that the glide moves towards in one frame.
     float delayTargetSamples(const MixSettings& settings, float wobble, float modulationSeconds,
                              std::size_t length);
     // No voice sounds and the delay lines hold nothing audible: a block renders as silence.
     bool silentNow() const;
-    void renderSilence(const MixSettings* settings, int settingsStride, int frames, float* out);
+    void renderSilence(const MixSettings* settings, int settingsStride, int frames,
+                       const float* wobbles, float* out);
     int advanceSequencerBlock(int frames);
     double startSequencerFrame();
     void automateFrame(double phase, const AutomatedParameters& glides,
@@ -365,12 +369,15 @@ private:
     // The voice kernel and its working memory: the active voices in lanes, what each group left
     // in the frames of a block, and the frame sums the output mix reads.
     VoiceGroupRenderer groupRenderer = nullptr;
+    SineBlockRenderer sineRenderer = nullptr;
     VoiceGroup groups[kVoiceGroups];
     GroupOutput groupOutputs[kVoiceGroups];
     int groupVoices[kVoiceGroups][kVoiceLanes] = {};
     LaneSettings frameSettings[kRenderBlockFrames];
     MixSettings mixSettings[kRenderBlockFrames];
     FrameSums frameSums[kRenderBlockFrames];
+    // The delay wobble of each frame, with room for a last group of four sines.
+    float delayWobble[kRenderBlockFrames + kVoiceLanes];
 };
 
 }  // namespace audio

@@ -121,6 +121,15 @@ KELO_LANE_INLINE void updatePitch(Lanes& v, const LaneSettings& s, F pitchModula
 
 // ---- The voice loop ----
 
+// Hard sync: oscillator 2's phases move towards 0 in the lanes where oscillator 1 wrapped.
+KELO_LANE_INLINE void syncLanes(Phases& second, L firstWrapped, float sync) {
+    if (sync > 0.0f && any(firstWrapped)) {
+        const double keep = 1.0 - static_cast<double>(sync);
+        for (D& phase : second.element)
+            phase = select(firstWrapped, phase * keep, phase);
+    }
+}
+
 struct Modulation {
     F pitch, shape, pulseWidth, cutoff, amp, pan;
 };
@@ -211,21 +220,39 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
                                       : MorphLanes{splat(s.morph[index].waveform),
                                                    splat(s.morph[index].weight), true};
         }
-        L osc1Wrapped;
-        const F s1 =
-            oscillatorSample(v.osc[0], v.increment[0], morph[0], width, nullptr, osc1Wrapped);
-        const F crossMod = s.crossMod * s1 * dsp::kCrossModCycles;
-        if (s.sync > 0.0f && any(osc1Wrapped)) {
-            const double keep = 1.0 - static_cast<double>(s.sync);
-            for (D& phase : v.osc[1].element)
-                phase = select(osc1Wrapped, phase * keep, phase);
+        F s1;
+        F s2;
+        if (s.crossMod == 0.0f && needsWaveform(morph[0], 2) && needsWaveform(morph[1], 2)) {
+            // Without cross-modulation both triangles can be worked out together, the second at
+            // the phase the sync step leaves.
+            const D main1 = v.osc[0].element[2];
+            const L wraps = wrapOnce(main1 + v.increment[0].element[2]) < main1;
+            D main2 = v.osc[1].element[2];
+            if (s.sync > 0.0f && any(wraps)) {
+                main2 = select(wraps, main2 * (1.0 - static_cast<double>(s.sync)), main2);
+            }
+            F triangles[2];
+            trianglePair(main1, v.increment[0].element[2], main2, v.increment[1].element[2],
+                         triangles[0], triangles[1]);
+            L osc1Wrapped;
+            s1 = oscillatorSample(v.osc[0], v.increment[0], morph[0], width, nullptr, osc1Wrapped,
+                                  &triangles[0]);
+            syncLanes(v.osc[1], osc1Wrapped, s.sync);
+            L osc2Wrapped;
+            s2 = oscillatorSample(v.osc[1], v.increment[1], morph[1], width, nullptr, osc2Wrapped,
+                                  &triangles[1]);
+        } else {
+            L osc1Wrapped;
+            s1 = oscillatorSample(v.osc[0], v.increment[0], morph[0], width, nullptr, osc1Wrapped);
+            const F crossMod = s.crossMod * s1 * dsp::kCrossModCycles;
+            syncLanes(v.osc[1], osc1Wrapped, s.sync);
+            // Without cross-modulation the offset is 0 and the phases are read as they are. With
+            // it, the offset stays below 0.2 × |s1|, far below a cycle.
+            const D offset = toDouble(crossMod);
+            L osc2Wrapped;
+            s2 = oscillatorSample(v.osc[1], v.increment[1], morph[1], width,
+                                  s.crossMod != 0.0f ? &offset : nullptr, osc2Wrapped);
         }
-        // Without cross-modulation the offset is 0 and the phases are read as they are. With
-        // it, the offset stays below 0.2 × |s1|, far below a cycle.
-        const D offset = toDouble(crossMod);
-        L osc2Wrapped;
-        const F s2 = oscillatorSample(v.osc[1], v.increment[1], morph[1], width,
-                                      s.crossMod != 0.0f ? &offset : nullptr, osc2Wrapped);
         const F noise = noiseSample(v.noiseState, v.pinkState, s.noiseType);
 
         const F mix = s1 * s.mixer[0] + s2 * s.mixer[1] + noise * s.mixer[2];
@@ -272,6 +299,13 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
         store(out.right[frame], select(alive, panRight * level, splat(0.0f)));
     }
     storeLanes(v, group);
+}
+
+// The library's sine rounded to a float, four arguments at a time (see SineBlockRenderer).
+inline void sineBlock(const double* arguments, int count, float* sines) {
+    for (int index = 0; index < count; index += kLanes) {
+        store(sines + index, sinToFloatLikeLibrary(load<D>(arguments + index)));
+    }
 }
 
 }  // namespace audio::KELO_LANE_ISA

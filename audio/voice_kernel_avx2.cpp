@@ -10,4 +10,8 @@ void renderVoiceGroupAvx2(VoiceGroup& group, const LaneSettings* settings, int s
     avx2::renderGroup(group, settings, settingsStride, frames, out);
 }
 
+void renderSineBlockAvx2(const double* arguments, int count, float* sines) {
+    avx2::sineBlock(arguments, count, sines);
+}
+
 }  // namespace audio

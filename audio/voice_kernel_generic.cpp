@@ -9,4 +9,8 @@ void renderVoiceGroupGeneric(VoiceGroup& group, const LaneSettings* settings, in
     generic::renderGroup(group, settings, settingsStride, frames, out);
 }
 
+void renderSineBlockGeneric(const double* arguments, int count, float* sines) {
+    generic::sineBlock(arguments, count, sines);
+}
+
 }  // namespace audio

@@ -96,6 +96,10 @@ struct GroupOutput {
 using VoiceGroupRenderer = void (*)(VoiceGroup& group, const LaneSettings* settings,
                                     int settingsStride, int frames, GroupOutput& out);
 
+// Sines of a block of arguments, each as the library's sin() rounded to a float; the arguments
+// run on to a whole number of four-lane groups, and as many sines are written.
+using SineBlockRenderer = void (*)(const double* arguments, int count, float* sines);
+
 namespace dsp {
 
 // How far a fully opened LFO moves each destination.

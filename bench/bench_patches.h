@@ -1,6 +1,7 @@
 // The sounds the engine's cost is measured on, shared by the benchmark and the instruction count
-// tool: the default sound, a worst-case patch and the default sound under a busy pattern, each
-// holding 12 voices, and an idle instance whose notes and echoes have died away.
+// tool: the default sound, a worst-case patch, the default sound under a busy pattern and the same
+// sound held still, each holding 12 voices, and an idle instance whose notes and echoes have died
+// away.
 #pragma once
 
 #include <initializer_list>
@@ -54,35 +55,53 @@ inline void worstCasePatch(VirtualAnalogSynth& synth) {
     holdVoices(synth, 24);
 }
 
-// The default sound with the sequencer running a full 64-step pattern: a note on every step, locks
-// on ten parameters and five recorded motion lanes.
-inline void sequencerPattern(VirtualAnalogSynth& synth) {
+// The default sound under a full 64-step pattern: a note on every step, locks on ten parameters
+// and five recorded motion lanes.
+inline constexpr VaParameter kPatternLocked[] = {
+    VaParameter::Lfo1Shape,  VaParameter::Osc1Shape,       VaParameter::PulseWidth,
+    VaParameter::Osc2Level,  VaParameter::FilterResonance, VaParameter::FilterDrive,
+    VaParameter::AmpDecay,   VaParameter::FilterDecay,     VaParameter::DelayTime,
+    VaParameter::DelayStereo};
+inline constexpr VaParameter kPatternMoving[] = {VaParameter::FilterCutoff, VaParameter::Lfo2Rate,
+                                                 VaParameter::CrossMod, VaParameter::DelayMix,
+                                                 VaParameter::MasterLevel};
+
+inline void writePattern(VirtualAnalogSynth& synth) {
     synth.setSequenceLength(64);
     synth.setSequenceTempo(140.0f);
-    const VaParameter locked[] = {VaParameter::Lfo1Shape,       VaParameter::Osc1Shape,
-                                  VaParameter::PulseWidth,      VaParameter::Osc2Level,
-                                  VaParameter::FilterResonance, VaParameter::FilterDrive,
-                                  VaParameter::AmpDecay,        VaParameter::FilterDecay,
-                                  VaParameter::DelayTime,       VaParameter::DelayStereo};
-    const VaParameter moving[] = {VaParameter::FilterCutoff, VaParameter::Lfo2Rate,
-                                  VaParameter::CrossMod, VaParameter::DelayMix,
-                                  VaParameter::MasterLevel};
     for (int step = 0; step < 64; ++step) {
         synth.setSequenceStepNote(step, 48 + step % 24, 100);
         for (int i = 0; i < 10; ++i) {
             if ((step + i) % 3 == 0) {
-                synth.setSequenceStepParameter(step, locked[i], 0.1f + 0.012f * step);
+                synth.setSequenceStepParameter(step, kPatternLocked[i], 0.1f + 0.012f * step);
             }
         }
     }
     for (int lane = 0; lane < 5; ++lane) {
         for (int point = 0; point < VirtualAnalogSynth::kMotionLaneLength; ++point) {
-            synth.setMotionPoint(moving[lane], point,
+            synth.setMotionPoint(kPatternMoving[lane], point,
                                  0.3f + 0.4f * ((point + 97 * lane) % 512) / 512.0f);
         }
     }
+}
+
+// The pattern running: its locks and motion move the sound from frame to frame.
+inline void sequencerPattern(VirtualAnalogSynth& synth) {
+    writePattern(synth);
     holdVoices(synth, 36);
     synth.setSequencerRunning(true);
+}
+
+// The same sound held still: the pattern's patch with the sequencer stopped, every locked
+// parameter at its middle lock value and every moving one at the middle of its lane, and twelve
+// notes from the middle of the pattern's range.
+inline void sequencerPatternHeld(VirtualAnalogSynth& synth) {
+    writePattern(synth);
+    for (VaParameter parameter : kPatternLocked)
+        synth.setParameterValue(parameter, 0.1f + 0.012f * 31.5f);
+    for (VaParameter parameter : kPatternMoving)
+        synth.setParameterValue(parameter, 0.5f);
+    holdVoices(synth, 54);
 }
 
 // The default sound after twelve notes were played for half a second and released, rendered on

@@ -1,6 +1,6 @@
 // Engine cost per voice-sample: 12 held voices rendering one second at 48 kHz per iteration, for
-// the default sound, a worst-case patch, and the default sound under a busy sequencer pattern; and
-// the cost of an idle instance per frame and as a share of one core.
+// the default sound, a worst-case patch, the default sound under a busy sequencer pattern and the
+// same sound held still; and the cost of an idle instance per frame and as a share of one core.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -51,6 +51,9 @@ void BM_WorstCasePatch(benchmark::State& state) {
 void BM_SequencerPattern(benchmark::State& state) {
     renderSecond(state, bench::sequencerPattern);
 }
+void BM_SequencerPatternHeld(benchmark::State& state) {
+    renderSecond(state, bench::sequencerPatternHeld);
+}
 
 }  // namespace
 
@@ -58,5 +61,6 @@ void BM_SequencerPattern(benchmark::State& state) {
 BENCHMARK(BM_DefaultPatch)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_WorstCasePatch)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SequencerPattern)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SequencerPatternHeld)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_IdleInstance)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // Renders a few seconds of one benchmark sound, for counting instructions under callgrind, where
 // wall time on a shared machine is too noisy to compare. Usage: render_cost
-// default|worst|sequencer|idle [seconds], "idle" being a new instance that plays nothing.
+// default|worst|sequencer|held|idle [seconds], "held" the sequencer's sound
+// held still and "idle" a new instance that plays nothing.
 // scripts/engine_instructions.sh runs it.
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s default|worst|sequencer|idle [seconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s default|worst|sequencer|held|idle [seconds]\n", argv[0]);
         return 2;
     }
     auto synth = std::make_unique<bench::VirtualAnalogSynth>(bench::kRate);
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         bench::worstCasePatch(*synth);
     } else if (std::strcmp(argv[1], "sequencer") == 0) {
         bench::sequencerPattern(*synth);
+    } else if (std::strcmp(argv[1], "held") == 0) {
+        bench::sequencerPatternHeld(*synth);
     } else if (std::strcmp(argv[1], "idle") != 0) {
         std::fprintf(stderr, "unknown sound %s\n", argv[1]);
         return 2;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Counts the instructions the engine's render spends per voice-sample on the three benchmark sounds,
-# and per frame on an idle instance, under callgrind: repeatable where wall time on a shared machine is not. Usage:
+# Counts the instructions the engine's render spends per voice-sample on the benchmark sounds, and
+# per frame on an idle instance, under callgrind: repeatable where wall time on a shared machine is
+# not. Ends with the ratios the engine is held to: the worst case over the default sound, and the
+# running pattern over the same sound held still. Usage:
 # scripts/engine_instructions.sh [build folder, default build/release] [seconds, default 2]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +12,8 @@ tool="$build/bench/render_cost"
 [[ -x "$tool" ]] || cmake --build "$build" --target render_cost >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for sound in default worst sequencer idle; do
+declare -A per
+for sound in default worst sequencer held idle; do
     valgrind --tool=callgrind --callgrind-out-file="$out/$sound" \
         --toggle-collect='audio::VirtualAnalogSynth::render(*' "$tool" "$sound" "$seconds" \
         >/dev/null 2>&1
@@ -19,7 +22,9 @@ for sound in default worst sequencer idle; do
         awk -v s="$sound" -v t="$total" -v n="$seconds" \
             'BEGIN { printf "%-10s %14d instructions  %7.1f per frame\n", s, t, t / (n * 48000) }'
     else
-        awk -v s="$sound" -v t="$total" -v n="$seconds" \
-            'BEGIN { printf "%-10s %14d instructions  %7.1f per voice-sample\n", s, t, t / (n * 48000 * 12) }'
+        per[$sound]=$(awk -v t="$total" -v n="$seconds" 'BEGIN { printf "%.1f", t / (n * 48000 * 12) }')
+        printf "%-10s %14d instructions  %7.1f per voice-sample\n" "$sound" "$total" "${per[$sound]}"
     fi
 done
+awk -v w="${per[worst]}" -v d="${per[default]}" -v s="${per[sequencer]}" -v h="${per[held]}" \
+    'BEGIN { printf "worst / default %.3f, sequencer / held %.3f\n", w / d, s / h }'

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/dsp_math.h"
+#include "audio/lane_dispatch.h"
 
 #define KELO_LANE_ISA lanes_under_test
 #include "audio/lane_math.h"
@@ -178,6 +179,32 @@ TEST(LaneMath, SinglePrecisionFunctionsRoundExactlyAsTheLibrary) {
             hypotMismatches += h[lane] == std::hypot(x[lane], y[lane]) ? 0.0 : 1.0;
     }
     EXPECT_EQ(hypotMismatches, 0.0);
+}
+
+// The block sine the delay's wobble takes, as each instruction set's build runs it: every sine of
+// a turn of arguments, and of those near its zeros, is the library's double sine rounded to a
+// float.
+TEST(LaneMath, BlockSinesRoundAsTheLibraryInEveryInstructionSet) {
+    std::vector<double> arguments;
+    for (int i = 0; i < 400000; ++i)
+        arguments.push_back(2.0 * M_PI * i / 400000.0);
+    for (double zero : {0.0, M_PI, 2.0 * M_PI}) {
+        for (int k = -2000; k <= 2000; ++k)
+            arguments.push_back(std::max(0.0, zero + k * 1e-9));
+    }
+    while (arguments.size() % 4 != 0)
+        arguments.push_back(1.0);
+    for (audio::LaneInstructions set :
+         {audio::LaneInstructions::Baseline, audio::LaneInstructions::Avx2}) {
+        if (!audio::laneInstructionsAvailable(set)) continue;
+        std::vector<float> sines(arguments.size());
+        audio::sineBlockRenderer(set)(arguments.data(), static_cast<int>(arguments.size()),
+                                      sines.data());
+        std::size_t mismatches = 0;
+        for (std::size_t i = 0; i < arguments.size(); ++i)
+            mismatches += sines[i] == static_cast<float>(std::sin(arguments[i])) ? 0 : 1;
+        EXPECT_EQ(mismatches, 0u) << (set == audio::LaneInstructions::Avx2 ? "AVX2" : "baseline");
+    }
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
+#include "tests/audio_probe.h"
 #include "tests/golden_scenarios.h"
 
 namespace {
@@ -138,6 +142,52 @@ TEST(GoldenRender, CallSizeNeverChangesTheOutput) {
             EXPECT_EQ(std::memcmp(chunked.data(), whole.data(), whole.size() * sizeof(float)), 0)
                 << name << " in calls of " << size << ": frame " << d.where / 2 << " differs by "
                 << d.largest;
+        }
+    }
+}
+
+// One note through a self-oscillating filter with nothing else sounding: the filter's own tone,
+// from its second second to its fourth.
+template <typename Synth>
+std::vector<float> filterTone(float cutoff, int rate, const LaneInstructions* set = nullptr) {
+    auto synth = std::make_unique<Synth>(rate);
+    if constexpr (std::is_same_v<Synth, audio::VirtualAnalogSynth>) {
+        if (set != nullptr) synth->useLaneInstructions(*set);
+    }
+    using P = audio::VaParameter;
+    const std::pair<P, float> values[] = {
+        {P::Osc1Level, 0.0f},       {P::Osc2Level, 0.0f},       {P::NoiseLevel, 0.0f},
+        {P::FilterDrive, 0.0f},     {P::FilterResonance, 1.0f}, {P::FilterKeyTrack, 0.0f},
+        {P::FilterEnvAmount, 0.5f}, {P::AmpAttack, 0.0f},       {P::AmpSustain, 1.0f},
+        {P::DelayMix, 0.0f},        {P::FilterCutoff, cutoff},
+    };
+    for (const auto& [parameter, value] : values)
+        synth->setParameterValue(golden::parameterFor(*synth, parameter), value);
+    synth->noteOn(60, 100);
+    std::vector<float> out(2 * static_cast<std::size_t>(4 * rate));
+    synth->render(out.data(), static_cast<std::uint64_t>(4 * rate));
+    std::vector<float> left;
+    for (std::size_t i = 2 * static_cast<std::size_t>(rate); i < out.size(); i += 2)
+        left.push_back(out[i]);
+    return left;
+}
+
+// Whatever stands in for the filter's tangent, the self-oscillating filter sings at the
+// reference's pitch to within a tenth of a cent, from its lowest cutoffs to its highest.
+TEST(GoldenRender, SelfOscillationKeepsTheReferencePitch) {
+    for (int rate : {44100, 48000}) {
+        for (float cutoff : {0.1f, 0.3f, 0.5f, 0.7f, 0.85f, 0.95f}) {
+            const auto expected = filterTone<reference::VirtualAnalogSynth>(cutoff, rate);
+            const double expectedHz = probe::zeroCrossingHz(expected, rate);
+            ASSERT_GT(expectedHz, 10.0) << cutoff << " at " << rate << " Hz must sing";
+            for (LaneInstructions set : availableInstructions()) {
+                const double hz = probe::zeroCrossingHz(
+                    filterTone<audio::VirtualAnalogSynth>(cutoff, rate, &set), rate);
+                const double cents = 1200.0 * std::log2(hz / expectedHz);
+                EXPECT_LE(std::fabs(cents), 0.1)
+                    << "cutoff " << cutoff << " at " << rate << " Hz (" << nameOf(set)
+                    << "): " << hz << " Hz against " << expectedHz;
+            }
         }
     }
 }
