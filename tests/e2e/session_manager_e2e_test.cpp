@@ -1,0 +1,211 @@
+// The program under a session manager: a small manager written here on liblo answers the program's
+// announce, names a session folder, asks for saves and hides and shows the window, as a real
+// session manager would.
+#include <gtest/gtest.h>
+#include <lo/lo.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Message {
+    std::string path;
+    std::string types;
+    std::vector<std::string> strings;  // the string arguments, in order
+    std::vector<int> integers;         // the 32-bit integer arguments, in order
+};
+
+// Receives every message the program sends and answers to where the last one came from.
+class FakeManager {
+public:
+    FakeManager() : server(lo_server_new(nullptr, nullptr)) {
+        lo_server_add_method(server, nullptr, nullptr, &FakeManager::take, this);
+    }
+    ~FakeManager() {
+        if (client != nullptr) lo_address_free(client);
+        lo_server_free(server);
+    }
+    FakeManager(const FakeManager&) = delete;
+    FakeManager& operator=(const FakeManager&) = delete;
+
+    std::string url() const {
+        char* text = lo_server_get_url(server);
+        std::string url = text;
+        free(text);
+        return url;
+    }
+    // Waits for a message with that path (whose first string, when given, is first); false when
+    // none came in time. Messages before it are dropped.
+    bool expect(const std::string& path, Message* found = nullptr, const std::string& first = "",
+                double seconds = 10.0) {
+        return e2e::eventually(
+            [&] {
+                while (lo_server_recv_noblock(server, 0) > 0) {
+                }
+                while (!received.empty()) {
+                    const Message message = received.front();
+                    received.erase(received.begin());
+                    const bool matches =
+                        message.path == path && (first.empty() || (!message.strings.empty() &&
+                                                                   message.strings[0] == first));
+                    if (!matches) continue;
+                    if (found != nullptr) *found = message;
+                    return true;
+                }
+                return false;
+            },
+            seconds);
+    }
+    void send(const std::string& path) {
+        lo_send_from(client, server, LO_TT_IMMEDIATE, path.c_str(), "");
+    }
+    void send(const std::string& path, const std::vector<std::string>& strings) {
+        lo_message message = lo_message_new();
+        for (const std::string& text : strings)
+            lo_message_add_string(message, text.c_str());
+        lo_send_message_from(client, server, path.c_str(), message);
+        lo_message_free(message);
+    }
+
+private:
+    static int take(const char* path, const char* types, lo_arg** argv, int argc,
+                    lo_message message, void* data) {
+        auto* self = static_cast<FakeManager*>(data);
+        Message taken{path, types, {}, {}};
+        for (int index = 0; index < argc; ++index) {
+            if (types[index] == LO_STRING) taken.strings.push_back(&argv[index]->s);
+            if (types[index] == LO_INT32) taken.integers.push_back(argv[index]->i);
+        }
+        if (self->client == nullptr) {
+            const char* url = lo_address_get_url(lo_message_get_source(message));
+            self->client = lo_address_new_from_url(url);
+            free(const_cast<char*>(url));
+        }
+        self->received.push_back(taken);
+        return 0;
+    }
+
+    lo_server server;
+    lo_address client = nullptr;
+    std::vector<Message> received;
+};
+
+std::string mapState(const std::string& window) {
+    std::string text;
+    if (e2e::runCommand({"xwininfo", "-id", window}, &text) != 0) return "";
+    std::smatch match;
+    return std::regex_search(text, match, std::regex("Map State: (\\w+)")) ? match[1].str() : "";
+}
+
+std::string nameLine(const std::string& file) {
+    std::smatch match;
+    const std::string text = e2e::fileText(file);
+    return std::regex_search(text, match, std::regex("\nNAME [^\n]*")) ? match[0].str().substr(1)
+                                                                       : "";
+}
+
+// Announced and accepted, then told to open that folder: true when the program said it did.
+bool announceAndOpen(FakeManager& manager, e2e::AppRun& app, const fs::path& folder) {
+    Message announce;
+    if (!manager.expect("/nsm/server/announce", &announce)) return false;
+    manager.send("/reply", {"/nsm/server/announce", "welcome", "Fake manager", ":server-control:"});
+    if (!manager.expect("/nsm/client/gui_is_shown")) return false;
+    manager.send("/nsm/client/open", {folder.string(), "Kelo VA", "nKELO"});
+    Message reply;
+    return manager.expect("/reply", &reply, "/nsm/client/open") &&
+           app.log().find("session folder") != std::string::npos;
+}
+
+class SessionManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ready()) << "no virtual display";
+        scratch = e2e::makeTemporaryDirectory();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+
+    e2e::VirtualDisplay display;
+    fs::path scratch;
+};
+
+TEST_F(SessionManagerTest, AnnouncesKeepsItsPerformanceInTheFolderAndShowsOrHidesTheWindow) {
+    const fs::path first = scratch / "studio" / "Kelo VA.nKELO";
+    const fs::path second = scratch / "other" / "Kelo VA.nKELO";
+    {
+        FakeManager manager;
+        e2e::AppRun app(display.name(), {"NSM_URL=" + manager.url()});
+        Message announce;
+        ASSERT_TRUE(manager.expect("/nsm/server/announce", &announce, "", 30.0)) << app.log();
+        EXPECT_EQ(announce.types, "sssiii");
+        EXPECT_EQ(announce.strings,
+                  (std::vector<std::string>{"Kelo VA", ":switch:optional-gui:", "kelo-va"}));
+        EXPECT_EQ(announce.integers, (std::vector<int>{1, 2, int(app.processId())}));
+        manager.send("/reply",
+                     {"/nsm/server/announce", "welcome", "Fake manager", ":server-control:"});
+        ASSERT_TRUE(manager.expect("/nsm/client/gui_is_shown")) << app.log();
+
+        manager.send("/nsm/client/open", {first.string(), "Kelo VA", "nKELO"});
+        ASSERT_TRUE(manager.expect("/reply", nullptr, "/nsm/client/open")) << app.log();
+        EXPECT_TRUE(fs::is_directory(first));
+        manager.send("/nsm/client/save");
+        ASSERT_TRUE(manager.expect("/reply", nullptr, "/nsm/client/save")) << app.log();
+        const fs::path saved = first / "session.kva";
+        ASSERT_TRUE(fs::exists(saved));
+        EXPECT_TRUE(fs::exists(first / "midi-learn.txt"));
+        EXPECT_EQ(nameLine(saved.string()), "NAME \"INIT VA\"");
+        EXPECT_EQ(e2e::findFile(app.directory(), "session.kva"), "")
+            << "the user's own session was written";
+
+        const std::string window = app.waitForWindow(10.0);
+        ASSERT_FALSE(window.empty()) << app.log();
+        EXPECT_EQ(mapState(window), "IsViewable");
+        manager.send("/nsm/client/hide_optional_gui");
+        ASSERT_TRUE(manager.expect("/nsm/client/gui_is_hidden")) << app.log();
+        EXPECT_TRUE(e2e::eventually([&] { return mapState(window) == "IsUnMapped"; }, 5.0));
+        manager.send("/nsm/client/show_optional_gui");
+        ASSERT_TRUE(manager.expect("/nsm/client/gui_is_shown")) << app.log();
+        EXPECT_TRUE(e2e::eventually([&] { return mapState(window) == "IsViewable"; }, 5.0));
+
+        // Another folder, opened while running, whose performance has another name: the save
+        // that follows writes what the program switched to.
+        std::string text = e2e::fileText(saved.string());
+        text.replace(text.find("NAME \"INIT VA\""), 14, "NAME \"STUDIO PAD\"");
+        fs::create_directories(second);
+        { std::ofstream(second / "session.kva", std::ios::binary) << text; }
+        manager.send("/nsm/client/open", {second.string(), "Kelo VA", "nKELO"});
+        ASSERT_TRUE(manager.expect("/reply", nullptr, "/nsm/client/open")) << app.log();
+        manager.send("/nsm/client/save");
+        ASSERT_TRUE(manager.expect("/reply", nullptr, "/nsm/client/save")) << app.log();
+        EXPECT_EQ(nameLine((second / "session.kva").string()), "NAME \"STUDIO PAD\"");
+        EXPECT_EQ(nameLine(saved.string()), "NAME \"INIT VA\"") << "the first folder was changed";
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.wait(10.0), 0) << app.log();
+    }
+    // A second start in the same folder restores its performance: the quit wrote it, and the
+    // save after the open writes what the program restored.
+    {
+        std::string text = e2e::fileText((second / "session.kva").string());
+        text.replace(text.find("NAME \"STUDIO PAD\""), 17, "NAME \"NIGHT BASS\"");
+        std::ofstream(second / "session.kva", std::ios::binary | std::ios::trunc) << text;
+    }
+    FakeManager manager;
+    e2e::AppRun app(display.name(), {"NSM_URL=" + manager.url()});
+    ASSERT_TRUE(announceAndOpen(manager, app, second)) << app.log();
+    manager.send("/nsm/client/save");
+    ASSERT_TRUE(manager.expect("/reply", nullptr, "/nsm/client/save")) << app.log();
+    EXPECT_EQ(nameLine((second / "session.kva").string()), "NAME \"NIGHT BASS\"");
+}
+
+}  // namespace
