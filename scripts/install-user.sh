@@ -8,7 +8,7 @@
 set -euo pipefail
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${KELO_USER_BUILD:-$source_dir/build/user}
-: "${HOME:?HOME must name the user's home folder}"
+: "${HOME:?HOME must be set}"
 prefix=$HOME/.local
 manifest=$prefix/share/kelo-va/install_manifest.txt
 roots=("$prefix" "$HOME/.lv2")
@@ -16,7 +16,7 @@ roots=("$prefix" "$HOME/.lv2")
 # What exists under the places this install writes to, to tell afterwards what it added.
 snapshot() {
     for root in "${roots[@]}"; do
-        [[ -e $root ]] && find "$root" -mindepth 0
+        if [[ -e $root ]]; then find "$root"; fi
     done | LC_ALL=C sort
 }
 
@@ -49,14 +49,16 @@ fi
 # whatever this install added (folders, caches), and what an earlier list named.
 mkdir -p "$(dirname "$manifest")"
 {
-    cat "$build"/install_manifest*.txt
-    echo
+    for list in "$build"/install_manifest*.txt; do
+        cat "$list"
+        echo  # cmake ends its list without a newline
+    done
     LC_ALL=C comm -13 "$before" <(snapshot)
     if [[ -f $manifest ]]; then cat "$manifest"; fi
 } | grep -v -x -F -e '' -e "$manifest" -e "$manifest.new" | LC_ALL=C sort -u >"$manifest.new"
 mv "$manifest.new" "$manifest"
 
-echo "Kelo VA installed for $USER:"
+echo "Kelo VA installed:"
 echo "  program   $prefix/bin/kelo-va"
 echo "  plugin    $HOME/.lv2/kelo-va.lv2"
 echo "  list      $manifest"

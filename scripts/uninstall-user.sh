@@ -4,32 +4,31 @@
 # the user's inside it stays), then the list itself.
 #   uninstall-user.sh
 set -euo pipefail
-: "${HOME:?HOME must name the user's home folder}"
+: "${HOME:?HOME must be set}"
 prefix=$HOME/.local
 manifest=$prefix/share/kelo-va/install_manifest.txt
 if [[ ! -f $manifest ]]; then
-    echo "Kelo VA is not installed for $USER (no $manifest)." >&2
+    echo "Kelo VA is not installed for this user (no $manifest)." >&2
     exit 1
 fi
 
 # Only paths inside the two places the install writes to are touched.
 inside() {
-    [[ $1 == "$prefix"/* || $1 == "$HOME/.lv2" || $1 == "$HOME/.lv2"/* ]]
+    [[ $1 == "$prefix" || $1 == "$prefix"/* || $1 == "$HOME/.lv2" || $1 == "$HOME/.lv2"/* ]]
 }
 
-while IFS= read -r path; do
+mapfile -t paths < <(LC_ALL=C sort -r "$manifest")  # a folder's contents before the folder
+rm -f -- "$manifest"
+for path in "${paths[@]}"; do
     inside "$path" || continue
     if [[ -L $path || -f $path ]]; then rm -f -- "$path"; fi
-done <"$manifest"
-# The folders, deepest first.
-LC_ALL=C sort -r "$manifest" | while IFS= read -r path; do
+done
+for path in "${paths[@]}"; do
     inside "$path" || continue
     if [[ -d $path && ! -L $path ]]; then rmdir --ignore-fail-on-non-empty -- "$path"; fi
 done
-rm -f -- "$manifest"
-rmdir --ignore-fail-on-non-empty -- "$prefix/share/kelo-va" 2>/dev/null || true
 
 if command -v update-desktop-database >/dev/null && [[ -d $prefix/share/applications ]]; then
     update-desktop-database -q "$prefix/share/applications" || true
 fi
-echo "Kelo VA removed for $USER."
+echo "Kelo VA removed."
