@@ -24,6 +24,8 @@ public:
     static constexpr std::uint32_t kPollMs = 50;
     // Longer folder paths are refused: no real session needs them.
     static constexpr std::size_t kMaxPathBytes = 4096;
+    // Requests beyond this many, not yet taken, are dropped.
+    static constexpr std::size_t kQueueLength = 16;
 
     enum class RequestKind { Open, Save, ShowGui, HideGui };
     struct Request {
@@ -64,7 +66,6 @@ private:
     void push(const Request& request);
     void reply(const char* request, bool ok, const std::string& message);
 
-    static constexpr std::size_t kQueueLength = 16;
     void* server = nullptr;          // lo_server
     void* managerAddress = nullptr;  // lo_address
     bool accepted = false;

@@ -2,7 +2,6 @@
 // announce, names a session folder, asks for saves and hides and shows the window, as a real
 // session manager would.
 #include <gtest/gtest.h>
-#include <lo/lo.h>
 
 #include <csignal>
 #include <filesystem>
@@ -12,92 +11,13 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/nsm_fake_manager.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Message {
-    std::string path;
-    std::string types;
-    std::vector<std::string> strings;  // the string arguments, in order
-    std::vector<int> integers;         // the 32-bit integer arguments, in order
-};
-
-// Receives every message the program sends and answers to where the last one came from.
-class FakeManager {
-public:
-    FakeManager() : server(lo_server_new(nullptr, nullptr)) {
-        lo_server_add_method(server, nullptr, nullptr, &FakeManager::take, this);
-    }
-    ~FakeManager() {
-        if (client != nullptr) lo_address_free(client);
-        lo_server_free(server);
-    }
-    FakeManager(const FakeManager&) = delete;
-    FakeManager& operator=(const FakeManager&) = delete;
-
-    std::string url() const {
-        char* text = lo_server_get_url(server);
-        std::string url = text;
-        free(text);
-        return url;
-    }
-    // Waits for a message with that path (whose first string, when given, is first); false when
-    // none came in time. Messages before it are dropped.
-    bool expect(const std::string& path, Message* found = nullptr, const std::string& first = "",
-                double seconds = 10.0) {
-        return e2e::eventually(
-            [&] {
-                while (lo_server_recv_noblock(server, 0) > 0) {
-                }
-                while (!received.empty()) {
-                    const Message message = received.front();
-                    received.erase(received.begin());
-                    const bool matches =
-                        message.path == path && (first.empty() || (!message.strings.empty() &&
-                                                                   message.strings[0] == first));
-                    if (!matches) continue;
-                    if (found != nullptr) *found = message;
-                    return true;
-                }
-                return false;
-            },
-            seconds);
-    }
-    void send(const std::string& path) {
-        lo_send_from(client, server, LO_TT_IMMEDIATE, path.c_str(), "");
-    }
-    void send(const std::string& path, const std::vector<std::string>& strings) {
-        lo_message message = lo_message_new();
-        for (const std::string& text : strings)
-            lo_message_add_string(message, text.c_str());
-        lo_send_message_from(client, server, path.c_str(), message);
-        lo_message_free(message);
-    }
-
-private:
-    static int take(const char* path, const char* types, lo_arg** argv, int argc,
-                    lo_message message, void* data) {
-        auto* self = static_cast<FakeManager*>(data);
-        Message taken{path, types, {}, {}};
-        for (int index = 0; index < argc; ++index) {
-            if (types[index] == LO_STRING) taken.strings.push_back(&argv[index]->s);
-            if (types[index] == LO_INT32) taken.integers.push_back(argv[index]->i);
-        }
-        if (self->client == nullptr) {
-            const char* url = lo_address_get_url(lo_message_get_source(message));
-            self->client = lo_address_new_from_url(url);
-            free(const_cast<char*>(url));
-        }
-        self->received.push_back(taken);
-        return 0;
-    }
-
-    lo_server server;
-    lo_address client = nullptr;
-    std::vector<Message> received;
-};
+using testing_nsm::FakeManager;
+using testing_nsm::Message;
 
 std::string mapState(const std::string& window) {
     std::string text;
