@@ -5,7 +5,9 @@
 #include <lo/lo.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,8 +81,14 @@ private:
         auto* self = static_cast<FakeManager*>(data);
         Message taken{path, types, {}, {}};
         for (int index = 0; index < argc; ++index) {
-            if (types[index] == LO_STRING) taken.strings.push_back(&argv[index]->s);
-            if (types[index] == LO_INT32) taken.integers.push_back(argv[index]->i);
+            // liblo aligns arguments to 4 bytes, not to the union's 8: read them as bytes.
+            const char* bytes = reinterpret_cast<const char*>(argv[index]);
+            if (types[index] == LO_STRING) taken.strings.push_back(bytes);
+            if (types[index] == LO_INT32) {
+                std::int32_t value = 0;
+                std::memcpy(&value, bytes, sizeof value);
+                taken.integers.push_back(value);
+            }
         }
         if (self->client == nullptr) {
             const char* url = lo_address_get_url(lo_message_get_source(message));

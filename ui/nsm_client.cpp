@@ -24,6 +24,11 @@ bool isString(const char* types, int argc, int index) {
     return index < argc && types[index] == LO_STRING;
 }
 
+// liblo aligns arguments to 4 bytes, less than its union needs: a string is read as bytes.
+const char* stringArgument(lo_arg** argv, int index) {
+    return reinterpret_cast<const char*>(argv[index]);
+}
+
 }  // namespace
 
 struct NsmHandlers {
@@ -31,11 +36,13 @@ struct NsmHandlers {
     static int reply(const char*, const char* types, lo_arg** argv, int argc, lo_message,
                      void* data) {
         auto* self = static_cast<NsmClient*>(data);
-        if (!isString(types, argc, 0) || std::strcmp(&argv[0]->s, "/nsm/server/announce") != 0) {
+        if (!isString(types, argc, 0) ||
+            std::strcmp(stringArgument(argv, 0), "/nsm/server/announce") != 0) {
             return 0;
         }
         self->accepted = true;
-        if (isString(types, argc, 2)) self->manager.assign(&argv[2]->s, strnlen(&argv[2]->s, 256));
+        if (isString(types, argc, 2))
+            self->manager.assign(stringArgument(argv, 2), strnlen(stringArgument(argv, 2), 256));
         self->reportGui(self->initialGuiShown);
         return 0;
     }
@@ -43,7 +50,8 @@ struct NsmHandlers {
     static int error(const char*, const char* types, lo_arg** argv, int argc, lo_message,
                      void* data) {
         auto* self = static_cast<NsmClient*>(data);
-        if (isString(types, argc, 0) && std::strcmp(&argv[0]->s, "/nsm/server/announce") == 0) {
+        if (isString(types, argc, 0) &&
+            std::strcmp(stringArgument(argv, 0), "/nsm/server/announce") == 0) {
             self->accepted = false;
         }
         return 0;
@@ -55,7 +63,7 @@ struct NsmHandlers {
                     void* data) {
         auto* self = static_cast<NsmClient*>(data);
         if (!isString(types, argc, 0)) return 0;
-        const char* path = &argv[0]->s;
+        const char* path = stringArgument(argv, 0);
         const std::size_t length = strnlen(path, NsmClient::kMaxPathBytes + 1);
         if (length == 0 || length > NsmClient::kMaxPathBytes) {
             self->replyOpen(false, "the session path is empty or too long");

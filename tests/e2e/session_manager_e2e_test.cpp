@@ -6,7 +6,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,18 +18,23 @@ namespace fs = std::filesystem;
 using testing_nsm::FakeManager;
 using testing_nsm::Message;
 
+// The text after label up to the end of its line, or an empty string.
+std::string lineAfter(const std::string& text, const std::string& label) {
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + label.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
+
 std::string mapState(const std::string& window) {
     std::string text;
     if (e2e::runCommand({"xwininfo", "-id", window}, &text) != 0) return "";
-    std::smatch match;
-    return std::regex_search(text, match, std::regex("Map State: (\\w+)")) ? match[1].str() : "";
+    return lineAfter(text, "Map State: ");
 }
 
 std::string nameLine(const std::string& file) {
-    std::smatch match;
-    const std::string text = e2e::fileText(file);
-    return std::regex_search(text, match, std::regex("\nNAME [^\n]*")) ? match[0].str().substr(1)
-                                                                       : "";
+    const std::string name = lineAfter(e2e::fileText(file), "\nNAME ");
+    return name.empty() ? "" : "NAME " + name;
 }
 
 // Announced and accepted, then told to open that folder: true when the program said it did.
