@@ -140,6 +140,8 @@ bool VaApp::initialize() {
     // Started by a session manager: the performance waits for the folder it names.
     if (nsm.start(SDL_getenv("NSM_URL"), "kelo-va", true)) {
         SDL_Log("Kelo VA: announced to the session manager at %s", SDL_getenv("NSM_URL"));
+        // Closing the window hides it; the manager shows it again or ends the program.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     }
     midiLearn.load(midiLearnPath());
 
@@ -255,6 +257,9 @@ void VaApp::handleEvent(const SDL_Event& event) {
                        event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
                        event.window.event == SDL_WINDOWEVENT_RESTORED) {
                 windowPlacement.follow(window);
+            } else if (event.window.event == SDL_WINDOWEVENT_CLOSE && nsm.active()) {
+                SDL_HideWindow(window);
+                nsm.reportGui(false);
             }
             break;
         case SDL_KEYDOWN:

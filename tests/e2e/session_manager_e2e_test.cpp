@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 #include "tests/e2e/harness.h"
 #include "tests/nsm_fake_manager.h"
 
@@ -35,6 +37,22 @@ std::string mapState(const std::string& window) {
 std::string nameLine(const std::string& file) {
     const std::string name = lineAfter(e2e::fileText(file), "\nNAME ");
     return name.empty() ? "" : "NAME " + name;
+}
+
+// What a window manager sends when the user closes a window.
+bool askToClose(const std::string& display, const std::string& window) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(connection, event.xclient.window, False, NoEventMask, &event) != 0;
+    XCloseDisplay(connection);
+    return sent;
 }
 
 // Announced and accepted, then told to open that folder: true when the program said it did.
@@ -101,6 +119,12 @@ TEST_F(SessionManagerTest, AnnouncesKeepsItsPerformanceInTheFolderAndShowsOrHide
         manager.send("/nsm/client/show_optional_gui");
         ASSERT_TRUE(manager.expect("/nsm/client/gui_is_shown")) << app.log();
         EXPECT_TRUE(e2e::eventually([&] { return mapState(window) == "IsViewable"; }, 5.0));
+        // Closed by the user, the window hides and the program goes on for the manager.
+        ASSERT_TRUE(askToClose(display.name(), window));
+        ASSERT_TRUE(manager.expect("/nsm/client/gui_is_hidden")) << app.log();
+        EXPECT_TRUE(e2e::eventually([&] { return mapState(window) == "IsUnMapped"; }, 5.0));
+        manager.send("/nsm/client/show_optional_gui");
+        ASSERT_TRUE(manager.expect("/nsm/client/gui_is_shown")) << app.log();
 
         // Another folder, opened while running, whose performance has another name: the save
         // that follows writes what the program switched to.
