@@ -137,7 +137,13 @@ bool VaApp::initialize() {
     }
     // Without a MIDI system the start-up line says "MIDI none"; the details are for --verbose.
     if (!midiError.empty()) SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "%s", midiError.c_str());
-    midiLearn.load(MidiLearn::filePath());
+    // Started by a session manager: the performance waits for the folder it names.
+    if (nsm.start(SDL_getenv("NSM_URL"), "kelo-va", true)) {
+        SDL_Log("Kelo VA: announced to the session manager at %s", SDL_getenv("NSM_URL"));
+        // Closing the window hides it; the manager shows it again or ends the program.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    }
+    midiLearn.load(midiLearnPath());
 
     prepareUserPatches();
     restoreSession();
@@ -199,7 +205,8 @@ int VaApp::run() {
     while (running) {
         // Sleep until input arrives or the next frame is due; input is handled at once.
         SDL_Event event;
-        int pending = SDL_WaitEventTimeout(&event, framePacer.waitMilliseconds(SDL_GetTicks()));
+        int pending =
+            SDL_WaitEventTimeout(&event, nsm.capWait(framePacer.waitMilliseconds(SDL_GetTicks())));
         for (; pending != 0; pending = SDL_PollEvent(&event)) {
             noteFrameEvent(event);
             if (event.type == SDL_QUIT) {
@@ -227,6 +234,7 @@ int VaApp::run() {
         }
         serviceAudioExport();  // files and the Save As dialog, without the lock
         serviceSession();
+        serviceSessionManager();
         if (running) {
             renderWhenDue();
         } else {
@@ -249,6 +257,9 @@ void VaApp::handleEvent(const SDL_Event& event) {
                        event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
                        event.window.event == SDL_WINDOWEVENT_RESTORED) {
                 windowPlacement.follow(window);
+            } else if (event.window.event == SDL_WINDOWEVENT_CLOSE && nsm.active()) {
+                SDL_HideWindow(window);
+                nsm.reportGui(false);
             }
             break;
         case SDL_KEYDOWN:

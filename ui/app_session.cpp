@@ -18,7 +18,9 @@ constexpr std::uint32_t kSessionMessageMs = 6000;
 
 }  // namespace
 
+// Under a session manager, the performance lives in the folder it named.
 fs::path VaApp::sessionPath() const {
+    if (nsm.active()) return nsm.folder() / "session.kva";
     return userDirectory("session.kva");
 }
 
@@ -42,30 +44,41 @@ void VaApp::prepareUserPatches() {
     }
 }
 
+// Also called while the audio runs (a session manager's open): files are read first, the engine
+// changed under the lock.
 void VaApp::restoreSession() {
+    if (nsm.active() && nsm.folder().empty()) {
+        // The user's own session stays untouched; the manager names the folder in a moment.
+        session.reset();
+        loadFirstSlot();
+        return;
+    }
     session = std::make_unique<SessionStore>(sessionPath());
     int slot = 0;
-    switch (session->read(*patchScratch, slot)) {
-        case SessionStore::Restore::Restored:
-            formats::applyPatch(*patchScratch, synth, patchName);
-            patchSlot = slot;
-            break;
-        case SessionStore::Restore::Damaged:
-            if (session->setAsidePath().empty()) {
-                SDL_Log("Kelo VA: the session file %s could not be read", session->path().c_str());
-            } else {
-                SDL_Log("Kelo VA: the session file %s could not be read; kept as %s",
-                        session->path().c_str(), session->setAsidePath().c_str());
-            }
-            postStatus("SESSION FILE DAMAGED // KEPT ASIDE", kSessionMessageMs);
-            loadFirstSlot();
-            break;
-        case SessionStore::Restore::Missing:
-            loadFirstSlot();
-            break;
+    const SessionStore::Restore restore = session->read(*patchScratch, slot);
+    if (restore == SessionStore::Restore::Damaged) {
+        if (session->setAsidePath().empty()) {
+            SDL_Log("Kelo VA: the session file %s could not be read", session->path().c_str());
+        } else {
+            SDL_Log("Kelo VA: the session file %s could not be read; kept as %s",
+                    session->path().c_str(), session->setAsidePath().c_str());
+        }
+        postStatus("SESSION FILE DAMAGED // KEPT ASIDE", kSessionMessageMs);
+    }
+    // Without a session, slot 1 when it holds a performance.
+    bool loaded = restore == SessionStore::Restore::Restored;
+    if (!loaded) {
+        slot = 0;
+        loaded =
+            formats::readPatchFile(patchPath(0), *patchScratch) == formats::PatchReadResult::Loaded;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(appMutex);
+        if (loaded) formats::applyPatch(*patchScratch, synth, patchName);
+        patchSlot = slot;
+        formats::capturePatch(synth, patchName, session->captureBuffer());
     }
     slotNames.forget(patchSlot);
-    formats::capturePatch(synth, patchName, session->captureBuffer());
     session->baseline(patchSlot, SDL_GetTicks());
 }
 

@@ -26,7 +26,7 @@ void VaApp::pressMidiLearn(bool clearAll) {
         bool saved = false;
         {
             const AppLockRelease release(appLock);
-            saved = midiLearn.save(MidiLearn::filePath());
+            saved = midiLearn.save(midiLearnPath());
         }
         postStatus(saved ? "MIDI LEARN // ALL MAPPINGS CLEARED" : "LEARN NOT SAVED // CHECK CONFIG",
                    kLearnMessageMs);
@@ -55,7 +55,7 @@ bool VaApp::handleLearnedController(int controller, int value) {
         bool saved = false;
         {
             const AppLockRelease release(appLock);
-            saved = midiLearn.save(MidiLearn::filePath());
+            saved = midiLearn.save(midiLearnPath());
         }
         readoutUntil = 0;  // the message, not the readout
         postStatus(saved ? "CC " + std::to_string(controller) + " // " + controlReadoutLabel() +

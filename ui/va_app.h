@@ -22,6 +22,7 @@
 #include "ui/midi_clock_follower.h"
 #include "ui/midi_clock_sender.h"
 #include "ui/midi_learn.h"
+#include "ui/nsm_client.h"
 #include "ui/panel_cache.h"
 #include "ui/preferences.h"
 #include "ui/save_as_dialog.h"
@@ -176,6 +177,10 @@ public:
     // file up to date.
     void serviceSession();
     void saveSessionAtQuit();
+    // Under a session manager: its requests, from the main loop (app_session_manager.cpp).
+    void serviceSessionManager();
+    // The session folder's mappings under a session manager, else the user's.
+    std::filesystem::path midiLearnPath() const;
 
     // Audio export.
     void toggleAudioExport();
@@ -308,7 +313,8 @@ public:
     // Where a patch is read into or copied for writing, so that no file work needs the engine.
     std::unique_ptr<formats::PatchContents> patchScratch;
     std::uint32_t pendingActionDeadline = 0;
-    std::unique_ptr<SessionStore> session;  // made at start-up
+    std::unique_ptr<SessionStore> session;  // made at start-up, or at a session manager's open
+    NsmClient nsm;                          // active when started by a session manager
     bool sessionWriteFailed = false;
     std::int32_t screenDialog = 0;  // 0 home, 1 patch, 2 MIDI, 3 save, 4 load, 5 export
 

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Removes what scripts/install-user.sh installed for the current user: every file and folder named
+# in ~/.local/share/kelo-va/install_manifest.txt (a folder only when it is empty, so anything of
+# the user's inside it stays), then the list itself.
+#   uninstall-user.sh
+set -euo pipefail
+: "${HOME:?HOME must be set}"
+prefix=$HOME/.local
+manifest=$prefix/share/kelo-va/install_manifest.txt
+if [[ ! -f $manifest ]]; then
+    echo "Kelo VA is not installed for this user (no $manifest)." >&2
+    exit 1
+fi
+
+# Only paths inside the two places the install writes to are touched.
+inside() {
+    [[ $1 == "$prefix" || $1 == "$prefix"/* || $1 == "$HOME/.lv2" || $1 == "$HOME/.lv2"/* ]]
+}
+
+mapfile -t paths < <(LC_ALL=C sort -r "$manifest")  # a folder's contents before the folder
+rm -f -- "$manifest"
+for path in "${paths[@]}"; do
+    inside "$path" || continue
+    if [[ -L $path || -f $path ]]; then rm -f -- "$path"; fi
+done
+for path in "${paths[@]}"; do
+    inside "$path" || continue
+    if [[ -d $path && ! -L $path ]]; then rmdir --ignore-fail-on-non-empty -- "$path"; fi
+done
+
+if command -v update-desktop-database >/dev/null && [[ -d $prefix/share/applications ]]; then
+    update-desktop-database -q "$prefix/share/applications" || true
+fi
+echo "Kelo VA removed."

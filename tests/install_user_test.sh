@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The one-command install for a user, into a temporary home: a host's default plugin search (no
+# LV2_PATH) finds the plugin in ~/.lv2, the desktop entry validates and starts the installed
+# program, which finds its factory bank under ~/.local; the uninstall leaves the home as it was.
+#   install_user_test.sh SOURCE_FOLDER USER_BUILD_FOLDER [COMPILER_LAUNCHER]
+set -euo pipefail
+source_dir=$1
+build=$2
+launcher=${3:-}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+home=$scratch/home
+mkdir -p "$home"
+failures=0
+fail() {
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Built beforehand with the real home, so a compiler cache stays out of the temporary one; the
+# install script then finds the tree up to date.
+cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELO_TESTS=OFF \
+    -DKELO_BENCHMARKS=OFF -DKELO_LV2_INSTALL_DIR=.lv2 \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher} >/dev/null
+cmake --build "$build" -j2 >/dev/null
+
+in_home() { env -u LV2_PATH HOME="$home" XDG_DATA_HOME="$home/.local/share" "$@"; }
+tree() { (cd "$home" && find . -mindepth 1 | LC_ALL=C sort); }
+
+if in_home lv2ls | grep -qx "urn:kelo:va"; then
+    fail "the plugin is found before the install (installed system-wide?)"
+fi
+mkdir -p "$home/.config" && echo keep >"$home/.config/mine.txt"
+before=$(tree)
+
+KELO_USER_BUILD=$build in_home bash "$source_dir/scripts/install-user.sh" >/dev/null
+
+in_home lv2ls | grep -qx "urn:kelo:va" || fail "lv2ls does not find urn:kelo:va"
+[[ -f $home/.lv2/kelo-va.lv2/kelo_va.so ]] || fail "no plugin in ~/.lv2/kelo-va.lv2"
+[[ ! -e $home/.local/lib/lv2 ]] || fail "a bundle went to ~/.local/lib/lv2, where hosts do not look"
+
+desktop=$home/.local/share/applications/io.kelo.KeloVA.desktop
+desktop-file-validate "$desktop" || fail "desktop entry"
+program=$(sed -n 's/^Exec=//p' "$desktop")
+[[ $program == "$home/.local/bin/kelo-va" && -x $program ]] ||
+    fail "the desktop entry starts '$program'"
+[[ -f $home/.local/share/icons/hicolor/256x256/apps/io.kelo.KeloVA.png ]] || fail "no icon"
+[[ -f $home/.local/share/metainfo/io.kelo.KeloVA.metainfo.xml ]] || fail "no metainfo"
+[[ $(cd / && "$program" --version) == kelo-va* ]] || fail "the installed program does not run"
+
+# Started from elsewhere, the program fills a new user's slots from the bank under ~/.local.
+(cd / && in_home ASAN_OPTIONS=detect_leaks=0 "$program" --restore-factory >/dev/null) ||
+    fail "installed --restore-factory"
+slots=$home/.local/share/Kelo/Kelo\ VA/Patches
+for index in $(seq 1 16); do
+    slot=$(printf '%s/patch-%02d.kva' "$slots" "$index")
+    [[ -s $slot ]] || fail "slot $index was not filled from the factory bank"
+done
+rm -rf "$home/.local/share/Kelo"  # the user's own files, which an uninstall leaves alone
+
+# A second install over the first changes nothing the uninstall needs.
+KELO_USER_BUILD=$build in_home bash "$source_dir/scripts/install-user.sh" >/dev/null
+in_home bash "$source_dir/scripts/uninstall-user.sh" >/dev/null
+after=$(tree)
+if [[ $before != "$after" ]]; then
+    fail "the uninstall left the home changed:"
+    diff <(echo "$before") <(echo "$after") >&2 || true
+fi
+in_home lv2ls | grep -qx "urn:kelo:va" && fail "the plugin is still found after the uninstall"
+
+if [[ $failures -gt 0 ]]; then
+    echo "install for a user: $failures checks failed" >&2
+    exit 1
+fi
+echo "install for a user: every check passed"
