@@ -2,9 +2,9 @@
 #include "ui/preferences.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "formats/bounded_file.h"
 #include "ui/config_file.h"
 
 namespace ui {
@@ -20,12 +20,10 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// At most the first kLargestFile bytes of the file, or nothing when it cannot be read.
 std::string boundedText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    std::string text(kLargestFile, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::string text;
+    if (!formats::readFileHead(path, kLargestFile, text)) text.clear();
     return text;
 }
 

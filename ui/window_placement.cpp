@@ -2,12 +2,11 @@
 #include "ui/window_placement.h"
 
 #include <algorithm>
-#include <charconv>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "formats/atomic_file.h"
+#include "formats/bounded_file.h"
 #include "ui/config_file.h"
 
 namespace ui {
@@ -88,11 +87,8 @@ std::filesystem::path WindowPlacement::filePath() {
 }
 
 std::optional<WindowBox> WindowPlacement::load(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string text(kLargestFile, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::string text;
+    if (!formats::readFileHead(path, kLargestFile, text)) return std::nullopt;
     // "KELO_VA_WINDOW 1", then x y width height maximised.
     std::istringstream in(text);
     std::string magic;
