@@ -1,6 +1,10 @@
 // The plugin's state through a host's streams: the sealed performance text the LV2 plugin saves,
 // a round trip that changes no byte and no sample, loads whole or not at all (a cut or damaged
 // text, sealed or not, leaves the plugin as it was), and the host told to read the values again.
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 #include "tests/clap/clap_fixture.h"
 
 namespace {
@@ -126,6 +130,42 @@ TEST(ClapState, ABrokenStreamIsRefused) {
     }
     EXPECT_FALSE(plugin.state()->load(plugin.plugin(), nullptr));
     EXPECT_EQ(plugin.saveState(), before);
+}
+
+// A host may load a state on its main thread while its audio thread processes: the load takes
+// effect between two blocks, the blocks around it play on, and afterwards the plugin holds the
+// last performance loaded. (The suite's race-detector build checks the hand-over.)
+TEST(ClapState, ALoadWhileTheHostProcessesTakesEffectBetweenBlocks) {
+    Instance plugin(48000.0);
+    claptest::setCleanSine(plugin);
+    plugin.noteOn(0, 57);
+    auto other = probe::makeSynth();
+    other->setParameterValue(audio::VaParameter::FilterCutoff, 0.2f);
+    const std::string texts[] = {richPerformance(), lv2test::patchText(*other, "OTHER")};
+
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        while (!stop.load()) {
+            plugin.run(64);
+            if (plugin.left.size() > 48000 * 4) {
+                plugin.left.clear();
+                plugin.right.clear();
+            }
+        }
+    });
+    int loads = 0;
+    for (int i = 0; i < 40; ++i)
+        loads += plugin.loadState(texts[i % 2]) ? 1 : 0;
+    stop = true;
+    audio.join();
+    EXPECT_EQ(loads, 40);
+    EXPECT_EQ(plugin.rescans, 40);
+    for (const float sample : plugin.left)
+        ASSERT_TRUE(std::isfinite(sample));
+
+    Instance fresh(48000.0);
+    ASSERT_TRUE(fresh.loadState(texts[1]));
+    EXPECT_EQ(plugin.saveState(), fresh.saveState());
 }
 
 }  // namespace
