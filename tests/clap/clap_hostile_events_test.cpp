@@ -2,7 +2,8 @@
 // than their type, sizes smaller than a header, times past the block, other event spaces, keys and
 // parameter ids out of range, NaN and infinite values, a transport of nonsense, output buffers
 // that are not what the port declares. Run under the address sanitizer's build of the suite, a
-// read past an event is caught (each event sits in a heap block of exactly its bytes).
+// read past an event's declared size is caught (each event sits in a heap block of exactly its
+// bytes; a CLAP host's list always holds at least a whole header).
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -74,7 +75,7 @@ TEST(ClapHostileEvents, MalformedEventsAreSkippedAndThePluginPlaysOn) {
     const std::vector<std::vector<std::uint8_t>> hostile = {
         bytesOf(loud, sizeof(clap_event_header_t)),
         bytesOf(otherSpace),
-        bytesOf(tiny, 4),
+        bytesOf(tiny),  // a header that claims less than itself
         bytesOf(shortValue, shortValue.header.size),
         bytesOf(shortMidi, shortMidi.header.size),
         bytesOf(unknown),
@@ -141,7 +142,9 @@ TEST(ClapHostileEvents, ANonsenseTransportStopsNothingForGood) {
     extreme.song_pos_beats = std::numeric_limits<clap_beattime>::min();
     extreme.bar_start = std::numeric_limits<clap_beattime>::max();
     plugin.raw(100, bytesOf(extreme));
-    plugin.raw(200, bytesOf(extreme, sizeof extreme - 1));  // too short for a transport
+    clap_event_transport_t cut = extreme;
+    cut.header.size = sizeof cut - 1;  // too short for a transport
+    plugin.raw(200, bytesOf(cut, sizeof cut - 1));
     plugin.noteOn(300, 69);
     plugin.play(9600);
     expectFinite(plugin);
