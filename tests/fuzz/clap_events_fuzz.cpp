@@ -2,8 +2,8 @@
 // The input's first bytes choose the sample rate, the two block sizes and whether the first event
 // also stands as the block's transport; the rest is records of one length byte and that many
 // bytes, each an event as the host hands it over, in a heap block of exactly its bytes (at least
-// a header's, as every CLAP host's list gives), so any read past an event's bytes is caught. Every
-// block must finish with finite output.
+// a header's, as every CLAP host's list gives), so any read past an event's declared size is
+// caught. Every block must finish with finite output.
 #include <clap/events.h>
 
 #include <cmath>
@@ -51,7 +51,8 @@ void checkFinite(const std::vector<float>& samples, std::uint32_t frames) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < kHead) return 0;
-    static const clap_plugin_descriptor_t descriptor = {CLAP_VERSION_INIT, "fuzz", "fuzz"};
+    static const clap_plugin_descriptor_t descriptor = {
+        CLAP_VERSION_INIT, "fuzz", "fuzz", "", "", "", "", "1", "", nullptr};
     static const clap_host_t host = {CLAP_VERSION_INIT, nullptr, "fuzz",  "",     "", "1",
                                      nullptr,           nullptr, nullptr, nullptr};
     static std::vector<float> left(kMaxFrames);
@@ -72,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto block = std::make_unique<std::uint8_t[]>(bytes);
         std::memset(block.get(), 0, bytes);
         std::memcpy(block.get(), data + at, taken);
+        // A header's size is the host's word on its event's bytes, which a plugin cannot check:
+        // it may claim less than the block, never more.
+        auto* header = reinterpret_cast<clap_event_header_t*>(block.get());
+        if (header->size > bytes) header->size = static_cast<std::uint32_t>(bytes);
         at += taken;
         EventList& list = lists[record++ % 2];
         list.events.push_back(reinterpret_cast<const clap_event_header_t*>(block.get()));
