@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "clap/clap_instrument.h"
 #include "plugin/parameter_list.h"

@@ -1,11 +1,8 @@
 // The clap_plugin of an instance: its callbacks, activation and the block of `process`.
 #include "clap/clap_instrument.h"
 
-#include <clap/ext/audio-ports.h>
-#include <clap/ext/note-ports.h>
-
 #include <algorithm>
-#include <cstring>
+#include <new>
 #include <thread>
 
 #include "clap/clap_extensions.h"
