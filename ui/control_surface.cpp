@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ui/panel_geometry.h"
+#include "ui/panel_names.h"
 #include "ui/va_app.h"
 
 namespace ui {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/panel_geometry.h"
+#include "ui/panel_names.h"
 #include "ui/va_app.h"
 
 namespace ui {

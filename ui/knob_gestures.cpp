@@ -1,7 +1,7 @@
 // The knob gestures settings.txt can turn on: the wheel turns the knob under the pointer, and a
 // double click returns a knob to its initial value. Both move the knob as a drag does: touched,
 // recorded by the recording rule, learned by MIDI learn, shown in the readout.
-#include "ui/panel_geometry.h"
+#include "ui/panel_names.h"
 #include "ui/va_app.h"
 
 namespace ui {

@@ -3,8 +3,7 @@
 // on the playing step, and the two-press safety in front of clearing the whole sequence.
 #include <algorithm>
 
-#include "ui/note_name.h"
-#include "ui/panel_geometry.h"
+#include "ui/panel_names.h"
 #include "ui/va_app.h"
 
 namespace ui {

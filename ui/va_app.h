@@ -23,7 +23,7 @@
 #include "ui/midi_clock_sender.h"
 #include "ui/midi_learn.h"
 #include "ui/nsm_client.h"
-#include "ui/panel_cache.h"
+#include "ui/panel_names.h"
 #include "ui/preferences.h"
 #include "ui/save_as_dialog.h"
 #include "ui/session_store.h"
@@ -36,8 +36,6 @@ namespace ui {
 // path, else under HOME/Music/Kelo VA, else "Kelo VA <leaf>" in the working directory.
 std::filesystem::path userDirectory(const char* leaf);
 
-inline constexpr int kCanvasWidth = 1536;
-inline constexpr int kCanvasHeight = 864;
 inline constexpr int kKeyboardScancodes = 512;
 inline constexpr int kKeyboardVelocity = 112;
 
@@ -54,7 +52,7 @@ public:
         Delay,
         Tempo
     };
-    enum class PendingAction { None = 0, Save = 1, Load = 2 };
+    using PendingAction = panel::PendingAction;
 
     VaApp();
     ~VaApp();
@@ -221,20 +219,13 @@ public:
         std::uint32_t tick = 0;  // the frame's time: screen animation and time-outs
     };
     void readEngineView();
-    // A whole frame by default; the panel cache draws it as a fixed and a moving layer.
+    // The panel painter's drawing, for the state as it is: a whole frame by default, or the fixed
+    // or the moving layer the panel cache composes it from (frame.cpp).
     void drawFrame(PanelLayer layer = PanelLayer::Whole);
-    void drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed);
-    void drawStatusScreen();
-    void drawSequencerScreen();
-    void drawHeaderButtons();
-    void drawTransport(PanelLayer layer = PanelLayer::Whole);
-    void drawControls(PanelLayer layer = PanelLayer::Whole);
     void drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar,
                   PanelLayer layer = PanelLayer::Whole);
     void drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed, SDL_Color colour,
                         int startSize);
-    void drawCenteredText(int x, int y, const std::string& text, SDL_Color colour, int size,
-                          bool variant);
     // The frame as render draws it: the fixed layer from the panel cache when it can serve it.
     void composeFrame();
     // Draws and presents a frame now.
@@ -249,8 +240,6 @@ private:
     bool completeExportTake();
     void beginExportSave();
     bool writeExport(const std::filesystem::path& chosen);
-    void drawKnobLabel(int x, int y, const std::string& label, SDL_Color colour, int size);
-    int labelWidth(const std::string& label, int size) const;
     bool initializeAudio();
     static void audioCallback(void* userdata, Uint8* stream, int length);
     void handleEvent(const SDL_Event& event);
