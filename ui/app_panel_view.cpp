@@ -69,6 +69,19 @@ panel::PanelView panelViewReadingSlot(VaApp& app) {
     return shown;
 }
 
+panel::PanelView livePanelView(const VaApp& app) {
+    panel::PanelView shown = panelView(app);
+    const audio::VirtualAnalogSynth& synth = app.synth;
+    for (int id = 0; id < audio::kParameterCount; ++id)
+        shown.parameters[id] = synth.parameterValue(static_cast<audio::VaParameter>(id));
+    shown.tempo = synth.tempo;
+    shown.running = synth.running;
+    shown.recording = synth.recording;
+    shown.sequenceLength = synth.sequenceLength;
+    shown.currentStep = synth.currentStep;
+    return shown;
+}
+
 panel::PanelSkin panelSkin(const VaApp& app) {
     return {app.panelTexture, app.knobTexture, app.buttonTexture};
 }

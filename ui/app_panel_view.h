@@ -17,6 +17,9 @@ panel::PanelView panelView(const VaApp& app);
 // The same, having read the saved name of the slot first when the load page shows it.
 panel::PanelView panelViewReadingSlot(VaApp& app);
 panel::PanelSkin panelSkin(const VaApp& app);
+// The view an input event lands on: as panelView, with the engine's values as they are now rather
+// than as last drawn. Called with the app mutex held.
+panel::PanelView livePanelView(const VaApp& app);
 
 // The snapshot of the frame the application would draw now, taken after readEngineView.
 panel::FrameSnapshot takeFrameSnapshot(const VaApp& app);

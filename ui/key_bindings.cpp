@@ -1,6 +1,5 @@
-// Every key, every left-button press on the panel and typed text reach their commands here: the
-// key table, the status screen's touch areas, the header buttons, the transport, the sequencer
-// screen and the knobs, and the modal patch-name entry.
+// Every key and typed text reach their commands here: the key table, the header buttons' actions
+// and the modal patch-name entry. (Presses on the panel go through its gestures: panel_input.cpp.)
 #include <algorithm>
 #include <string>
 
@@ -16,26 +15,6 @@ constexpr std::uint32_t kPanicMessageMs = 1400;
 constexpr std::uint32_t kNameReadyMessageMs = 2200;
 constexpr std::uint32_t kOctaveMessageMs = 1400;
 constexpr int kKeyboardOctaves = 2;  // each way, so the lower row still reaches C1 and C7
-
-struct Range {
-    int left;
-    int right;
-    int top;
-    int bottom;
-    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
-
-constexpr Range kStatusScreenArea = {494, 912, 36, 115};
-constexpr Range kHeaderButtons[5] = {{986, 1057, 29, 123},
-                                     {1083, 1154, 29, 123},
-                                     {1178, 1249, 29, 123},
-                                     {1271, 1342, 29, 123},
-                                     {1367, 1441, 29, 123}};
-constexpr Range kRunButton = {137, 193, 684, 776};
-constexpr Range kRecordButton = {198, 254, 684, 776};
-constexpr Range kClearButton = {256, 312, 684, 776};
-constexpr Range kLengthButton = {317, 373, 684, 776};
-constexpr Range kSequencerArea = {438, 1475, 663, 796};
 
 }  // namespace
 
@@ -143,61 +122,6 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
     if (note < 0 || key < 0 || key >= kKeyboardScancodes) return;
     keyboardNotes[key] = note + 12 * keyboardOctave;
     noteOn(keyboardNotes[key], kKeyboardVelocity);
-}
-
-void VaApp::handleMouseDown(const SDL_MouseButtonEvent& event) {
-    if (event.button != SDL_BUTTON_LEFT) return;
-    int x = 0;
-    int y = 0;
-    logicalMouseEventPosition(event.x, event.y, x, y);
-    const std::uint32_t now = SDL_GetTicks();
-    if (clearArmed && (!kClearButton.contains(x, y) || now >= clearDeadline)) clearArmed = false;
-
-    if (kStatusScreenArea.contains(x, y)) {
-        switch (screenDialog) {
-            case 1:
-                if (x - 494 <= 138) {
-                    cyclePatchSlot(-1);
-                } else if (x - 494 <= 279) {
-                    beginPatchName();
-                } else {
-                    cyclePatchSlot(+1);
-                }
-                return;
-            case 2:
-                cycleMidiInput(true);
-                return;
-            case 3:
-                armPatchAction(PendingAction::Save);
-                return;
-            case 4:
-                armPatchAction(PendingAction::Load);
-                return;
-            case 5:
-                toggleAudioExport();
-                return;
-            default:
-                beginPatchName();
-                return;
-        }
-    }
-    for (int button = 0; button < 5; ++button) {
-        if (kHeaderButtons[button].contains(x, y)) {
-            activateHeaderButton(button);
-            return;
-        }
-    }
-    if (preferences.knobDoubleClick && event.clicks >= 2 && resetKnobAt(x, y)) return;
-    if (pointInCircle(x, y, kTempoKnob.x, kTempoKnob.y, kTempoKnob.radius)) {
-        beginDrag(Section::Tempo, 0, 0, y, controlValue(Section::Tempo, 0, 0));
-        return;
-    }
-    if (kRunButton.contains(x, y)) return toggleRun();
-    if (kRecordButton.contains(x, y)) return toggleRecord();
-    if (kClearButton.contains(x, y)) return pressClear();
-    if (kLengthButton.contains(x, y)) return cycleSequenceLength(true);
-    if (kSequencerArea.contains(x, y)) return pressSequencerScreen(x, y, event.clicks);
-    grabKnobAt(x, y);
 }
 
 void VaApp::shiftKeyboardOctave(int octaves) {

@@ -17,6 +17,7 @@
 #include "audio/virtual_analog_synth.h"
 #include "formats/patch_file.h"
 #include "midi/midi_service.h"
+#include "panel/panel_gestures.h"
 #include "ui/export_recorder.h"
 #include "ui/frame_pacer.h"
 #include "ui/midi_clock_follower.h"
@@ -41,17 +42,8 @@ inline constexpr int kKeyboardVelocity = 112;
 
 class VaApp {
 public:
-    enum class Section {
-        Lfo,
-        Oscillator,
-        Utility,
-        Mixer,
-        Filter,
-        AmpEnvelope,
-        FilterEnvelope,
-        Delay,
-        Tempo
-    };
+    using Section = panel::Section;
+    using KnobAddress = panel::KnobAddress;
     using PendingAction = panel::PendingAction;
 
     VaApp();
@@ -71,6 +63,11 @@ public:
     void reconcileKeyboardNotes();
     void pollMidi();
 
+    // Pointer input goes through the panel's gestures, whose commands are applied here
+    // (panel_input.cpp).
+    void handlePointer(const panel::PointerEvent& event);
+    void applyPanelCommand(const panel::PanelCommand& command);
+
     // Input handlers the main loop dispatches to.
     void handleKeyDown(const SDL_KeyboardEvent& event);
     void handleTextInput(const SDL_TextInputEvent& event);
@@ -87,18 +84,12 @@ public:
     void beginDrag(Section section, int row, int index, int y, float startValue);
     void updateDrag(int y);
     // The first knob whose hit area holds the logical point (the tempo knob is not among them).
-    struct KnobAddress {
-        Section section = Section::Tempo;
-        int row = 0;
-        int index = 0;
-    };
     bool knobAt(int x, int y, KnobAddress& knob) const;
     // Grabs the first knob whose hit area holds the logical point; false when none does.
     bool grabKnobAt(int x, int y);
-    // The gestures settings.txt can turn on (knob_gestures.cpp): false where no knob is.
-    bool knobOrTempoAt(int x, int y, KnobAddress& knob) const;
+    // The wheel gesture settings.txt can turn on (knob_gestures.cpp): false where no knob is.
     bool turnKnobAt(int x, int y, int notches, bool fine);
-    bool resetKnobAt(int x, int y);
+    void turnKnob(const KnobAddress& knob, int y, int notches, bool fine);
     std::string controlReadoutLabel() const;
     std::string controlReadoutValue() const;
     bool pointInCircle(int x, int y, int cx, int cy, int r) const;
@@ -121,6 +112,8 @@ public:
     void pressClear();
     // A press on the sequencer screen at a logical point; a double click toggles the step.
     void pressSequencerScreen(int x, int y, int clicks);
+    // A note on an empty step, a rest on a filled one.
+    void toggleSequenceStep(int step);
     // The wheel at a logical point: transposes the selected step when over the sequencer screen.
     void wheelAt(int x, int y, int amount, bool shift);
     void applyPageFollow();
@@ -284,7 +277,9 @@ public:
     std::int32_t clockOutput = -1;  // index into the outputs, −1 when no clock is sent
     MidiClockSender clockSender;    // after midi: it stops before the service goes
 
-    // Control surface.
+    // Control surface: the panel's gestures hold the drag; the fields below mirror the knob it
+    // turns for the readout and MIDI learn.
+    panel::PanelGestures gestures;
     std::int32_t dragActive = 0;
     Section dragSection = Section::Filter;
     std::int32_t dragRow = 0;
