@@ -38,6 +38,13 @@ struct PanelCommand {
         SelectStep,         // step
         ToggleStep,         // step: a note on an empty step, a rest on a filled one
         TransposeStep,      // amount semitones, on the selected step
+        MoveSelection,      // amount: +1 the next step, −1 the previous one
+        ShowPage,           // amount: +1 the next page, −1 the previous one
+        ClearStep,          // the selected step becomes an empty rest
+        Phrase,             // the phrase command; fine: backwards
+        AcceptName,         // the patch name typed so far is kept
+        CancelName,
+        EraseNameCharacter,
     };
     Kind kind = Kind::TouchParameter;
     KnobAddress knob;  // the tempo knob has parameter Count

@@ -1,8 +1,11 @@
-// Every key and typed text reach their commands here: the key table, the header buttons' actions
-// and the modal patch-name entry. (Presses on the panel go through its gestures: panel_input.cpp.)
+// Every key and typed text reach their commands here: the panel's own keys (sequencer editing and
+// the modal patch-name entry) through its key commands, then the program's key table and the header
+// buttons' actions. (Presses on the panel go through its gestures: panel_input.cpp.)
 #include <algorithm>
 #include <string>
 
+#include "panel/panel_keys.h"
+#include "ui/app_panel_view.h"
 #include "ui/panel_names.h"
 #include "ui/va_app.h"
 
@@ -10,11 +13,38 @@ namespace ui {
 
 namespace {
 
-constexpr std::size_t kMaxNameBytes = 22;
 constexpr std::uint32_t kPanicMessageMs = 1400;
-constexpr std::uint32_t kNameReadyMessageMs = 2200;
 constexpr std::uint32_t kOctaveMessageMs = 1400;
 constexpr int kKeyboardOctaves = 2;  // each way, so the lower row still reaches C1 and C7
+
+// A key as the panel names it.
+panel::KeyEvent panelKeyEvent(const SDL_KeyboardEvent& event) {
+    using Key = panel::KeyEvent::Key;
+    static constexpr struct {
+        SDL_Scancode scancode;
+        Key key;
+    } kKeys[] = {
+        {SDL_SCANCODE_RETURN, Key::Return},
+        {SDL_SCANCODE_ESCAPE, Key::Escape},
+        {SDL_SCANCODE_BACKSPACE, Key::Backspace},
+        {SDL_SCANCODE_DELETE, Key::Delete},
+        {SDL_SCANCODE_TAB, Key::Tab},
+        {SDL_SCANCODE_SPACE, Key::Space},
+        {SDL_SCANCODE_UP, Key::Up},
+        {SDL_SCANCODE_DOWN, Key::Down},
+        {SDL_SCANCODE_LEFT, Key::Left},
+        {SDL_SCANCODE_RIGHT, Key::Right},
+        {SDL_SCANCODE_PAGEUP, Key::PageUp},
+        {SDL_SCANCODE_PAGEDOWN, Key::PageDown},
+    };
+    panel::KeyEvent key;
+    for (const auto& entry : kKeys) {
+        if (entry.scancode == event.keysym.scancode) key.key = entry.key;
+    }
+    key.shift = (event.keysym.mod & KMOD_SHIFT) != 0;
+    key.repeat = event.repeat != 0;
+    return key;
+}
 
 }  // namespace
 
@@ -29,37 +59,17 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
     clearArmed = false;
     if (event.repeat != 0) return;  // held keys never repeat a command or a note
 
-    if (namingPatch) {
-        if (key == SDL_SCANCODE_RETURN) {
-            if (patchName.empty()) patchName = "INIT VA";
-            namingPatch = false;
-            screenDialog = 0;
-            SDL_StopTextInput();
-            postStatus("PATCH NAME READY // PRESS SAVE TWICE", kNameReadyMessageMs);
-        } else if (key == SDL_SCANCODE_ESCAPE) {
-            namingPatch = false;
-            screenDialog = 0;
-            SDL_StopTextInput();
-        } else if (key == SDL_SCANCODE_BACKSPACE && !patchName.empty()) {
-            patchName.pop_back();
-        }
-        return;
-    }
+    // The panel's own keys (sequencer editing, name entry) go through its key commands.
+    panel::PanelCommand commands[1];
+    const int count = panel::keyCommands(panelKeyEvent(event), livePanelView(*this), commands, 1);
+    for (int i = 0; i < count; ++i)
+        applyPanelCommand(commands[i]);
+    if (count > 0 || namingPatch) return;
 
     switch (key) {
         case SDL_SCANCODE_ESCAPE:
             allNotesOff();
             postStatus("PANIC // ALL NOTES OFF", kPanicMessageMs);
-            return;
-        case SDL_SCANCODE_BACKSPACE:
-        case SDL_SCANCODE_DELETE:
-            clearSelectedStep();
-            return;
-        case SDL_SCANCODE_TAB:
-            phraseCommand(shift);
-            return;
-        case SDL_SCANCODE_SPACE:
-            toggleRun();
             return;
         case SDL_SCANCODE_F1:
             screenDialog = 2;
@@ -92,24 +102,6 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
             return;
         case SDL_SCANCODE_F9:  // MIDI clock out: off, then each output in turn
             cycleClockOutput();
-            return;
-        case SDL_SCANCODE_PAGEUP:
-            showPreviousPage();
-            return;
-        case SDL_SCANCODE_PAGEDOWN:
-            showNextPage();
-            return;
-        case SDL_SCANCODE_RIGHT:
-            selectNextStep();
-            return;
-        case SDL_SCANCODE_LEFT:
-            selectPreviousStep();
-            return;
-        case SDL_SCANCODE_UP:
-            adjustSelectedStepPitch(shift ? 12 : 1);
-            return;
-        case SDL_SCANCODE_DOWN:
-            adjustSelectedStepPitch(shift ? -12 : -1);
             return;
         case SDL_SCANCODE_MINUS:
         case SDL_SCANCODE_EQUALS:
@@ -168,12 +160,7 @@ void VaApp::beginPatchName() {
 
 // Printable ASCII only (every byte of a multi-byte character is dropped), up to 22 bytes.
 void VaApp::handleTextInput(const SDL_TextInputEvent& event) {
-    if (!namingPatch) return;
-    for (const char* byte = event.text; *byte != '\0'; ++byte) {
-        if (patchName.size() >= kMaxNameBytes) return;
-        const auto value = static_cast<unsigned char>(*byte);
-        if (value >= 32 && value <= 126) patchName.push_back(static_cast<char>(value));
-    }
+    if (namingPatch) patchName = panel::typeIntoName(patchName, event.text);
 }
 
 }  // namespace ui

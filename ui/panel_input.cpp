@@ -1,5 +1,5 @@
-// Pointer input: SDL's mouse events as the panel's pointer events, through the panel's gestures,
-// and the commands they give applied to the engine and the interface state.
+// Pointer input: SDL's mouse events as the panel's pointer events, through the panel's gestures;
+// and the commands they and the panel's keys give, applied to the engine and the interface state.
 #include "ui/app_panel_view.h"
 #include "ui/va_app.h"
 
@@ -8,6 +8,7 @@ namespace ui {
 namespace {
 
 constexpr std::uint32_t kReadoutAfterMoveMs = 3200;
+constexpr std::uint32_t kNameReadyMessageMs = 2200;
 
 }  // namespace
 
@@ -80,6 +81,29 @@ void VaApp::applyPanelCommand(const panel::PanelCommand& command) {
             return toggleSequenceStep(command.step);
         case Kind::TransposeStep:
             return adjustSelectedStepPitch(command.amount);
+        case Kind::MoveSelection:
+            return command.amount > 0 ? selectNextStep() : selectPreviousStep();
+        case Kind::ShowPage:
+            return command.amount > 0 ? showNextPage() : showPreviousPage();
+        case Kind::ClearStep:
+            return clearSelectedStep();
+        case Kind::Phrase:
+            return phraseCommand(command.fine);
+        case Kind::AcceptName:
+            if (patchName.empty()) patchName = "INIT VA";
+            namingPatch = false;
+            screenDialog = 0;
+            SDL_StopTextInput();
+            postStatus("PATCH NAME READY // PRESS SAVE TWICE", kNameReadyMessageMs);
+            return;
+        case Kind::CancelName:
+            namingPatch = false;
+            screenDialog = 0;
+            SDL_StopTextInput();
+            return;
+        case Kind::EraseNameCharacter:
+            if (!patchName.empty()) patchName.pop_back();
+            return;
     }
 }
 

@@ -212,8 +212,16 @@ TEST(PanelGestures, PointerEventsGiveTheirCommands) {
                     break;
                 case Kind::PressStatusScreen:
                 case Kind::TransposeStep:
+                case Kind::MoveSelection:
+                case Kind::ShowPage:
                     EXPECT_EQ(g.amount, e.amount);
                     break;
+                case Kind::ClearStep:
+                case Kind::Phrase:
+                case Kind::AcceptName:
+                case Kind::CancelName:
+                case Kind::EraseNameCharacter:
+                    break;  // the keys' commands: not given by the pointer
             }
         }
     }
