@@ -24,6 +24,7 @@ struct PointerEvent {
     bool ctrl = false;
 };
 
+// What the pointer's gestures and the panel's keys (panel_keys.h) ask of whoever owns the state.
 struct PanelCommand {
     enum class Kind {
         TouchParameter,     // a knob was grabbed (knob, parameter, value 0..1 at the grab, y)
@@ -79,7 +80,8 @@ public:
     // length and the page shown.
     int handle(const PointerEvent& event, const PanelView& view, PanelCommand* out, int capacity);
 
-    // A drag begun by other means (a test, a learn gesture): moves then turn this knob.
+    // A drag the owner begins by other means (a wheel turn, a knob it grabs itself): moves then
+    // turn this knob.
     void grab(const KnobAddress& knob, int y, float startValue);
     // The command a drag gives at a pointer height (the grabbed knob set or the tempo set), into
     // out when capacity allows; the number written.

@@ -277,8 +277,9 @@ public:
     std::int32_t clockOutput = -1;  // index into the outputs, −1 when no clock is sent
     MidiClockSender clockSender;    // after midi: it stops before the service goes
 
-    // Control surface: the panel's gestures hold the drag; the fields below mirror the knob it
-    // turns for the readout and MIDI learn.
+    // Control surface: the panel's gestures follow a pointer's drag; the fields below are the
+    // knob in hand as beginDrag set it (from a press, the wheel or a double click), which the
+    // readout, MIDI learn and updateDrag read.
     panel::PanelGestures gestures;
     std::int32_t dragActive = 0;
     Section dragSection = Section::Filter;
