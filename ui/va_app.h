@@ -19,6 +19,7 @@
 #include "midi/midi_service.h"
 #include "ui/export_recorder.h"
 #include "ui/frame_pacer.h"
+#include "ui/jack_audio_output.h"
 #include "ui/midi_clock_follower.h"
 #include "ui/midi_clock_sender.h"
 #include "ui/midi_learn.h"
@@ -61,7 +62,8 @@ public:
     VaApp(const VaApp&) = delete;
     VaApp& operator=(const VaApp&) = delete;
 
-    bool initialize();
+    // The audio goes where choice says (see AudioChoice).
+    bool initialize(const AudioChoice& choice = {});
     int run();
 
     // Note input.
@@ -194,8 +196,11 @@ public:
     void recoverExportTakes();
 
     // What the audio callback does with a device buffer: renders it and, while an export
-    // records, hands it to the export recorder. Called with the app mutex held.
-    void renderAudio(float* out, std::uint64_t frames);
+    // records, hands it to the export recorder. Called with the app mutex held. With a transport
+    // to follow, the sequencer is steered by it, the buffer rendered in pieces that end just
+    // after its step boundaries.
+    void renderAudio(float* out, std::uint64_t frames,
+                     audio::TransportFollower* transport = nullptr);
 
     // Skin images.
     bool loadPanel();
@@ -251,7 +256,7 @@ private:
     bool writeExport(const std::filesystem::path& chosen);
     void drawKnobLabel(int x, int y, const std::string& label, SDL_Color colour, int size);
     int labelWidth(const std::string& label, int size) const;
-    bool initializeAudio();
+    bool initializeAudio(const AudioChoice& choice);
     static void audioCallback(void* userdata, Uint8* stream, int length);
     void handleEvent(const SDL_Event& event);
     void endDrag();
@@ -267,6 +272,7 @@ public:
     SDL_Texture* knobTexture = nullptr;
     SDL_Texture* buttonTexture = nullptr;
     SDL_AudioDeviceID audioDevice = 0;
+    JackAudioOutput jackAudio{*this};  // the output instead of audioDevice when JACK plays
     bool running = true;
     std::int32_t sampleRate = 48000;
     std::mutex appMutex;  // serialises the engine and the shared state between threads
