@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <string>
 
+#include "ui/library_messages.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -113,13 +115,26 @@ void JackAudioOutput::service() {
     }
     if (client != nullptr) {
         close();
+        releaseJackMidi();
         SDL_Log("Kelo VA: the JACK server stopped; audio is off until it answers again");
         nextAttempt = now + kRetryMs;
     } else if (static_cast<std::int32_t>(now - nextAttempt) < 0) {
         return;
     } else if (open()) {
         SDL_Log("Kelo VA: audio jack at %d Hz again", static_cast<int>(appliedRate));
+        bool midiBack = false;
+        if (reopenMidi) {
+            // Without the app mutex: opening JACK clients waits for the server, which waits for
+            // this program's process callback. The audio thread only polls the MIDI rings, which
+            // stay in place. The own port opens first; the main loop's device check connects an
+            // input again.
+            std::string error;
+            const StandardErrorToLog quiet("RtMidi");
+            midiBack = app.midi.initialize(error);
+            reopenMidi = false;
+        }
         const std::lock_guard<std::mutex> lock(app.appMutex);
+        if (midiBack) app.midiReady = true;
         app.postStatus("JACK BACK // AUDIO ON", kReturnedMs);
         return;
     } else {
@@ -128,6 +143,20 @@ void JackAudioOutput::service() {
     // Posted again at every attempt, so that it shows until the server returns.
     const std::lock_guard<std::mutex> lock(app.appMutex);
     app.postStatus("JACK STOPPED // AUDIO OFF", kRetryMs + 500);
+}
+
+// With MIDI through JACK as well, its clients died with the server. They are closed now: the JACK
+// library cannot close them once a client of a new server has opened in this process.
+void JackAudioOutput::releaseJackMidi() {
+    if (!app.midiReady || std::string(app.midi.systemName()) != "JACK") return;
+    app.clockSender.stop();
+    app.clockOutput = -1;
+    const std::lock_guard<std::mutex> lock(app.appMutex);
+    app.midiReady = false;
+    app.midi.release();
+    app.selectedMidiInput = -1;
+    app.knownMidiInputs.clear();
+    reopenMidi = true;
 }
 
 // The UI thread holds the app mutex only for short changes it has prepared, so the wait here is

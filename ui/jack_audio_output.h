@@ -1,6 +1,6 @@
-// The program as a JACK client: "Kelo VA" with the outputs out_left and out_right, connected to
-// the system's playback ports unless asked not to. Its process callback renders as the SDL
-// callback does, under the app mutex, with the pattern following the JACK transport while it
+// The program as a JACK client: "Kelo VA Audio" with the outputs out_left and out_right,
+// connected to the system's playback ports unless asked not to. Its process callback renders as the
+// SDL callback does, under the app mutex, with the pattern following the JACK transport while it
 // rolls. A new sample rate reaches the engine from the UI thread; a server that stops is noticed
 // there too, and the client opens again when a server answers.
 #pragma once
@@ -27,7 +27,8 @@ struct AudioChoice {
 
 class JackAudioOutput {
 public:
-    static constexpr const char* kClientName = "Kelo VA";
+    // Beside "Kelo VA", the client the MIDI service opens with its own port "MIDI In".
+    static constexpr const char* kClientName = "Kelo VA Audio";
     // The longest piece rendered in one go (JACK's largest period); longer cycles render in
     // pieces, so no buffer size needs a new allocation.
     static constexpr std::uint32_t kMaxFrames = 8192;
@@ -55,6 +56,7 @@ private:
     void close();
     void applySampleRate(std::uint32_t rate);
     void connectOutputs();
+    void releaseJackMidi();
     static int process(jack_nframes_t frames, void* self);
     static int bufferSizeChanged(jack_nframes_t frames, void* self);
     static int sampleRateChanged(jack_nframes_t rate, void* self);
@@ -65,6 +67,7 @@ private:
     jack_port_t* outputs[2] = {};
     bool chosen = false;
     bool connect = true;
+    bool reopenMidi = false;               // the MIDI service's JACK clients went with the server
     std::unique_ptr<float[]> interleaved;  // kMaxFrames stereo frames
     JackTransportLead transport{48000.0};  // used under the app mutex
     std::uint32_t appliedRate = 0;
