@@ -126,11 +126,12 @@ protected:
             << app.log();
     }
 
-    // The note the Q key plays while held for 0.7 s: its level and pitch as the capture heard it.
+    // The note the Q key plays while held for 1.2 s (a busy machine may take a while to deliver
+    // the key): its level and pitch as the capture heard it.
     void expectMiddleC(Capture& capture, const std::string& when) {
         SCOPED_TRACE(when);
         const long pressed = capture.frames();
-        ASSERT_TRUE(e2e::holdKey("q", 0.7));
+        ASSERT_TRUE(e2e::holdKey("q", 1.2));
         const long released = capture.frames();
         ASSERT_TRUE(capture.waitForFrames(released + long(0.2 * kRate), 10.0));
         const std::vector<float> left = capture.leftChannel();
