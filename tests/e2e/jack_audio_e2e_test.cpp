@@ -82,6 +82,25 @@ public:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // Whether the port's connections become exactly these within the time (a new connection
+    // shows from the next cycle on). The connections last seen are printed when they do not.
+    bool connectedAs(const char* port, const std::vector<std::string>& expected,
+                     double seconds) const {
+        std::vector<std::string> seen;
+        const bool same = e2e::eventually(
+            [&] {
+                seen = connections(port);
+                return seen == expected;
+            },
+            seconds);
+        if (!same) {
+            std::string list;
+            for (const std::string& name : seen)
+                list += " " + name;
+            ADD_FAILURE() << port << " is connected to:" << list;
+        }
+        return same;
+    }
     std::vector<float> leftChannel() const { return {left.begin(), left.begin() + frames()}; }
     std::vector<float> rightChannel() const { return {right.begin(), right.begin() + frames()}; }
 
@@ -168,10 +187,9 @@ TEST_F(JackAudioTest, AKeyPlaysThroughJackAndTheSoundSurvivesTheServer) {
         Capture capture;
         ASSERT_TRUE(capture.ready());
         ASSERT_TRUE(capture.listen(10.0));
-        EXPECT_EQ(capture.connections(kLeft),
-                  (std::vector<std::string>{"kelo-capture:in_left", "system:playback_1"}));
-        EXPECT_EQ(capture.connections(kRight),
-                  (std::vector<std::string>{"kelo-capture:in_right", "system:playback_2"}));
+        EXPECT_TRUE(capture.connectedAs(kLeft, {"kelo-capture:in_left", "system:playback_1"}, 5.0));
+        EXPECT_TRUE(
+            capture.connectedAs(kRight, {"kelo-capture:in_right", "system:playback_2"}, 5.0));
         ASSERT_TRUE(capture.waitForFrames(long(0.3 * kRate), 10.0));
         EXPECT_LT(e2e::rms(capture.leftChannel(), 0, capture.frames()), 1e-6) << "before a key";
         expectMiddleC(capture, "first server");
@@ -214,7 +232,7 @@ TEST_F(JackAudioTest, TheRollingTransportPlaysThePatternAndRunWorksWhenItStands)
     Capture capture;
     ASSERT_TRUE(capture.ready());
     ASSERT_TRUE(capture.listen(10.0));
-    EXPECT_EQ(capture.connections(kLeft), (std::vector<std::string>{"kelo-capture:in_left"}));
+    EXPECT_TRUE(capture.connectedAs(kLeft, {"kelo-capture:in_left"}, 5.0));
     ASSERT_TRUE(capture.waitForFrames(long(1.0 * kRate), 10.0));
     const std::vector<float> before = capture.leftChannel();
     EXPECT_LT(e2e::rms(before, 0, long(before.size())), 1e-6) << "sound before the transport";
