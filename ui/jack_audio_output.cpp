@@ -117,10 +117,11 @@ void JackAudioOutput::service() {
         close();
         releaseJackMidi();
         SDL_Log("Kelo VA: the JACK server stopped; audio is off until it answers again");
-        nextAttempt = now + kRetryMs;
+        failedAttempts = 0;
     } else if (static_cast<std::int32_t>(now - nextAttempt) < 0) {
         return;
     } else if (open()) {
+        failedAttempts = 0;
         SDL_Log("Kelo VA: audio jack at %d Hz again", static_cast<int>(appliedRate));
         bool midiBack = false;
         if (reopenMidi) {
@@ -138,11 +139,13 @@ void JackAudioOutput::service() {
         app.postStatus("JACK BACK // AUDIO ON", kReturnedMs);
         return;
     } else {
-        nextAttempt = now + kRetryMs;
+        failedAttempts = std::min(failedAttempts + 1, kQuickAttempts);
     }
+    const std::uint32_t wait = failedAttempts < kQuickAttempts ? kRetryMs : kSlowRetryMs;
+    nextAttempt = now + wait;
     // Posted again at every attempt, so that it shows until the server returns.
     const std::lock_guard<std::mutex> lock(app.appMutex);
-    app.postStatus("JACK STOPPED // AUDIO OFF", kRetryMs + 500);
+    app.postStatus("JACK STOPPED // AUDIO OFF", wait + 500);
 }
 
 // With MIDI through JACK as well, its clients died with the server. They are closed now: the JACK

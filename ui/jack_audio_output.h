@@ -32,8 +32,11 @@ public:
     // The longest piece rendered in one go (JACK's largest period); longer cycles render in
     // pieces, so no buffer size needs a new allocation.
     static constexpr std::uint32_t kMaxFrames = 8192;
-    // How often a server that stopped is looked for again.
+    // How often a server that stopped is looked for again: often at first (a restart), then
+    // less often, as each failed attempt costs the JACK library a little memory.
     static constexpr std::uint32_t kRetryMs = 2000;
+    static constexpr std::uint32_t kSlowRetryMs = 10000;
+    static constexpr int kQuickAttempts = 15;
 
     explicit JackAudioOutput(VaApp& app);
     ~JackAudioOutput();
@@ -72,6 +75,7 @@ private:
     JackTransportLead transport{48000.0};  // used under the app mutex
     std::uint32_t appliedRate = 0;
     std::uint32_t nextAttempt = 0;  // SDL ticks
+    int failedAttempts = 0;
     std::uint32_t loggedBufferFrames = 0;
     // From JACK's threads to the UI thread.
     std::atomic<bool> stopped{false};
