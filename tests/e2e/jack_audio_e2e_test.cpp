@@ -163,7 +163,9 @@ protected:
         const long length = long(0.3 * kRate);
         EXPECT_GT(e2e::rms(left, from, length), 0.02);
         EXPECT_GT(e2e::rms(right, from, length), 0.02);
-        EXPECT_NEAR(e2e::peakFrequency(left, from, length, 200.0, 330.0, kRate), 261.63, 1.5);
+        // Middle C, not its neighbours (247 and 277 Hz): a cycle the capture missed on a busy
+        // machine joins the signal with a jump, which moves the peak by a hertz or two.
+        EXPECT_NEAR(e2e::peakFrequency(left, from, length, 200.0, 330.0, kRate), 261.63, 4.0);
     }
 
     void stop(e2e::AppRun& app) {
