@@ -195,6 +195,10 @@ TEST_F(JackAudioTest, AKeyPlaysThroughJackAndTheSoundSurvivesTheServer) {
         ASSERT_TRUE(capture.waitForFrames(long(0.3 * kRate), 10.0));
         EXPECT_LT(e2e::rms(capture.leftChannel(), 0, capture.frames()), 1e-6) << "before a key";
         expectMiddleC(capture, "first server");
+        // A larger period while playing: the program renders whatever the cycle asks for.
+        ASSERT_EQ(e2e::runCommand({"jack_bufsize", "2048"}), 0);
+        ASSERT_TRUE(capture.waitForFrames(capture.frames() + long(0.3 * kRate), 10.0));
+        expectMiddleC(capture, "2048 frames a cycle");
     }
 
     server.reset();  // the server ends
