@@ -66,13 +66,30 @@ int restoreFactory() {
     return cli::kExitOk;
 }
 
-int play() {
+ui::AudioChoice audioChoice(const cli::CommandLine& line) {
+    ui::AudioChoice choice;
+    switch (line.audio) {
+        case cli::AudioOutput::Auto:
+            choice.backend = ui::AudioBackend::Auto;
+            break;
+        case cli::AudioOutput::Jack:
+            choice.backend = ui::AudioBackend::Jack;
+            break;
+        case cli::AudioOutput::Sdl:
+            choice.backend = ui::AudioBackend::Sdl;
+            break;
+    }
+    choice.connect = line.connectAudio;
+    return choice;
+}
+
+int play(const ui::AudioChoice& choice) {
     // The application embeds the engine and its motion lanes: too large for the stack. It lives
     // outside the guard below, so its destructor (which saves a held recording and the session)
     // always runs.
     auto app = std::make_unique<ui::VaApp>();
     try {
-        if (!app->initialize()) return 1;
+        if (!app->initialize(choice)) return 1;
         return app->run();
     } catch (const std::exception& error) {
         SDL_Log("Kelo VA stopped on an error: %s", error.what());
@@ -107,5 +124,5 @@ int main(int argc, char** argv) {
             break;
     }
     if (line.verbose) SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_DEBUG);
-    return play();
+    return play(audioChoice(line));
 }

@@ -55,6 +55,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool sawAction = false;
     bool sawLoops = false;
     bool sawRate = false;
+    std::string playingOption;  // --audio or --no-connect: they go with playing only
     std::vector<std::string> positional;
     auto setAction = [&](Action action, const std::string& option) -> bool {
         if (sawAction && line.action != action) {
@@ -113,6 +114,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                                   std::to_string(kMaximumRenderRate) + " Hz, not '" + value + "'");
             }
             sawRate = true;
+        } else if (argument == "--audio") {
+            std::string value;
+            if (!takeValue(value)) return usageError("'--audio' needs auto, jack or sdl");
+            if (value == "auto") {
+                line.audio = AudioOutput::Auto;
+            } else if (value == "jack") {
+                line.audio = AudioOutput::Jack;
+            } else if (value == "sdl") {
+                line.audio = AudioOutput::Sdl;
+            } else {
+                return usageError("'--audio' takes auto, jack or sdl, not '" + value + "'");
+            }
+            playingOption = argument;
+        } else if (argument == "--no-connect") {
+            if (hasInline) return usageError("'" + argument + "' takes no value");
+            line.connectAudio = false;
+            playingOption = argument;
         } else if (argument == "--") {
             for (++index; index < arguments.size(); ++index)
                 positional.push_back(arguments[index]);
@@ -123,6 +141,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
 
+    if (line.action != Action::Play && !playingOption.empty()) {
+        return usageError("'" + playingOption + "' goes with playing, not with another command");
+    }
     if (line.action == Action::Render) {
         if (positional.size() != 2) {
             return usageError("'--render' takes two file names: IN.kva OUT.wav");
@@ -155,6 +176,13 @@ std::string helpText() {
            "  --loops N                passes of the pattern to render (1 to 100, default 2)\n"
            "  --rate HZ                sample rate of the rendered file (22050 to 192000,\n"
            "                           default 48000)\n"
+           "  --audio auto|jack|sdl    where the sound goes: jack plays as the JACK client\n"
+           "                           \"Kelo VA Audio\" (ports out_left and out_right), sdl\n"
+           "                           through the desktop's sound output; auto (the\n"
+           "                           default) takes JACK when a JACK server is running and\n"
+           "                           SDL_AUDIODRIVER names no output\n"
+           "  --no-connect             as a JACK client, leave the outputs unconnected\n"
+           "                           (a patchbay connects them)\n"
            "  --restore-factory        copy the factory performances into the patch slots\n"
            "                           that hold no file; slots that hold one are kept\n"
            "  -v, --verbose            also log the audio and MIDI libraries' own messages\n"
@@ -175,8 +203,12 @@ std::string helpText() {
            "  octave-keys          - and = shift the computer keyboard by octaves\n"
            "  exports-in-music     exports go to \"Kelo VA\" in the Music folder\n"
            "\n"
-           "Exit status: 0 when done, 1 when a file is missing or damaged or the work failed,\n"
-           "2 when the command line is wrong.\n";
+           "JACK: while the JACK transport rolls, the pattern follows its tempo and position;\n"
+           "when it stops, so does the pattern, and RUN on the panel works again.\n"
+           "\n"
+           "Exit status: 0 when done, 1 when a file is missing or damaged, the work failed\n"
+           "or no audio output opened (--audio jack and no JACK server running), 2 when the\n"
+           "command line is wrong.\n";
 }
 
 std::string versionText() {

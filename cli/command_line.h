@@ -23,6 +23,10 @@ inline constexpr int kExitUsage = 2;
 
 enum class Action { Play, Help, Version, Render, RestoreFactory, UsageError };
 
+// Where the program's sound goes: JACK when a JACK server answers, else SDL's output (Auto); or
+// only the one named.
+enum class AudioOutput { Auto, Jack, Sdl };
+
 struct CommandLine {
     Action action = Action::Play;
     std::string input;   // --render: the performance to read
@@ -30,7 +34,9 @@ struct CommandLine {
     int loops = kDefaultLoops;
     int rate = kDefaultRenderRate;
     bool verbose = false;  // the audio and MIDI libraries' own messages go to the log too
-    std::string error;     // UsageError: what was wrong, in one line
+    AudioOutput audio = AudioOutput::Auto;
+    bool connectAudio = true;  // JACK: the outputs go to the system's playback ports
+    std::string error;         // UsageError: what was wrong, in one line
 };
 
 // The arguments after the program's name.

@@ -34,7 +34,12 @@ struct MidiService::State {
 MidiService::MidiService() : state(std::make_unique<State>()) {}
 
 MidiService::~MidiService() {
+    release();
+}
+
+void MidiService::release() {
     state->input.close();
+    state->input.attach(nullptr);
     state->output.release();
     state->system.release();
 }

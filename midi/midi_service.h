@@ -28,6 +28,9 @@ public:
     // the program's own input port and lists the devices. False, with the library's error text,
     // when neither can be opened.
     bool initialize(std::string& error);
+    // Closes the device input, the output and the MIDI system's clients (a JACK server that
+    // stopped leaves them dead); initialize opens them again.
+    void release();
     void refreshDevices();
     // The input devices as they are now, without changing the lists or the selection (the
     // program's own ports left out); empty before initialize.

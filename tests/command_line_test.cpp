@@ -102,6 +102,23 @@ TEST(CommandLine, ArgumentsGiveOneActionOrAUsageError) {
          48000,
          "cannot be combined"},
         {{"--version=1"}, Action::UsageError, "", "", 2, 48000, "takes no value"},
+        {{"--audio"}, Action::UsageError, "", "", 2, 48000, "needs auto, jack or sdl"},
+        {{"--audio", "alsa"}, Action::UsageError, "", "", 2, 48000, "not 'alsa'"},
+        {{"--no-connect=yes"}, Action::UsageError, "", "", 2, 48000, "takes no value"},
+        {{"--render", "a", "b", "--audio", "jack"},
+         Action::UsageError,
+         "",
+         "",
+         2,
+         48000,
+         "'--audio' goes with playing"},
+        {{"--restore-factory", "--no-connect"},
+         Action::UsageError,
+         "",
+         "",
+         2,
+         48000,
+         "'--no-connect' goes with playing"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -125,10 +142,31 @@ TEST(CommandLine, ArgumentsGiveOneActionOrAUsageError) {
     EXPECT_FALSE(cli::parseCommandLine({}).verbose);
 }
 
+TEST(CommandLine, AudioChoosesTheOutputAndNoConnectLeavesJackPortsAlone) {
+    struct Choice {
+        std::vector<std::string> arguments;
+        cli::AudioOutput audio;
+        bool connect;
+    };
+    const Choice choices[] = {
+        {{}, cli::AudioOutput::Auto, true},
+        {{"--audio", "jack"}, cli::AudioOutput::Jack, true},
+        {{"--audio=sdl"}, cli::AudioOutput::Sdl, true},
+        {{"--audio", "jack", "--audio", "auto"}, cli::AudioOutput::Auto, true},
+        {{"--no-connect", "--audio=jack", "-v"}, cli::AudioOutput::Jack, false},
+    };
+    for (const Choice& choice : choices) {
+        const cli::CommandLine parsed = cli::parseCommandLine(choice.arguments);
+        ASSERT_EQ(parsed.action, Action::Play) << parsed.error;
+        EXPECT_EQ(parsed.audio, choice.audio);
+        EXPECT_EQ(parsed.connectAudio, choice.connect);
+    }
+}
+
 TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     const std::string help = cli::helpText();
     for (const char* option : {"--render", "--loops", "--rate", "--restore-factory", "--verbose",
-                               "--help", "--version", "Exit status"}) {
+                               "--audio", "--no-connect", "--help", "--version", "Exit status"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(cli::versionText(), "kelo-va 0.4.1\n");

@@ -56,6 +56,7 @@ VaApp::VaApp() : patchScratch(std::make_unique<formats::PatchContents>()) {
 
 VaApp::~VaApp() {
     if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
+    jackAudio.stop();
     // No callback runs from here on: the engine is the UI thread's again.
     engine.setLive(false);
     saveAsDialog.close();
@@ -76,7 +77,7 @@ VaApp::~VaApp() {
     SDL_Quit();
 }
 
-bool VaApp::initialize() {
+bool VaApp::initialize(const AudioChoice& choice) {
     routeLibraryMessagesToLog();
     SDL_SetHint("SDL_IME_SHOW_UI", "0");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
@@ -150,7 +151,13 @@ bool VaApp::initialize() {
     restoreSession();
     recoverExportTakes();
 
-    if (!initializeAudio()) {
+    if (!initializeAudio(choice)) {
+        if (choice.backend == AudioBackend::Jack) {
+            const char* server = SDL_getenv("JACK_DEFAULT_SERVER");
+            SDL_Log("Kelo VA initialization failed: %s",
+                    jackStartFailure(server != nullptr ? server : "").c_str());
+            return false;
+        }
         const char* driver = SDL_GetCurrentAudioDriver();
         const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
         SDL_Log("Kelo VA initialization failed: %s",
@@ -159,13 +166,22 @@ bool VaApp::initialize() {
                     .c_str());
         return false;
     }
-    const char* audioDriver = SDL_GetCurrentAudioDriver();
+    const char* audioDriver = jackAudio.inUse() ? "jack" : SDL_GetCurrentAudioDriver();
     SDL_Log("Kelo VA: audio %s at %d Hz, MIDI %s", audioDriver != nullptr ? audioDriver : "none",
             sampleRate, midiReady ? midi.systemName() : "none");
     return true;
 }
 
-bool VaApp::initializeAudio() {
+bool VaApp::initializeAudio(const AudioChoice& choice) {
+    // A JACK server that answers takes the sound unless SDL's output was asked for, by the
+    // command line or by naming one of its drivers.
+    const char* sdlDriver = SDL_getenv("SDL_AUDIODRIVER");
+    const bool sdlNamed = sdlDriver != nullptr && sdlDriver[0] != '\0';
+    if (choice.backend == AudioBackend::Jack ||
+        (choice.backend == AudioBackend::Auto && !sdlNamed)) {
+        if (jackAudio.start(choice.connect)) return true;
+        if (choice.backend == AudioBackend::Jack) return false;
+    }
     // The audio subsystem starts after the window, so a failure here can be explained in full.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec desired{};
@@ -195,10 +211,21 @@ void VaApp::audioCallback(void* userdata, Uint8* stream, int length) {
                      static_cast<std::uint64_t>(std::max(length, 0) / 8));
 }
 
-void VaApp::renderAudio(float* out, std::uint64_t frames) {
+void VaApp::renderAudio(float* out, std::uint64_t frames, audio::TransportFollower* transport) {
     engine.beforeRender();
     beforeRenderMidiClock(frames);
-    synth.render(out, frames);
+    if (transport == nullptr) {
+        synth.render(out, frames);
+    } else {
+        for (std::uint64_t done = 0; done < frames;) {
+            const auto wanted = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(frames - done, JackAudioOutput::kMaxFrames));
+            const std::uint32_t count = transport->steer(synth, wanted);
+            synth.render(out + 2 * done, count);
+            transport->advance(count);
+            done += count;
+        }
+    }
     clockFollower.afterRender(frames);
     engine.afterRender();
     if (exportRecording.load(std::memory_order_acquire) && frames > 0) {
@@ -240,6 +267,7 @@ int VaApp::run() {
         serviceAudioExport();  // files and the Save As dialog, without the lock
         serviceSession();
         serviceSessionManager();
+        jackAudio.service();
         if (running) {
             renderWhenDue();
         } else {

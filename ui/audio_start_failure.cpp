@@ -20,4 +20,11 @@ std::string audioStartFailure(const std::string& driver, const std::string& erro
     return line;
 }
 
+std::string jackStartFailure(const std::string& server) {
+    return "no JACK server is running (asked for with --audio jack; server \"" +
+           (server.empty() ? std::string("default") : server) +
+           "\"). Start the JACK server first (jackd -d alsa), or leave out '--audio jack' to "
+           "play through the desktop's sound output.";
+}
+
 }  // namespace ui

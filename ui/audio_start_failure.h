@@ -10,4 +10,8 @@ namespace ui {
 // library's own words; chosen: whether the driver was named by the user (SDL_AUDIODRIVER).
 std::string audioStartFailure(const std::string& driver, const std::string& error, bool chosen);
 
+// JACK was asked for (--audio jack) and no server answered; server: the name it was asked by
+// (JACK_DEFAULT_SERVER), empty for the default one.
+std::string jackStartFailure(const std::string& server);
+
 }  // namespace ui

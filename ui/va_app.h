@@ -18,10 +18,11 @@
 #include "audio/virtual_analog_synth.h"
 #include "formats/patch_file.h"
 #include "midi/midi_service.h"
-#include "ui/engine_link.h"
 #include "panel/panel_gestures.h"
+#include "ui/engine_link.h"
 #include "ui/export_recorder.h"
 #include "ui/frame_pacer.h"
+#include "ui/jack_audio_output.h"
 #include "ui/midi_clock_follower.h"
 #include "ui/midi_clock_sender.h"
 #include "ui/midi_learn.h"
@@ -53,7 +54,8 @@ public:
     VaApp(const VaApp&) = delete;
     VaApp& operator=(const VaApp&) = delete;
 
-    bool initialize();
+    // The audio goes where choice says (see AudioChoice).
+    bool initialize(const AudioChoice& choice = {});
     int run();
 
     // Note input.
@@ -187,8 +189,11 @@ public:
     void recoverExportTakes();
 
     // What the audio callback does with a device buffer: applies the UI's commands, renders it
-    // and, while an export records, hands it to the export recorder. Takes no lock.
-    void renderAudio(float* out, std::uint64_t frames);
+    // and, while an export records, hands it to the export recorder. Takes no lock. With a
+    // transport to follow, the sequencer is steered by it, the buffer rendered in pieces that end
+    // just after its step boundaries.
+    void renderAudio(float* out, std::uint64_t frames,
+                     audio::TransportFollower* transport = nullptr);
 
     // Skin images.
     bool loadPanel();
@@ -235,7 +240,7 @@ private:
     bool completeExportTake();
     void beginExportSave();
     bool writeExport(const std::filesystem::path& chosen);
-    bool initializeAudio();
+    bool initializeAudio(const AudioChoice& choice);
     static void audioCallback(void* userdata, Uint8* stream, int length);
     void handleEvent(const SDL_Event& event);
     void endDrag();
@@ -251,6 +256,7 @@ public:
     SDL_Texture* knobTexture = nullptr;
     SDL_Texture* buttonTexture = nullptr;
     SDL_AudioDeviceID audioDevice = 0;
+    JackAudioOutput jackAudio{*this};  // the output instead of audioDevice when JACK plays
     bool running = true;
     std::int32_t sampleRate = 48000;
     std::mutex appMutex;  // serialises the engine and the shared state between threads

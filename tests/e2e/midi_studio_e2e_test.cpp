@@ -22,6 +22,14 @@ namespace fs = std::filesystem;
 constexpr double kRate = 48000.0;
 constexpr const char* kOwnPort = "Kelo VA:MIDI In";
 
+// Whether a JACK port has a connection, as jack_lsp lists it: the port's line, then each
+// connection on a line of its own, indented.
+bool portConnected(const std::string& port) {
+    std::string listing;
+    if (e2e::runCommand({"jack_lsp", "-c", port}, &listing) != 0) return false;
+    return listing.rfind(port + "\n", 0) == 0 && listing.find("\n   ") != std::string::npos;
+}
+
 class MidiStudioTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -326,7 +334,9 @@ TEST_F(MidiStudioTest, F9SendsClockWhileTheSequencerRuns) {
     e2e::AppRun app(display.name(), environment());
     start(app);
     keys({"F9"});  // the only output: the listener
-    e2e::sleepSeconds(0.5);
+    // Messages sent before the connection is made are lost: the pattern starts once it is.
+    ASSERT_TRUE(e2e::eventually([] { return portConnected("kelo-test-listener:clock-in"); }, 10.0))
+        << "F9 did not connect the clock output to the listener";
     keys({"space"});
     // The disk audio driver paces its buffers with whole milliseconds, so the program's audio
     // second is not quite a second on the wall: the ticks follow the audio, and so does the
