@@ -6,6 +6,8 @@
 namespace plugin {
 
 inline constexpr const char* kPluginUri = "urn:kelo:va";
+// The plugin's editor, an X11 UI in a shared object of its own.
+inline constexpr const char* kEditorUri = "urn:kelo:va:ui";
 // The state holds one property: the whole performance as the patch file's text.
 inline constexpr const char* kPatchStateKey = "urn:kelo:va#patch";
 

@@ -1,0 +1,132 @@
+// The editor's events, port updates and drawing.
+#include "lv2/ui/kelo_editor.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "lv2/port_table.h"
+#include "lv2/ui/panel_frame.h"
+#include "lv2/ui/report_reader.h"
+
+namespace editor {
+
+KeloEditor::KeloEditor(LV2UI_Write_Function write, LV2UI_Controller controller,
+                       const HostFeatures& features)
+    : urids(features.map), host(write, controller, features.touch, urids) {}
+
+bool KeloEditor::open(const HostFeatures& features) {
+    if (!canvas.open(reinterpret_cast<unsigned long>(features.parent), kDefaultWidth,
+                     kDefaultHeight))
+        return false;
+    if (features.resize != nullptr && features.resize->ui_resize != nullptr)
+        features.resize->ui_resize(features.resize->handle, kDefaultWidth, kDefaultHeight);
+    // Control ports arrive from the host; what the plugin plays after a restore comes from it.
+    host.requestReport();
+    return true;
+}
+
+void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
+                           const void* buffer) {
+    if (buffer == nullptr) return;
+    if (format == 0) {
+        if (size != sizeof(float)) return;
+        float value;
+        std::memcpy(&value, buffer, sizeof value);
+        if (!std::isfinite(value)) return;
+        const int parameter = parameterOfPort(port);
+        if (parameter >= 0) {
+            // The held knob follows the pointer, not the echo of its own writes.
+            if (parameter != drag.held() && state.values[parameter] != value) {
+                state.values[parameter] = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+                changed = true;
+            }
+        } else if (port == plugin::kSequencerRunPort) {
+            changed |= state.running != (value >= 0.5f);
+            state.running = value >= 0.5f;
+        } else if (port == plugin::kPatternPort) {
+            changed |= state.pattern != int(value);
+            state.pattern = int(value);
+        }
+        return;
+    }
+    if (format != urids.eventTransfer || port != plugin::kNotifyPort) return;
+    ParameterValue report;
+    if (!readParameterReport(urids, buffer, size, report) || report.parameter == drag.held())
+        return;
+    if (state.values[report.parameter] != report.value) {
+        state.values[report.parameter] = report.value;
+        changed = true;
+    }
+}
+
+int KeloEditor::idle() {
+    Display* display = canvas.display();
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        handle(event);
+    }
+    if (changed && canvas.renderer() != nullptr) {
+        drawFrame(canvas.renderer(), state);
+        changed = false;
+        exposed = true;
+    }
+    if (exposed) {
+        canvas.present();
+        exposed = false;
+    }
+    return 0;
+}
+
+int KeloEditor::resize(int width, int height) {
+    if (width <= 0 || height <= 0) return 1;
+    if (canvas.fitTo(width, height)) changed = true;
+    return 0;
+}
+
+void KeloEditor::handle(const XEvent& event) {
+    int x = 0;
+    int y = 0;
+    switch (event.type) {
+        case Expose:
+            exposed = true;
+            break;
+        case ConfigureNotify:
+            if (canvas.fitTo(event.xconfigure.width, event.xconfigure.height)) changed = true;
+            break;
+        case ButtonPress:
+            if (event.xbutton.button != Button1) break;
+            canvas.toLogical(event.xbutton.x, event.xbutton.y, x, y);
+            apply(drag.press(x, y, state));
+            break;
+        case MotionNotify:
+            canvas.toLogical(event.xmotion.x, event.xmotion.y, x, y);
+            apply(drag.move(y));
+            break;
+        case ButtonRelease:
+            if (event.xbutton.button == Button1) apply(drag.release());
+            break;
+        default:
+            break;
+    }
+}
+
+void KeloEditor::apply(const KnobCommand& command) {
+    switch (command.kind) {
+        case KnobCommand::Kind::Touch:
+            host.touch(command.parameter, true);
+            break;
+        case KnobCommand::Kind::Set:
+            state.values[command.parameter] = command.value;
+            host.setParameter(command.parameter, command.value);
+            changed = true;
+            break;
+        case KnobCommand::Kind::Release:
+            host.touch(command.parameter, false);
+            break;
+        case KnobCommand::Kind::Nothing:
+            break;
+    }
+}
+
+}  // namespace editor

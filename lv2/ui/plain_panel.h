@@ -1,0 +1,13 @@
+// A plain drawing of the panel: a dark face, every knob a disc with a pointer at its value from
+// 7 to 5 o'clock, and the sequencer's run lamp.
+#pragma once
+
+#include <SDL.h>
+
+#include "lv2/ui/editor_state.h"
+
+namespace editor {
+
+void drawPlainPanel(SDL_Renderer* renderer, const EditorState& state);
+
+}  // namespace editor
