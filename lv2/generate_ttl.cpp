@@ -23,9 +23,9 @@ bool writeFile(const std::string& path, Write write) {
 
 int main(int argc, char** argv) {
     if (argc != 7) {
-        std::fprintf(stderr,
-                     "usage: %s BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR EDITOR_BINARY_NAME\n",
-                     argv[0]);
+        std::fprintf(
+            stderr, "usage: %s BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR EDITOR_BINARY_NAME\n",
+            argv[0]);
         return 2;
     }
     const std::string folder = argv[1];

@@ -7,7 +7,8 @@ namespace editor {
 
 int parameterOfPort(std::uint32_t port) {
     if (port < plugin::kFirstParameterPort || port >= plugin::kSequencerRunPort) return -1;
-    return audio::parameterIndex(plugin::kParameterPorts[port - plugin::kFirstParameterPort].parameter);
+    return audio::parameterIndex(
+        plugin::kParameterPorts[port - plugin::kFirstParameterPort].parameter);
 }
 
 std::int64_t portOfParameter(int parameter) {

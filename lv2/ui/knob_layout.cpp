@@ -15,15 +15,23 @@ constexpr Spots makeSpots() {
     Spots spots{};
     int k = 0;
     for (int row = 0; row < 2; ++row)
-        for (int i = 0; i < 4; ++i) spots[k++] = ui::kLfoKnobs[row][i];
+        for (int i = 0; i < 4; ++i)
+            spots[k++] = ui::kLfoKnobs[row][i];
     for (int row = 0; row < 2; ++row)
-        for (int i = 0; i < 2; ++i) spots[k++] = ui::kOscKnobs[row][i];
-    for (const ui::KnobSpot& spot : ui::kOscUtilityKnobs) spots[k++] = spot;
-    for (const ui::KnobSpot& spot : ui::kMixerKnobs) spots[k++] = spot;
-    for (const ui::KnobSpot& spot : ui::kFilterKnobs) spots[k++] = spot;
-    for (const ui::KnobSpot& spot : ui::kAmpEnvelopeKnobs) spots[k++] = spot;
-    for (const ui::KnobSpot& spot : ui::kFilterEnvelopeKnobs) spots[k++] = spot;
-    for (const ui::KnobSpot& spot : ui::kDelayKnobs) spots[k++] = spot;
+        for (int i = 0; i < 2; ++i)
+            spots[k++] = ui::kOscKnobs[row][i];
+    for (const ui::KnobSpot& spot : ui::kOscUtilityKnobs)
+        spots[k++] = spot;
+    for (const ui::KnobSpot& spot : ui::kMixerKnobs)
+        spots[k++] = spot;
+    for (const ui::KnobSpot& spot : ui::kFilterKnobs)
+        spots[k++] = spot;
+    for (const ui::KnobSpot& spot : ui::kAmpEnvelopeKnobs)
+        spots[k++] = spot;
+    for (const ui::KnobSpot& spot : ui::kFilterEnvelopeKnobs)
+        spots[k++] = spot;
+    for (const ui::KnobSpot& spot : ui::kDelayKnobs)
+        spots[k++] = spot;
     return spots;
 }
 

@@ -7,8 +7,8 @@ namespace editor {
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                            ButtonMotionMask | StructureNotifyMask;
+constexpr long kEventMask =
+    ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | StructureNotifyMask;
 
 }  // namespace
 
@@ -28,9 +28,8 @@ bool X11Canvas::open(unsigned long parent, int width, int height) {
     depth = DefaultDepth(connection, screen);
     // The surface holds pixels exactly as the server's visual lays them out in 32 bits.
     if (visual->c_class != TrueColor || (depth != 24 && depth != 32)) return false;
-    pixelFormat = SDL_MasksToPixelFormatEnum(32, Uint32(visual->red_mask),
-                                             Uint32(visual->green_mask),
-                                             Uint32(visual->blue_mask), 0);
+    pixelFormat = SDL_MasksToPixelFormatEnum(
+        32, Uint32(visual->red_mask), Uint32(visual->green_mask), Uint32(visual->blue_mask), 0);
     if (pixelFormat == SDL_PIXELFORMAT_UNKNOWN) return false;
 
     XSetWindowAttributes attributes = {};

@@ -1,0 +1,160 @@
+// The editor in a real host: jalv.gtk3 (which embeds X11 editors in its GTK window through suil)
+// on a virtual display and a JACK server on its dummy driver. A drag on the editor's cutoff knob
+// must reach the plugin: jalv's dump of what the plugin reports shows the cutoff rising.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "ui/panel_geometry.h"
+
+// After the test framework: Xlib's macros (None among them) would break its headers.
+#include <X11/Xlib.h>
+
+namespace {
+
+// The editor's window inside the host's: the widest window below it without children.
+Window editorWindow(Display* display, Window top) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, top, &root, &parent, &children, &count) == 0) return 0;
+    Window best = 0;
+    int bestWidth = 0;
+    if (count == 0) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, top, &attributes) != 0) best = top;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        const Window found = editorWindow(display, children[i]);
+        XWindowAttributes attributes;
+        if (found != 0 && XGetWindowAttributes(display, found, &attributes) != 0 &&
+            attributes.width > bestWidth) {
+            best = found;
+            bestWidth = attributes.width;
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return best;
+}
+
+// Every cutoff value the plugin reported in jalv's dump, in order.
+std::vector<float> reportedCutoffs(const std::string& dump) {
+    static const std::regex report(
+        R"(patch:property <urn:kelo:va#cutoff> ;\s*patch:value \"([-0-9.eE]+)\")");
+    std::vector<float> values;
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), report);
+         it != std::sregex_iterator(); ++it)
+        values.push_back(std::stof((*it)[1].str()));
+    return values;
+}
+
+bool xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return e2e::runCommand(argv) == 0;
+}
+
+TEST(JalvEditor, TheEditorOpensInJalvAndItsCutoffKnobTurnsThePlugin) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    e2e::JackServer jack("kelo-editor-" + std::to_string(::getpid()));
+    ASSERT_TRUE(jack.ready());
+    ::setenv("DISPLAY", display.name().c_str(), 1);
+    const std::string folder = e2e::makeTemporaryDirectory();
+    const std::string log = folder + "/jalv.log";
+    // Line-buffered, so the dump is in the log as it happens.
+    e2e::Process jalv({"stdbuf", "-oL", "jalv.gtk3", "-d", "-c", "cutoff=0.3", "urn:kelo:va"},
+                      e2e::environmentWith({"LV2_PATH=" KELO_LV2_PATH}), log);
+    ASSERT_TRUE(jalv.started());
+
+    std::string found;
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            return e2e::runCommand({"xdotool", "search", "--name", "^Kelo VA$"}, &found) == 0 &&
+                   !found.empty();
+        },
+        20.0))
+        << e2e::fileText(log);
+    const Window top = std::strtoul(found.c_str(), nullptr, 10);
+    Display* connection = XOpenDisplay(display.name().c_str());
+    ASSERT_NE(connection, nullptr);
+    Window editor = 0;
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            editor = editorWindow(connection, top);
+            return editor != 0 && XGetWindowAttributes(connection, editor, &attributes) != 0 &&
+                   attributes.width >= 384 && attributes.map_state == IsViewable;
+        },
+        10.0));
+    // The editor asked for three quarters of the panel's size.
+    EXPECT_EQ(attributes.width, 1152);
+    EXPECT_EQ(attributes.height, 648);
+
+    // The panel is drawn: the cutoff knob differs from the face beside it.
+    e2e::Screenshot shot;
+    const std::string id = std::to_string(editor);
+    const double scale = std::min(attributes.width / 1536.0, attributes.height / 864.0);
+    const int left = int((attributes.width - 1536 * scale) / 2);
+    const int top_ = int((attributes.height - 864 * scale) / 2);
+    const int knobX = left + int(ui::kFilterKnobs[0].x * scale);
+    const int knobY = top_ + int(ui::kFilterKnobs[0].y * scale);
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            unsigned char r1, g1, b1, r2, g2, b2;
+            return e2e::captureWindow(display.name(), id, shot) &&
+                   shot.at(knobX, knobY, r1, g1, b1) &&
+                   shot.at(left + int(820 * scale), knobY, r2, g2, b2) &&
+                   (r1 != r2 || g1 != g2 || b1 != b2);
+        },
+        10.0));
+    e2e::savePng(shot, KELO_TEST_ARTIFACTS "/jalv_editor.png");
+
+    // The plugin's first report tells the cutoff the host set.
+    ASSERT_TRUE(
+        e2e::eventually([&] { return !reportedCutoffs(e2e::fileText(log)).empty(); }, 10.0));
+    EXPECT_NEAR(reportedCutoffs(e2e::fileText(log)).front(), 0.3f, 1e-6f);
+
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(connection, editor, DefaultRootWindow(connection), knobX,
+                                      knobY, &x, &y, &child));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    for (int up = 10; up <= 60; up += 10)
+        ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y - up)}));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+
+    // 60 pixels at three quarters size are 80 of the panel's: about 0.31 of the cutoff's range,
+    // reported on the way up and at the end.
+    const float expected = 0.3f + 80.0f / 260.0f;
+    std::vector<float> cutoffs;
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            cutoffs = reportedCutoffs(e2e::fileText(log));
+            return std::fabs(cutoffs.back() - expected) < 0.02f;
+        },
+        10.0))
+        << "last reported cutoff " << cutoffs.back();
+    EXPECT_GE(cutoffs.size(), 3u);
+    for (std::size_t i = 1; i < cutoffs.size(); ++i)
+        EXPECT_GE(cutoffs[i], cutoffs[i - 1]);
+
+    e2e::Screenshot after;
+    ASSERT_TRUE(e2e::captureWindow(display.name(), id, after));
+    e2e::savePng(after, KELO_TEST_ARTIFACTS "/jalv_editor_after_drag.png");
+    XCloseDisplay(connection);
+    jalv.signal(SIGTERM);
+    EXPECT_EQ(jalv.wait(10.0), 0) << e2e::fileText(log).substr(0, 4000);
+}
+
+}  // namespace
