@@ -16,6 +16,15 @@ inline std::string parameterPropertyUri(const char* symbol) {
     return std::string(kPluginUri) + "#" + symbol;
 }
 
+// The sequencer as the plugin reports it to its editor on the notification output, each a
+// patch:Set: whether it runs (atom:Bool), the step playing (atom:Int, −1 when none), the
+// pattern's length in steps (atom:Int) and every step's note (an atom:Vector of atom:Int, −1 for a
+// rest).
+inline constexpr const char* kRunningUri = "urn:kelo:va#running";
+inline constexpr const char* kPlayingStepUri = "urn:kelo:va#playing_step";
+inline constexpr const char* kSequenceLengthUri = "urn:kelo:va#sequence_length";
+inline constexpr const char* kSequenceNotesUri = "urn:kelo:va#sequence_notes";
+
 // The factory performances as presets: the plugin's URI, ":preset:" and the preset's own name.
 inline constexpr const char* kPresetUriPrefix = "urn:kelo:va:preset:";
 
