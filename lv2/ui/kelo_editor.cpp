@@ -50,13 +50,7 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         return;
     }
     if (format != urids.eventTransfer || port != plugin::kNotifyPort) return;
-    ParameterValue report;
-    if (!readParameterReport(urids, buffer, size, report) || report.parameter == drag.held())
-        return;
-    if (state.values[report.parameter] != report.value) {
-        state.values[report.parameter] = report.value;
-        changed = true;
-    }
+    changed |= applyReport(urids, buffer, size, drag.held(), state);
 }
 
 int KeloEditor::idle() {

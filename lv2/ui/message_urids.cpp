@@ -18,6 +18,9 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
     atomBlank = id(LV2_ATOM__Blank);
     atomFloat = id(LV2_ATOM__Float);
     atomUrid = id(LV2_ATOM__URID);
+    atomBool = id(LV2_ATOM__Bool);
+    atomInt = id(LV2_ATOM__Int);
+    atomVector = id(LV2_ATOM__Vector);
     patchGet = id(LV2_PATCH__Get);
     patchSet = id(LV2_PATCH__Set);
     patchProperty = id(LV2_PATCH__property);
@@ -26,6 +29,10 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
         const std::string uri = plugin::parameterPropertyUri(port.symbol);
         properties[audio::parameterIndex(port.parameter)] = id(uri.c_str());
     }
+    running = id(plugin::kRunningUri);
+    playingStep = id(plugin::kPlayingStepUri);
+    sequenceLength = id(plugin::kSequenceLengthUri);
+    sequenceNotes = id(plugin::kSequenceNotesUri);
 }
 
 }  // namespace editor

@@ -24,6 +24,9 @@ constexpr Colour kPointer = {240, 180,  60};
 constexpr Colour kScreen  = { 14,  22,  18};
 constexpr Colour kLampOn  = { 90, 230, 120};
 constexpr Colour kLampOff = { 40,  60,  48};
+constexpr Colour kStep    = { 34,  52,  42};
+constexpr Colour kNote    = { 90, 200, 140};
+constexpr Colour kPlaying = {240, 180,  60};
 // clang-format on
 constexpr float kPi = 3.14159265f;
 constexpr float kSweep = 1.5f * kPi;  // 270 degrees from the lowest to the highest value
@@ -56,6 +59,35 @@ void drawPointer(SDL_Renderer* renderer, const ui::KnobSpot& knob, float value) 
     }
 }
 
+// The page of 16 steps holding the step playing (the first page when none plays): a column per
+// step, a bar as high as its note, the playing step marked beneath.
+void drawSteps(SDL_Renderer* renderer, const EditorState& state) {
+    constexpr int kColumns = 16;
+    const int page = state.playingStep >= 0 ? state.playingStep / kColumns : 0;
+    const int top = ui::kSequencerScreen.y + 44;
+    const int bottom = ui::kSequencerScreen.y + ui::kSequencerScreen.h - 16;
+    for (int c = 0; c < kColumns; ++c) {
+        const int step = page * kColumns + c;
+        if (step >= state.sequenceLength) break;
+        const int left = ui::kStepColumnsLeft + c * ui::kStepColumnsWidth / kColumns + 3;
+        const int width = ui::kStepColumnsWidth / kColumns - 6;
+        const SDL_Rect column = {left, top, width, bottom - top - 8};
+        setColour(renderer, kStep);
+        SDL_RenderFillRect(renderer, &column);
+        if (state.notes[step] >= 0) {
+            const int height = 6 + (column.h - 6) * state.notes[step] / 127;
+            const SDL_Rect bar = {left, top + column.h - height, width, height};
+            setColour(renderer, kNote);
+            SDL_RenderFillRect(renderer, &bar);
+        }
+        if (step == state.playingStep) {
+            const SDL_Rect mark = {left, bottom - 4, width, 6};
+            setColour(renderer, kPlaying);
+            SDL_RenderFillRect(renderer, &mark);
+        }
+    }
+}
+
 }  // namespace
 
 void drawPlainPanel(SDL_Renderer* renderer, const EditorState& state) {
@@ -76,6 +108,7 @@ void drawPlainPanel(SDL_Renderer* renderer, const EditorState& state) {
     const SDL_Rect lamp = {ui::kSequencerScreen.x + 12, ui::kSequencerScreen.y + 12, 24, 24};
     setColour(renderer, state.running ? kLampOn : kLampOff);
     SDL_RenderFillRect(renderer, &lamp);
+    drawSteps(renderer, state);
 }
 
 }  // namespace editor

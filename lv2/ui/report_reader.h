@@ -1,21 +1,19 @@
 // The plugin's reports on its notification output, as the host hands them to the editor: a
-// patch:Set of a parameter's property with its float value.
+// patch:Set of a parameter's property with its float value, or of one of the sequencer's
+// properties (running, the step playing, the pattern's length, its notes).
 #pragma once
 
 #include <cstdint>
 
+#include "lv2/ui/editor_state.h"
 #include "lv2/ui/message_urids.h"
 
 namespace editor {
 
-struct ParameterValue {
-    int parameter = -1;  // parameter id
-    float value = 0.0f;
-};
-
-// The parameter and value a report sets; false for any other message or one that does not fit
-// its buffer. `size` is the buffer's size in bytes as the host gave it.
-bool readParameterReport(const MessageUrids& urids, const void* buffer, std::uint32_t size,
-                         ParameterValue& result);
+// Applies the report in the buffer (`size` bytes, as the host gave it) to the state, leaving the
+// held parameter (the knob under the pointer) alone; true when what the editor shows changed.
+// Any other message, or one that does not fit its buffer, changes nothing.
+bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+                 int heldParameter, EditorState& state);
 
 }  // namespace editor

@@ -149,29 +149,94 @@ TEST_F(EditorTest, AControlPortValueRedrawsItsKnobAndNoOther) {
         idleUntil(*host, [&] { return differing(cutoffBefore, knobPixels(*host, kCutoff)) == 0; }));
 }
 
-// The plugin's own report of what it plays, a patch:Set on its notification output.
+// The plugin's reports on its notification output: a patch:Set of one property.
+class Report {
+public:
+    Report(EditorHost& host, const char* property) : host(host) {
+        map = {&host, [](LV2_URID_Map_Handle h, const char* uri) {
+                   return static_cast<EditorHost*>(h)->map(uri);
+               }};
+        lv2_atom_forge_init(&forge, &map);
+        lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+        lv2_atom_forge_object(&forge, &frame, 0, host.map(LV2_PATCH__Set));
+        lv2_atom_forge_key(&forge, host.map(LV2_PATCH__property));
+        lv2_atom_forge_urid(&forge, host.map(property));
+        lv2_atom_forge_key(&forge, host.map(LV2_PATCH__value));
+    }
+    void sendFloat(float value) {
+        lv2_atom_forge_float(&forge, value);
+        send();
+    }
+    void sendInt(std::int32_t value) {
+        lv2_atom_forge_int(&forge, value);
+        send();
+    }
+    void sendInts(const std::vector<std::int32_t>& values) {
+        lv2_atom_forge_vector(&forge, sizeof(std::int32_t), host.map(LV2_ATOM__Int),
+                              std::uint32_t(values.size()), values.data());
+        send();
+    }
+
+private:
+    void send() {
+        lv2_atom_forge_pop(&forge, &frame);
+        const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
+        host.sendAtom(plugin::kNotifyPort, atom, std::uint32_t(sizeof(LV2_Atom) + atom->size));
+    }
+
+    EditorHost& host;
+    LV2_URID_Map map;
+    LV2_Atom_Forge forge;
+    LV2_Atom_Forge_Frame frame;
+    alignas(8) std::uint8_t buffer[512];
+};
+
 TEST_F(EditorTest, APluginReportRedrawsItsKnob) {
     const std::vector<std::uint32_t> before = settledKnob(*host, kResonance);
     const std::vector<std::uint32_t> cutoffBefore = knobPixels(*host, kCutoff);
-    LV2_URID_Map map = {host.get(), [](LV2_URID_Map_Handle h, const char* uri) {
-                            return static_cast<EditorHost*>(h)->map(uri);
-                        }};
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, &map);
-    alignas(8) std::uint8_t buffer[128];
-    lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
-    LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_object(&forge, &frame, 0, host->map(LV2_PATCH__Set));
-    lv2_atom_forge_key(&forge, host->map(LV2_PATCH__property));
-    lv2_atom_forge_urid(&forge, host->map("urn:kelo:va#resonance"));
-    lv2_atom_forge_key(&forge, host->map(LV2_PATCH__value));
-    lv2_atom_forge_float(&forge, 0.95f);
-    lv2_atom_forge_pop(&forge, &frame);
-    const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
-    host->sendAtom(plugin::kNotifyPort, atom, std::uint32_t(sizeof(LV2_Atom) + atom->size));
+    Report(*host, "urn:kelo:va#resonance").sendFloat(0.95f);
     ASSERT_TRUE(
         idleUntil(*host, [&] { return differing(before, knobPixels(*host, kResonance)) > 50; }));
     EXPECT_EQ(differing(cutoffBefore, knobPixels(*host, kCutoff)), 0);
+}
+
+// The pixels of one step's column on the sequencer screen.
+std::vector<std::uint32_t> stepColumn(EditorHost& host, int column) {
+    const int left = ui::kStepColumnsLeft + column * ui::kStepColumnsWidth / 16;
+    // A disc inside the column, over its lower part where note bars and the playing mark are.
+    const ui::KnobSpot middle = {left + ui::kStepColumnsWidth / 32, ui::kSequencerScreen.y + 90,
+                                 ui::kStepColumnsWidth / 32 - 4};
+    return knobPixels(host, middle);
+}
+
+// The sequencer as the plugin reports it: a step's note shows in its column, the step playing is
+// marked, and a step on the second page shows that page.
+TEST_F(EditorTest, TheSequencerScreenShowsTheReportedNotesAndPlayingStep) {
+    settledKnob(*host, kCutoff);
+    std::vector<std::vector<std::uint32_t>> columns;
+    for (int c = 0; c < 16; ++c)
+        columns.push_back(stepColumn(*host, c));
+    auto changedColumns = [&] {
+        std::vector<int> changed;
+        for (int c = 0; c < 16; ++c) {
+            if (differing(columns[std::size_t(c)], stepColumn(*host, c)) > 0) changed.push_back(c);
+        }
+        return changed;
+    };
+    Report(*host, "urn:kelo:va#sequence_length").sendInt(32);
+    std::vector<std::int32_t> notes(64, -1);
+    notes[2] = 60;
+    notes[16 + 9] = 72;
+    Report(*host, "urn:kelo:va#sequence_notes").sendInts(notes);
+    ASSERT_TRUE(idleUntil(*host, [&] { return changedColumns() == std::vector<int>{2}; }))
+        << changedColumns().size();
+
+    Report(*host, "urn:kelo:va#playing_step").sendInt(5);
+    ASSERT_TRUE(idleUntil(*host, [&] { return changedColumns() == std::vector<int>{2, 5}; }));
+
+    // Step 26 plays: the second page, its note on column 9, the mark on column 10.
+    Report(*host, "urn:kelo:va#playing_step").sendInt(26);
+    ASSERT_TRUE(idleUntil(*host, [&] { return changedColumns() == std::vector<int>{9, 10}; }));
 }
 
 struct DragCase {
