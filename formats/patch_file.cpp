@@ -294,10 +294,14 @@ PatchReadResult readPatchFile(const std::filesystem::path& path, PatchContents& 
 }
 
 void applyPatch(const PatchContents& contents, VirtualAnalogSynth& synth, std::string& name) {
+    if (contents.hasName) name = contents.name;
+    applyPerformance(contents, synth);
+}
+
+void applyPerformance(const PatchContents& contents, VirtualAnalogSynth& synth) {
     synth.setSequencerRunning(false);
     synth.clearSequence();
     synth.setParameterValue(VaParameter::FilterEnvAmount, 1.0f);
-    if (contents.hasName) name = contents.name;
     if (contents.hasTempo) synth.setSequenceTempo(contents.tempo);
     if (contents.hasLength) synth.setSequenceLength(contents.length);
     for (int id = 0; id < audio::kParameterCount; ++id) {

@@ -64,6 +64,9 @@ PatchReadResult readPatchFile(const std::filesystem::path& path, PatchContents& 
 // Applies parsed contents as a load does: stops the sequencer, clears the sequence and motion,
 // sets the filter envelope amount to its maximum, then sets everything the file held.
 void applyPatch(const PatchContents& contents, audio::VirtualAnalogSynth& synth, std::string& name);
+// The same without the name: what the engine takes, allocating nothing (the audio thread may call
+// it).
+void applyPerformance(const PatchContents& contents, audio::VirtualAnalogSynth& synth);
 
 // The engine's whole performance and a name, as contents with every item present.
 void capturePatch(const audio::VirtualAnalogSynth& synth, const std::string& name,

@@ -1,7 +1,6 @@
-// Reading the host's time:Position and placing the sequencer's steps on its grid.
+// Reading the host's time:Position.
 #include "lv2/host_transport.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <lv2/atom/atom.h>
@@ -9,19 +8,7 @@
 
 namespace plugin {
 
-namespace {
-
-// A step of the song as a step of the pattern.
-int wrap(double step, int length) {
-    const double within = std::fmod(step, static_cast<double>(length));
-    if (!std::isfinite(within)) return 0;
-    const int index = static_cast<int>(within < 0.0 ? within + length : within);
-    return std::clamp(index, 0, length - 1);
-}
-
-}  // namespace
-
-HostTransport::HostTransport(double rate, LV2_URID_Map* map) : sampleRate(rate) {
+HostTransport::HostTransport(double rate, LV2_URID_Map* map) : follower(rate) {
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
     urids = {id(LV2_ATOM__Object),         id(LV2_ATOM__Blank),    id(LV2_ATOM__Int),
              id(LV2_ATOM__Long),           id(LV2_ATOM__Float),    id(LV2_ATOM__Double),
@@ -53,6 +40,12 @@ bool HostTransport::number(const AtomRef& atom, double& value) const {
     return std::isfinite(value);
 }
 
+std::optional<double> HostTransport::numberOf(const AtomRef& atom) const {
+    double value = 0.0;
+    if (!number(atom, value)) return std::nullopt;
+    return value;
+}
+
 AtomRef* HostTransport::field(Fields& fields, std::uint32_t key) const {
     if (key == urids.bar) return &fields.bar;
     if (key == urids.barBeat) return &fields.barBeat;
@@ -75,56 +68,16 @@ void HostTransport::readPosition(const AtomRef& position, float ownTempo) {
         AtomRef* slot = field(fields, key);
         if (slot != nullptr && slot->body == nullptr) *slot = atom;  // the first of a key counts
     }
-    if (!heard) beatsPerMinute = ownTempo;
-    heard = true;
-    double value = 0.0;
-    if (number(fields.beatsPerMinute, value) && value > 0.0) beatsPerMinute = value;
-    if (number(fields.beatUnit, value) && value >= 1.0) beatUnit = value;
-    if (number(fields.beatsPerBar, value) && value > 0.0) beatsPerBar = value;
-    if (number(fields.speed, value)) speed = value;
-
-    double barNumber = 0.0;
-    double frameNumber = 0.0;
-    if (number(fields.barBeat, value)) {
-        if (!number(fields.bar, barNumber)) barNumber = std::floor(beats / beatsPerBar);
-        beats = barNumber * beatsPerBar + value;
-    } else if (number(fields.beat, value)) {
-        beats = value;
-    } else if (number(fields.frame, frameNumber)) {
-        beats = frameNumber / sampleRate * beatsPerMinute / 60.0;
-    }
-}
-
-bool HostTransport::rolling() const {
-    return heard && speed > 0.0 && beatsPerMinute > 0.0;
-}
-
-std::uint32_t HostTransport::steer(audio::VirtualAnalogSynth& synth, std::uint32_t wanted) {
-    if (!rolling()) {
-        if (synth.running) synth.setSequencerRunning(false);
-        return wanted;
-    }
-    synth.setSequenceTempo(static_cast<float>(sequencerTempo()));
-    const double framesPerStep = sampleRate * 15.0 / sequencerTempo();
-    const int length = synth.sequenceLength;
-    const double step = beats * stepsPerBeat();
-
-    // The coming boundary; one that passed less than a frame ago still counts as coming, so its
-    // step starts now rather than being skipped.
-    double next = std::ceil(step - 1.0 / framesPerStep);
-    double until = std::max(0.0, (next - step) * framesPerStep);
-    if (synth.running && synth.currentStep == wrap(next, length) && until <= 1.0) {
-        // The engine started that step a fraction of a frame early: it is the one playing.
-        next += 1.0;
-        until += framesPerStep;
-    }
-    synth.alignSequencer(wrap(next, length), until);
-    const double check = std::floor(until) + 1.0;
-    return check < wanted ? static_cast<std::uint32_t>(check) : wanted;
-}
-
-void HostTransport::advance(std::uint32_t frames) {
-    if (rolling()) beats += frames * beatsPerMinute * speed / 60.0 / sampleRate;
+    audio::TransportReport report;
+    report.bar = numberOf(fields.bar);
+    report.barBeat = numberOf(fields.barBeat);
+    report.beat = numberOf(fields.beat);
+    report.beatUnit = numberOf(fields.beatUnit);
+    report.beatsPerBar = numberOf(fields.beatsPerBar);
+    report.beatsPerMinute = numberOf(fields.beatsPerMinute);
+    report.frame = numberOf(fields.frame);
+    report.speed = numberOf(fields.speed);
+    follower.take(report, ownTempo);
 }
 
 }  // namespace plugin

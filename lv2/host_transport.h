@@ -1,13 +1,13 @@
-// The host's transport (time:Position) and the sequencer following it: the pattern runs while the
-// host rolls, at the host's tempo, with step 1 on the first bar of the song and every bar a
-// multiple of the pattern's length after it (a step is a sixteenth note). Between the host's
-// position events the position is carried forward frame by frame.
+// The host's transport as its time:Position events tell it, read into the sequencer's follower of
+// a song's transport.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <lv2/urid/urid.h>
 
+#include "audio/transport_follower.h"
 #include "audio/virtual_analog_synth.h"
 #include "lv2/atom_reader.h"
 
@@ -23,14 +23,13 @@ public:
     // counts, in 4/4.
     void readPosition(const AtomRef& position, float ownTempo);
     // The host has sent a position at least once: from then on it runs the sequencer.
-    bool present() const { return heard; }
-    bool rolling() const;
-    // Before rendering from this point: starts, stops and places the sequencer's steps on the
-    // host's grid. Returns how many of the wanted frames may render before the next check, which
-    // is due just after the coming step boundary.
-    std::uint32_t steer(audio::VirtualAnalogSynth& synth, std::uint32_t wanted);
-    // Carries the position forward over rendered frames.
-    void advance(std::uint32_t frames);
+    bool present() const { return follower.present(); }
+    bool rolling() const { return follower.rolling(); }
+    // See audio::TransportFollower.
+    std::uint32_t steer(audio::VirtualAnalogSynth& synth, std::uint32_t wanted) {
+        return follower.steer(synth, wanted);
+    }
+    void advance(std::uint32_t frames) { follower.advance(frames); }
 
 private:
     struct Urids {
@@ -65,18 +64,10 @@ private:
 
     AtomRef* field(Fields& fields, std::uint32_t key) const;
     bool number(const AtomRef& atom, double& value) const;
-    double stepsPerBeat() const { return 16.0 / beatUnit; }
-    // Quarter notes per minute at the current speed: the sequencer's tempo.
-    double sequencerTempo() const { return beatsPerMinute * speed * 4.0 / beatUnit; }
+    std::optional<double> numberOf(const AtomRef& atom) const;
 
     Urids urids;
-    double sampleRate;
-    bool heard = false;
-    double beats = 0.0;  // song position in the host's beats, bar 1 beat 1 being 0
-    double beatsPerMinute = 120.0;
-    double beatsPerBar = 4.0;
-    double beatUnit = 4.0;
-    double speed = 0.0;
+    audio::TransportFollower follower;
 };
 
 }  // namespace plugin
