@@ -62,57 +62,102 @@ bool xdotool(const std::vector<std::string>& arguments) {
     return e2e::runCommand(argv) == 0;
 }
 
-TEST(JalvEditor, TheEditorOpensInJalvAndItsCutoffKnobTurnsThePlugin) {
-    e2e::VirtualDisplay display;
-    ASSERT_TRUE(display.ready());
-    e2e::JackServer jack("kelo-editor-" + std::to_string(::getpid()));
-    ASSERT_TRUE(jack.ready());
-    ::setenv("DISPLAY", display.name().c_str(), 1);
-    const std::string folder = e2e::makeTemporaryDirectory();
-    const std::string log = folder + "/jalv.log";
-    // Line-buffered, so the dump is in the log as it happens.
-    e2e::Process jalv({"stdbuf", "-oL", "jalv.gtk3", "-d", "-c", "cutoff=0.3", "urn:kelo:va"},
-                      e2e::environmentWith({"LV2_PATH=" KELO_LV2_PATH}), log);
-    ASSERT_TRUE(jalv.started());
+// Every whole-number or true/false report of a property of the plugin in jalv's dump, in order
+// (true as 1, false as 0).
+std::vector<int> reportedNumbers(const std::string& dump, const std::string& name) {
+    const std::regex report("patch:property <urn:kelo:va#" + name +
+                            "> ;\\s*patch:value \"?(-?[0-9]+|true|false)");
+    std::vector<int> values;
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), report);
+         it != std::sregex_iterator(); ++it) {
+        const std::string text = (*it)[1].str();
+        values.push_back(text == "true" ? 1 : text == "false" ? 0 : std::stoi(text));
+    }
+    return values;
+}
 
-    std::string found;
-    ASSERT_TRUE(e2e::eventually(
-        [&] {
-            return e2e::runCommand({"xdotool", "search", "--name", "^Kelo VA$"}, &found) == 0 &&
-                   !found.empty();
-        },
-        20.0))
-        << e2e::fileText(log);
-    const Window top = std::strtoul(found.c_str(), nullptr, 10);
-    Display* connection = XOpenDisplay(display.name().c_str());
-    ASSERT_NE(connection, nullptr);
+// jalv.gtk3 with the plugin and its editor on a display and a JACK server of the test's own;
+// its dump of the plugin's messages in a log.
+class JalvEditor : public ::testing::Test {
+protected:
+    void start(const std::vector<std::string>& controls) {
+        ASSERT_TRUE(display.ready());
+        ASSERT_TRUE(jack.ready());
+        ::setenv("DISPLAY", display.name().c_str(), 1);
+        log = e2e::makeTemporaryDirectory() + "/jalv.log";
+        // Line-buffered, so the dump is in the log as it happens.
+        std::vector<std::string> argv = {"stdbuf", "-oL", "jalv.gtk3", "-d"};
+        for (const std::string& control : controls) {
+            argv.push_back("-c");
+            argv.push_back(control);
+        }
+        argv.push_back("urn:kelo:va");
+        jalv = e2e::Process(argv, e2e::environmentWith({"LV2_PATH=" KELO_LV2_PATH}), log);
+        ASSERT_TRUE(jalv.started());
+        std::string found;
+        ASSERT_TRUE(e2e::eventually(
+            [&] {
+                return e2e::runCommand({"xdotool", "search", "--name", "^Kelo VA$"}, &found) == 0 &&
+                       !found.empty();
+            },
+            20.0))
+            << e2e::fileText(log);
+        const Window top = std::strtoul(found.c_str(), nullptr, 10);
+        connection = XOpenDisplay(display.name().c_str());
+        ASSERT_NE(connection, nullptr);
+        ASSERT_TRUE(e2e::eventually(
+            [&] {
+                editor = editorWindow(connection, top);
+                return editor != 0 && XGetWindowAttributes(connection, editor, &attributes) != 0 &&
+                       attributes.width >= 384 && attributes.map_state == IsViewable;
+            },
+            10.0));
+        scale = std::min(attributes.width / 1536.0, attributes.height / 864.0);
+        left = int((attributes.width - 1536 * scale) / 2);
+        top_ = int((attributes.height - 864 * scale) / 2);
+    }
+
+    void TearDown() override {
+        if (connection != nullptr) XCloseDisplay(connection);
+        if (jalv.started()) {
+            jalv.signal(SIGTERM);
+            EXPECT_EQ(jalv.wait(10.0), 0) << e2e::fileText(log).substr(0, 4000);
+        }
+    }
+
+    int windowX(int logical) const { return left + int(logical * scale); }
+    int windowY(int logical) const { return top_ + int(logical * scale); }
+    std::string editorId() const { return std::to_string(editor); }
+
+    e2e::VirtualDisplay display;
+    e2e::JackServer jack{"kelo-editor-" + std::to_string(::getpid())};
+    e2e::Process jalv;
+    std::string log;
+    Display* connection = nullptr;
     Window editor = 0;
     XWindowAttributes attributes{};
-    ASSERT_TRUE(e2e::eventually(
-        [&] {
-            editor = editorWindow(connection, top);
-            return editor != 0 && XGetWindowAttributes(connection, editor, &attributes) != 0 &&
-                   attributes.width >= 384 && attributes.map_state == IsViewable;
-        },
-        10.0));
+    double scale = 1.0;
+    int left = 0;
+    int top_ = 0;
+};
+
+TEST_F(JalvEditor, TheEditorOpensInJalvAndItsCutoffKnobTurnsThePlugin) {
+    start({"cutoff=0.3"});
+    if (HasFatalFailure()) return;
     // The editor asked for three quarters of the panel's size.
     EXPECT_EQ(attributes.width, 1152);
     EXPECT_EQ(attributes.height, 648);
 
     // The panel is drawn: the cutoff knob differs from the face beside it.
     e2e::Screenshot shot;
-    const std::string id = std::to_string(editor);
-    const double scale = std::min(attributes.width / 1536.0, attributes.height / 864.0);
-    const int left = int((attributes.width - 1536 * scale) / 2);
-    const int top_ = int((attributes.height - 864 * scale) / 2);
-    const int knobX = left + int(ui::kFilterKnobs[0].x * scale);
-    const int knobY = top_ + int(ui::kFilterKnobs[0].y * scale);
+    const std::string id = editorId();
+    const int knobX = windowX(ui::kFilterKnobs[0].x);
+    const int knobY = windowY(ui::kFilterKnobs[0].y);
     ASSERT_TRUE(e2e::eventually(
         [&] {
             unsigned char r1, g1, b1, r2, g2, b2;
             return e2e::captureWindow(display.name(), id, shot) &&
-                   shot.at(knobX, knobY, r1, g1, b1) &&
-                   shot.at(left + int(820 * scale), knobY, r2, g2, b2) &&
+                   shot.at(knobX, knobY, r1, g1, b1) && shot.at(windowX(820), knobY, r2, g2, b2) &&
                    (r1 != r2 || g1 != g2 || b1 != b2);
         },
         10.0));
@@ -141,10 +186,10 @@ TEST(JalvEditor, TheEditorOpensInJalvAndItsCutoffKnobTurnsThePlugin) {
     EXPECT_TRUE(e2e::eventually(
         [&] {
             cutoffs = reportedCutoffs(e2e::fileText(log));
-            return std::fabs(cutoffs.back() - expected) < 0.02f;
+            return !cutoffs.empty() && std::fabs(cutoffs.back() - expected) < 0.02f;
         },
         10.0))
-        << "last reported cutoff " << cutoffs.back();
+        << "last reported cutoff " << (cutoffs.empty() ? -1.0f : cutoffs.back());
     EXPECT_GE(cutoffs.size(), 3u);
     for (std::size_t i = 1; i < cutoffs.size(); ++i)
         EXPECT_GE(cutoffs[i], cutoffs[i - 1]);
@@ -152,9 +197,56 @@ TEST(JalvEditor, TheEditorOpensInJalvAndItsCutoffKnobTurnsThePlugin) {
     e2e::Screenshot after;
     ASSERT_TRUE(e2e::captureWindow(display.name(), id, after));
     e2e::savePng(after, KELO_TEST_ARTIFACTS "/jalv_editor_after_drag.png");
-    XCloseDisplay(connection);
-    jalv.signal(SIGTERM);
-    EXPECT_EQ(jalv.wait(10.0), 0) << e2e::fileText(log).substr(0, 4000);
+}
+
+// The pattern running on its own tempo: the plugin reports the steps as they play and the
+// editor's sequencer screen follows them.
+TEST_F(JalvEditor, TheSequencerScreenFollowsThePlayingStep) {
+    start({"pattern=1", "sequencer_run=1"});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return reportedNumbers(e2e::fileText(log), "playing_step").size() >= 4; }, 15.0))
+        << e2e::fileText(log).substr(0, 4000);
+    const std::string dump = e2e::fileText(log);
+    const std::vector<int> running = reportedNumbers(dump, "running");
+    ASSERT_FALSE(running.empty());
+    for (int told : running)
+        EXPECT_EQ(told, 1);
+    const std::vector<int> lengths = reportedNumbers(dump, "sequence_length");
+    ASSERT_FALSE(lengths.empty());
+    // Each step told after the one before it (a step told again when the editor asked for
+    // everything on opening).
+    const std::vector<int> steps = reportedNumbers(dump, "playing_step");
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        if (steps[i] != steps[i - 1]) {
+            EXPECT_EQ(steps[i], (steps[i - 1] + 1) % lengths.back());
+        }
+    }
+
+    // The screen's picture changes as the mark moves on from step to step.
+    e2e::Screenshot first;
+    ASSERT_TRUE(e2e::captureWindow(display.name(), editorId(), first));
+    auto screenDiffers = [&](const e2e::Screenshot& shot) {
+        int differing = 0;
+        for (int y = ui::kSequencerScreen.y; y < ui::kSequencerScreen.y + ui::kSequencerScreen.h;
+             y += 2) {
+            for (int x = ui::kSequencerScreen.x;
+                 x < ui::kSequencerScreen.x + ui::kSequencerScreen.w; x += 2) {
+                unsigned char r1, g1, b1, r2, g2, b2;
+                if (first.at(windowX(x), windowY(y), r1, g1, b1) &&
+                    shot.at(windowX(x), windowY(y), r2, g2, b2))
+                    differing += r1 != r2 || g1 != g2 || b1 != b2;
+            }
+        }
+        return differing > 20;
+    };
+    e2e::Screenshot later;
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            return e2e::captureWindow(display.name(), editorId(), later) && screenDiffers(later);
+        },
+        10.0));
+    e2e::savePng(later, KELO_TEST_ARTIFACTS "/jalv_editor_sequencer.png");
 }
 
 }  // namespace
