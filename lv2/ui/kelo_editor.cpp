@@ -74,6 +74,7 @@ int KeloEditor::idle() {
 
 int KeloEditor::resize(int width, int height) {
     if (width <= 0 || height <= 0) return 1;
+    canvas.resizeWindow(width, height);
     if (canvas.fitTo(width, height)) changed = true;
     return 0;
 }

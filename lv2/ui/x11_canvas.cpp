@@ -57,6 +57,12 @@ bool X11Canvas::open(unsigned long parent, int width, int height) {
     return softwareRenderer != nullptr;
 }
 
+void X11Canvas::resizeWindow(int width, int height) {
+    XResizeWindow(connection, windowId, unsigned(std::max(width, 1)),
+                  unsigned(std::max(height, 1)));
+    XFlush(connection);
+}
+
 bool X11Canvas::fitTo(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);

@@ -36,6 +36,8 @@ public:
     int width() const { return surfaceWidth; }
     int height() const { return surfaceHeight; }
 
+    // Gives the window that size, for a host that tells the size rather than setting it.
+    void resizeWindow(int width, int height);
     // Makes the surface the window's size when it changed; true when it did (all must be drawn).
     bool fitTo(int width, int height);
     // The renderer to draw a whole logical frame with; null when no surface exists.

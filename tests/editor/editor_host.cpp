@@ -117,6 +117,16 @@ bool EditorHost::rootPosition(int x, int y, int& rootX, int& rootY) {
                                  &child) != 0;
 }
 
+bool EditorHost::tellSize(int width, int height) {
+    const auto* resize = static_cast<const LV2UI_Resize*>(
+        descriptor->extension_data != nullptr ? descriptor->extension_data(LV2_UI__resize)
+                                              : nullptr);
+    if (resize == nullptr || resize->ui_resize == nullptr) return false;
+    XResizeWindow(display, parentWindow, unsigned(width), unsigned(height));
+    XSync(display, False);
+    return resize->ui_resize(handle, width, height) == 0;
+}
+
 void EditorHost::forget() {
     portWrites.clear();
     touchCalls.clear();

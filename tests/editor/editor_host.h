@@ -46,6 +46,9 @@ public:
     int idle();
     // Gives the editor's window a new size, as a host that embeds it does.
     void resizeEditor(int width, int height);
+    // Resizes its own window and tells the editor the size through its resize interface, as a
+    // host that leaves the editor's window to the editor does; false when it has none.
+    bool tellSize(int width, int height);
 
     // The editor window's pixels as 0xRRGGBB, row by row, read from the X server.
     bool capture(std::vector<std::uint32_t>& pixels, int& width, int& height);

@@ -242,10 +242,11 @@ TEST_F(EditorTest, TheSequencerScreenShowsTheReportedNotesAndPlayingStep) {
 struct DragCase {
     int width;
     int height;
+    bool told;  // the host tells the size through the editor's resize interface
 };
 
 void PrintTo(const DragCase& size, std::ostream* out) {
-    *out << size.width << "x" << size.height;
+    *out << size.width << "x" << size.height << (size.told ? " told" : "");
 }
 
 class EditorDragTest : public EditorTest, public ::testing::WithParamInterface<DragCase> {};
@@ -255,7 +256,11 @@ class EditorDragTest : public EditorTest, public ::testing::WithParamInterface<D
 // its aspect, with bars where the window is wider or taller).
 TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
     const DragCase size = GetParam();
-    host->resizeEditor(size.width, size.height);
+    if (size.told) {
+        ASSERT_TRUE(host->tellSize(size.width, size.height));
+    } else {
+        host->resizeEditor(size.width, size.height);
+    }
     host->setControl(kCutoffPort, 0.25f);
     settledKnob(*host, kCutoff);
     host->forget();
@@ -292,11 +297,13 @@ TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, EditorDragTest,
-                         ::testing::Values(DragCase{1152, 648}, DragCase{768, 432},
-                                           DragCase{1100, 480}, DragCase{700, 600}),
+                         ::testing::Values(DragCase{1152, 648, false}, DragCase{768, 432, false},
+                                           DragCase{1100, 480, false}, DragCase{700, 600, false},
+                                           DragCase{960, 540, true}, DragCase{1000, 700, true}),
                          [](const ::testing::TestParamInfo<DragCase>& info) {
                              return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                                    std::to_string(info.param.height) +
+                                    (info.param.told ? "Told" : "");
                          });
 
 // A drag that starts beside the knobs turns nothing; a click on a knob without moving grabs and
