@@ -55,11 +55,12 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
 
 int KeloEditor::idle() {
     Display* display = canvas.display();
-    while (XPending(display) > 0) {
+    while (!closed && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         handle(event);
     }
+    if (closed) return 1;
     if (changed && canvas.renderer() != nullptr) {
         drawFrame(canvas.renderer(), state);
         changed = false;
@@ -85,6 +86,12 @@ void KeloEditor::handle(const XEvent& event) {
     switch (event.type) {
         case Expose:
             exposed = true;
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == canvas.window()) {
+                canvas.forgetWindow();
+                closed = true;
+            }
             break;
         case ConfigureNotify:
             if (canvas.fitTo(event.xconfigure.width, event.xconfigure.height)) changed = true;

@@ -34,7 +34,8 @@ public:
 
     void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
                    const void* buffer);
-    // Reads the window's events and draws when needed; 0 while the editor stays open.
+    // Reads the window's events and draws when needed; 0 while the editor stays open, 1 once the
+    // host destroyed its window.
     int idle();
     // The host gave the window a new size.
     int resize(int width, int height);
@@ -50,6 +51,7 @@ private:
     KnobDrag drag;
     bool changed = true;  // the frame must be drawn again
     bool exposed = true;  // the drawn frame must be put on the window again
+    bool closed = false;  // the window is gone
 };
 
 }  // namespace editor

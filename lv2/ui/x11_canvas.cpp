@@ -10,14 +10,28 @@ namespace {
 constexpr long kEventMask =
     ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | StructureNotifyMask;
 
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 }  // namespace
 
 X11Canvas::~X11Canvas() {
     releaseSurface();
     if (connection == nullptr) return;
+    // A host may destroy its window, and ours with it, before it lets the editor go: the errors
+    // that our window's end then raises are expected, and Xlib's default handler would end the
+    // host. They are swallowed while the connection is flushed, and the host's handler restored.
+    const auto previous = XSetErrorHandler(ignoreError);
     if (context != nullptr) XFreeGC(connection, context);
     if (windowId != 0) XDestroyWindow(connection, windowId);
+    XSync(connection, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(connection);
+}
+
+void X11Canvas::forgetWindow() {
+    windowId = 0;
 }
 
 bool X11Canvas::open(unsigned long parent, int width, int height) {
@@ -58,6 +72,7 @@ bool X11Canvas::open(unsigned long parent, int width, int height) {
 }
 
 void X11Canvas::resizeWindow(int width, int height) {
+    if (windowId == 0) return;
     XResizeWindow(connection, windowId, unsigned(std::max(width, 1)),
                   unsigned(std::max(height, 1)));
     XFlush(connection);
@@ -84,7 +99,7 @@ bool X11Canvas::fitTo(int width, int height) {
 }
 
 void X11Canvas::present() {
-    if (image == nullptr) return;
+    if (image == nullptr || windowId == 0) return;
     XPutImage(connection, windowId, context, image, 0, 0, 0, 0, unsigned(surfaceWidth),
               unsigned(surfaceHeight));
     XFlush(connection);

@@ -32,6 +32,8 @@ public:
     // them cannot be made (whatever was made is released by the destructor).
     bool open(unsigned long parent, int width, int height);
     unsigned long window() const { return windowId; }
+    // The host destroyed the window (with its own): nothing is drawn on it or done to it again.
+    void forgetWindow();
     Display* display() const { return connection; }
     int width() const { return surfaceWidth; }
     int height() const { return surfaceHeight; }

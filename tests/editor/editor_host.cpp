@@ -65,7 +65,7 @@ EditorHost::EditorHost(const std::string& binary, const std::string& displayName
 }
 
 EditorHost::~EditorHost() {
-    if (handle != nullptr) descriptor->cleanup(handle);
+    close();
     if (library != nullptr) dlclose(library);
     if (display != nullptr) XCloseDisplay(display);
 }
@@ -125,6 +125,16 @@ bool EditorHost::tellSize(int width, int height) {
     XResizeWindow(display, parentWindow, unsigned(width), unsigned(height));
     XSync(display, False);
     return resize->ui_resize(handle, width, height) == 0;
+}
+
+void EditorHost::destroyParent() {
+    XDestroyWindow(display, parentWindow);
+    XSync(display, False);
+}
+
+void EditorHost::close() {
+    if (handle != nullptr) descriptor->cleanup(handle);
+    handle = nullptr;
 }
 
 void EditorHost::forget() {

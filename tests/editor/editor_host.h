@@ -55,6 +55,11 @@ public:
     // A point of the editor's window on the screen, for pointer events.
     bool rootPosition(int x, int y, int& rootX, int& rootY);
 
+    // Destroys the host's window, and the editor's in it, as a host that closes its window first.
+    void destroyParent();
+    // Lets the editor go (cleanup); the destructor does it otherwise.
+    void close();
+
     const std::vector<PortWrite>& writes() const { return portWrites; }
     const std::vector<TouchCall>& touches() const { return touchCalls; }
     void forget();  // drops the recorded writes and touches

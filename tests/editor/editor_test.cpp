@@ -239,6 +239,21 @@ TEST_F(EditorTest, TheSequencerScreenShowsTheReportedNotesAndPlayingStep) {
     ASSERT_TRUE(idleUntil(*host, [&] { return changedColumns() == std::vector<int>{9, 10}; }));
 }
 
+// A host that destroys its window before it lets the editor go: the editor says it is closed
+// when idled, and its cleanup, idled first or not, leaves the host running.
+TEST_F(EditorTest, OutlivesItsWindowWhenTheHostDestroysItFirst) {
+    settledKnob(*host, kCutoff);
+    host->destroyParent();
+    EXPECT_TRUE(idleUntil(*host, [&] { return host->idle() == 1; }));
+    host->close();
+
+    EditorHost second(kEditorBinary, display.name());
+    ASSERT_TRUE(second.ready()) << second.error();
+    second.idle();
+    second.destroyParent();
+    second.close();
+}
+
 struct DragCase {
     int width;
     int height;
