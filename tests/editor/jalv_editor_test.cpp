@@ -7,7 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,14 +45,31 @@ Window editorWindow(Display* display, Window top) {
     return best;
 }
 
+// The values the plugin reported for its property urn:kelo:va#<name> in jalv's dump, in order, as
+// written there (without quotes and type): "0.62", "3", "true".
+std::vector<std::string> reportedValues(const std::string& dump, const std::string& name) {
+    const std::string property = "patch:property <urn:kelo:va#" + name + "> ;";
+    const std::string value = "patch:value ";
+    std::vector<std::string> values;
+    for (std::size_t at = dump.find(property); at != std::string::npos;
+         at = dump.find(property, at + 1)) {
+        std::size_t from = dump.find(value, at + property.size());
+        if (from == std::string::npos) break;
+        from += value.size();
+        if (from < dump.size() && dump[from] == '"') ++from;
+        std::size_t to = from;
+        while (to < dump.size() && dump[to] != '"' && dump[to] != ' ' && dump[to] != '\n')
+            ++to;
+        values.push_back(dump.substr(from, to - from));
+    }
+    return values;
+}
+
 // Every cutoff value the plugin reported in jalv's dump, in order.
 std::vector<float> reportedCutoffs(const std::string& dump) {
-    static const std::regex report(
-        R"(patch:property <urn:kelo:va#cutoff> ;\s*patch:value \"([-0-9.eE]+)\")");
     std::vector<float> values;
-    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), report);
-         it != std::sregex_iterator(); ++it)
-        values.push_back(std::stof((*it)[1].str()));
+    for (const std::string& text : reportedValues(dump, "cutoff"))
+        values.push_back(std::stof(text));
     return values;
 }
 
@@ -65,15 +82,17 @@ bool xdotool(const std::vector<std::string>& arguments) {
 // Every whole-number or true/false report of a property of the plugin in jalv's dump, in order
 // (true as 1, false as 0).
 std::vector<int> reportedNumbers(const std::string& dump, const std::string& name) {
-    const std::regex report("patch:property <urn:kelo:va#" + name +
-                            "> ;\\s*patch:value \"?(-?[0-9]+|true|false)");
     std::vector<int> values;
-    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), report);
-         it != std::sregex_iterator(); ++it) {
-        const std::string text = (*it)[1].str();
+    for (const std::string& text : reportedValues(dump, name))
         values.push_back(text == "true" ? 1 : text == "false" ? 0 : std::stoi(text));
-    }
     return values;
+}
+
+// The JACK server's name: one for each build tree, not each run. JACK keeps a server's name in a
+// registry of a few places until a server of that name ends cleanly or starts again, so a run
+// that crashed leaves a place taken only until this build's next run, not for good.
+std::string serverName() {
+    return "kelo-editor-" + std::to_string(std::hash<std::string>{}(KELO_LV2_PATH) % 1000000);
 }
 
 // jalv.gtk3 with the plugin and its editor on a display and a JACK server of the test's own;
@@ -81,6 +100,15 @@ std::vector<int> reportedNumbers(const std::string& dump, const std::string& nam
 class JalvEditor : public ::testing::Test {
 protected:
     void start(const std::vector<std::string>& controls) {
+#ifdef KELO_TSAN_BUILD
+        // As the plugin's own jalv tests: jalv is not built with the race detector.
+        GTEST_SKIP() << "the editor in jalv.gtk3 is tested in the optimised build";
+#endif
+        // With the address sanitizer's runtime preloaded (which a plugin built with it needs in
+        // a host built without), GTK's start in jalv.gtk3 deadlocks before any plugin is loaded;
+        // the editor runs under the sanitizer in this suite's own test host.
+        if (std::string(KELO_PLUGIN_PRELOAD).size() > 0)
+            GTEST_SKIP() << "the editor in jalv.gtk3 is tested in the optimised build";
         ASSERT_TRUE(display.ready());
         ASSERT_TRUE(jack.ready());
         ::setenv("DISPLAY", display.name().c_str(), 1);
@@ -92,7 +120,8 @@ protected:
             argv.push_back(control);
         }
         argv.push_back("urn:kelo:va");
-        jalv = e2e::Process(argv, e2e::environmentWith({"LV2_PATH=" KELO_LV2_PATH}), log);
+        const std::vector<std::string> overrides = {"LV2_PATH=" KELO_LV2_PATH};
+        jalv = e2e::Process(argv, e2e::environmentWith(overrides), log);
         ASSERT_TRUE(jalv.started());
         std::string found;
         ASSERT_TRUE(e2e::eventually(
@@ -125,12 +154,18 @@ protected:
         }
     }
 
-    int windowX(int logical) const { return left + int(logical * scale); }
-    int windowY(int logical) const { return top_ + int(logical * scale); }
-    std::string editorId() const { return std::to_string(editor); }
+    int windowX(int logical) const {
+        return left + int(logical * scale);
+    }
+    int windowY(int logical) const {
+        return top_ + int(logical * scale);
+    }
+    std::string editorId() const {
+        return std::to_string(editor);
+    }
 
     e2e::VirtualDisplay display;
-    e2e::JackServer jack{"kelo-editor-" + std::to_string(::getpid())};
+    e2e::JackServer jack{serverName()};
     e2e::Process jalv;
     std::string log;
     Display* connection = nullptr;
@@ -143,7 +178,7 @@ protected:
 
 TEST_F(JalvEditor, TheEditorOpensInJalvAndItsCutoffKnobTurnsThePlugin) {
     start({"cutoff=0.3"});
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     // The editor asked for three quarters of the panel's size.
     EXPECT_EQ(attributes.width, 1152);
     EXPECT_EQ(attributes.height, 648);
@@ -203,7 +238,7 @@ TEST_F(JalvEditor, TheEditorOpensInJalvAndItsCutoffKnobTurnsThePlugin) {
 // editor's sequencer screen follows them.
 TEST_F(JalvEditor, TheSequencerScreenFollowsThePlayingStep) {
     start({"pattern=1", "sequencer_run=1"});
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_TRUE(e2e::eventually(
         [&] { return reportedNumbers(e2e::fileText(log), "playing_step").size() >= 4; }, 15.0))
         << e2e::fileText(log).substr(0, 4000);
