@@ -303,7 +303,7 @@ float VirtualAnalogSynth::cutoffFrequency(float control) {
     return 20.0f * std::pow(1000.0f, std::pow(c, 0.78f));
 }
 
-float VirtualAnalogSynth::envelopeSeconds(float control, bool release) const {
+float VirtualAnalogSynth::envelopeSeconds(float control, bool release) {
     const float c = clamp(control, 0.0f, 1.0f);
     return release ? 0.004f * std::pow(2000.0f, c) : 0.0015f * std::pow(2600.0f, c);
 }

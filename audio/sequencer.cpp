@@ -66,12 +66,13 @@ int VirtualAnalogSynth::recordSequenceNote(int step, int note, int velocity) {
 
 void VirtualAnalogSynth::transposeSequenceStep(int step, int semitones) {
     VaSequenceStep& target = sequenceStep(step);
-    if (target.note < 0) {
-        target.note = kRestNoteTransposedTo;
-        return;
-    }
-    const long moved = static_cast<long>(target.note) + semitones;
-    target.note = static_cast<int>(clamp(moved, 0L, 127L));
+    target.note = transposedNote(target.note, semitones);
+}
+
+int VirtualAnalogSynth::transposedNote(int note, int semitones) {
+    if (note < 0) return kRestNoteTransposedTo;
+    const long moved = static_cast<long>(note) + semitones;
+    return static_cast<int>(clamp(moved, 0L, 127L));
 }
 
 void VirtualAnalogSynth::setSequenceStepParameter(int step, VaParameter parameter, float value) {

@@ -81,7 +81,7 @@ public:
     static float tuningSemitones(float control);
     static float quantizeTuningControl(float control);
     static float cutoffFrequency(float control);
-    float envelopeSeconds(float control, bool release) const;
+    static float envelopeSeconds(float control, bool release);
     static bool supportsMotionAutomation(VaParameter parameter);
 
     // Voices and rendering.
@@ -130,6 +130,8 @@ public:
     void setSequenceStepNote(int step, int note, int velocity);
     int recordSequenceNote(int step, int note, int velocity);
     void transposeSequenceStep(int step, int semitones);
+    // The note a step holds after a transposition: a rest becomes middle C.
+    static int transposedNote(int note, int semitones);
     void setSequenceStepParameter(int step, VaParameter parameter, float value);
     void recordParameterLock(VaParameter parameter, float value);
     void clearSequence();

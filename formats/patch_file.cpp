@@ -320,6 +320,10 @@ void capturePatch(const VirtualAnalogSynth& synth, const std::string& name,
                   PatchContents& contents) {
     contents.name = name;
     contents.hasName = true;
+    capturePerformance(synth, contents);
+}
+
+void capturePerformance(const VirtualAnalogSynth& synth, PatchContents& contents) {
     contents.tempo = synth.tempo;
     contents.hasTempo = true;
     contents.length = synth.sequenceLength;

@@ -71,6 +71,9 @@ void applyPerformance(const PatchContents& contents, audio::VirtualAnalogSynth& 
 // The engine's whole performance and a name, as contents with every item present.
 void capturePatch(const audio::VirtualAnalogSynth& synth, const std::string& name,
                   PatchContents& contents);
+// The same without the name, which it leaves as it is: allocates nothing (the audio thread may
+// call it).
+void capturePerformance(const audio::VirtualAnalogSynth& synth, PatchContents& contents);
 
 // Writes contents that capturePatch filled; false when the stream failed.
 bool writePatch(std::ostream& out, const PatchContents& contents);

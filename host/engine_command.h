@@ -16,22 +16,27 @@ struct EngineCommand {
         TouchParameter,    // parameter: held by the user from now on
         ReleaseParameter,  // parameter
         RecordMotion,      // parameter, value: a turn recorded into the motion lane
-        NoteOn,            // note, velocity
-        NoteOff,           // note
-        AllNotesOff,       //
-        Sustain,           // flag
-        PitchBend,         // value in semitones
-        Pressure,          // value 0..1
-        SetTempo,          // value in beats per minute
-        SetRunning,        // flag
-        SetRecording,      // flag
-        SetLength,         // count in steps
-        SetStepNote,       // step, note (−1 a rest), velocity
-        TransposeStep,     // step, count in semitones
-        SetStepLock,       // step, parameter, value
-        ClearStep,         // step
-        ClearSequence,     //
-        ApplyPerformance,  // performance: replaces every setting, the sequence and the motion
+        // parameter, value, step: while recording, a turn into the motion lane when the pattern
+        // plays, else a lock on the playing step or, stopped, on this one; with note 1 the value
+        // is read back from the engine, so quantised parameters record their stored position
+        RecordTurn,
+        NoteOn,              // note, velocity
+        NoteOff,             // note
+        AllNotesOff,         //
+        Sustain,             // flag
+        PitchBend,           // value in semitones
+        Pressure,            // value 0..1
+        SetTempo,            // value in beats per minute
+        SetRunning,          // flag
+        SetRecording,        // flag
+        SetLength,           // count in steps
+        SetStepNote,         // step, note (−1 a rest), velocity
+        TransposeStep,       // step, count in semitones
+        SetStepLock,         // step, parameter, value
+        ClearStep,           // step
+        ClearSequence,       //
+        ApplyPerformance,    // performance: replaces every setting, the sequence and the motion
+        CapturePerformance,  // capture: filled with the engine's whole performance (not the name)
     };
 
     Kind kind = Kind::AllNotesOff;
@@ -40,8 +45,9 @@ struct EngineCommand {
     std::int32_t velocity = 0;
     std::int32_t step = 0;
     float value = 0.0f;
-    // Lent to the audio thread until it comes back through EngineHost::returnedPerformance.
+    // Lent to the audio thread until they come back through EngineHost::returnedPerformance.
     const formats::PatchContents* performance = nullptr;
+    formats::PatchContents* capture = nullptr;
 };
 
 }  // namespace host

@@ -43,7 +43,6 @@ const formats::PatchContents* EngineHost::returnedPerformance() {
 void EngineHost::render(float* out, std::uint64_t frames) {
     applyPending();
     synth.render(out, frames);
-    ++blocks;
     publish();
 }
 
@@ -68,6 +67,12 @@ void EngineHost::apply(const EngineCommand& c) {
             break;
         case Kind::RecordMotion:
             if (validParameter(c.parameter)) synth.recordParameterMotion(parameter, c.value);
+            break;
+        case Kind::RecordTurn:
+            if (validParameter(c.parameter)) {
+                recordTurn(parameter, c.note != 0 ? synth.parameterValue(parameter) : c.value,
+                           c.step);
+            }
             break;
         case Kind::NoteOn:
             synth.noteOn(c.note, c.velocity);
@@ -124,12 +129,31 @@ void EngineHost::apply(const EngineCommand& c) {
                 returned.push(c.performance);
             }
             break;
+        case Kind::CapturePerformance:
+            if (c.capture != nullptr) {
+                formats::capturePerformance(synth, *c.capture);
+                returned.push(c.capture);
+            }
+            break;
     }
+}
+
+// While running, a movement goes into the parameter's motion lane at the playing position;
+// otherwise (and always for selectors) it becomes a lock on the playing or the given step.
+void EngineHost::recordTurn(VaParameter parameter, float value, int selectedStep) {
+    if (!synth.recording) return;
+    const int step = synth.currentStep;
+    if (synth.running && step >= 0 &&
+        audio::VirtualAnalogSynth::supportsMotionAutomation(parameter)) {
+        synth.recordParameterMotion(parameter, value);
+        return;
+    }
+    synth.setSequenceStepParameter(step >= 0 ? step : selectedStep, parameter, value);
 }
 
 void EngineHost::publish() {
     EngineSnapshot& s = published.back();
-    s.block = blocks;
+    s.block = ++blocks;
     for (int id = 0; id < audio::kParameterCount; ++id) {
         s.parameters[id] = synth.parameterValue(VaParameter(id));
         s.ownParameters[id] = synth.ownParameterValue(VaParameter(id));

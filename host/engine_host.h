@@ -28,7 +28,7 @@ public:
     bool post(const EngineCommand& command);
     // The newest published snapshot, taken in when there is one.
     const EngineSnapshot& snapshot();
-    // A performance the audio thread applied and no longer reads, or null.
+    // A performance the audio thread applied or filled and no longer touches, or null.
     const formats::PatchContents* returnedPerformance();
 
     // The audio thread: applies what was posted, renders, publishes. Allocates, locks and waits
@@ -42,6 +42,7 @@ public:
 
 private:
     void apply(const EngineCommand& command);
+    void recordTurn(audio::VaParameter parameter, float value, int selectedStep);
 
     audio::VirtualAnalogSynth& synth;
     rt::SpscRing<EngineCommand> commands;

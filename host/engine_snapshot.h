@@ -9,7 +9,7 @@
 namespace host {
 
 struct EngineSnapshot {
-    std::uint64_t block = 0;  // how many blocks had been rendered: 0 before the first
+    std::uint64_t block = 0;  // counts the publications: 1 for the engine as the host found it
     float parameters[audio::kParameterCount] = {};     // what plays
     float ownParameters[audio::kParameterCount] = {};  // the performance's own settings
     float tempo = 120.0f;

@@ -9,19 +9,16 @@
 // the plugin as it was. Saved states carry proof that they are whole (state_seal.h).
 #include "lv2/plugin_state.h"
 
-#include <algorithm>
 #include <new>
-#include <sstream>
 #include <string>
 
 #include "lv2/kelo_plugin.h"
+#include "lv2/saved_performance.h"
 #include "lv2/state_seal.h"
 
 namespace plugin {
 
 namespace {
-
-constexpr std::string_view kHeader = "KELO_VA_PATCH ";
 
 LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
                       std::uint32_t, const LV2_Feature* const*) {
@@ -58,37 +55,7 @@ LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrie
     return LV2_STATE_SUCCESS;
 }
 
-// The checks of a saved performance's patch text.
-bool parsePatchText(std::string_view text, formats::PatchContents& contents) {
-    if (text.size() > formats::kMaxPatchFileBytes) return false;
-    if (text.substr(0, kHeader.size()) != kHeader || text.back() != '\n') return false;
-    if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >
-        formats::kMaxPatchFileLines) {
-        return false;
-    }
-    std::istringstream in{std::string(text)};
-    // A line that cannot be taken fails the whole reading.
-    if (formats::parsePatch(in, contents) != formats::PatchReadResult::Loaded) return false;
-    // A saved performance names everything the patch writer writes.
-    return contents.hasName && contents.hasTempo && contents.hasLength &&
-           std::all_of(std::begin(contents.hasParameter), std::end(contents.hasParameter),
-                       [](bool has) { return has; });
-}
-
 }  // namespace
-
-bool parseSavedPerformance(std::string_view text, formats::PatchContents& contents) {
-    std::string patch;
-    switch (openState(text, patch)) {
-        case StateSeal::Whole:
-            return parsePatchText(patch, contents);
-        case StateSeal::Absent:
-            return parsePatchText(text, contents);
-        case StateSeal::Broken:
-            break;
-    }
-    return false;
-}
 
 const LV2_State_Interface* stateInterface() {
     static const LV2_State_Interface interface = {save, restore};

@@ -6,14 +6,15 @@
 set -euo pipefail
 
 # What building and playing needs: the compiler, SDL2, libpng, X11, ALSA, RtMidi, JACK's client
-# library, the LV2 headers (the plugin builds beside the program) and liblo (OSC, for session
-# managers).
+# library, the LV2 headers (the plugin builds beside the program), the CLAP plugin's C headers
+# (dpf-source: only its headers are used) and liblo (OSC, for session managers).
 play_packages=(
     build-essential cmake pkg-config
     libsdl2-dev libpng-dev libx11-dev libasound2-dev
     # RtMidi and the JACK2 headers in one command: on its own librtmidi-dev pulls JACK1's headers.
     librtmidi-dev libjack-jackd2-dev
     lv2-dev
+    dpf-source
     liblo-dev
 )
 # What the tests need on top.

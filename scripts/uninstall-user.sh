@@ -12,9 +12,13 @@ if [[ ! -f $manifest ]]; then
     exit 1
 fi
 
-# Only paths inside the two places the install writes to are touched.
+# Only paths inside the places the install writes to are touched.
 inside() {
-    [[ $1 == "$prefix" || $1 == "$prefix"/* || $1 == "$HOME/.lv2" || $1 == "$HOME/.lv2"/* ]]
+    local root
+    for root in "$prefix" "$HOME/.lv2" "$HOME/.clap"; do
+        [[ $1 == "$root" || $1 == "$root"/* ]] && return 0
+    done
+    return 1
 }
 
 mapfile -t paths < <(LC_ALL=C sort -r "$manifest")  # a folder's contents before the folder

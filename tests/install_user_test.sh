@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The one-command install for a user, into a temporary home: a host's default plugin search (no
-# LV2_PATH) finds the plugin in ~/.lv2, the desktop entry validates and starts the installed
+# LV2_PATH) finds the plugin in ~/.lv2, the CLAP plugin lies in ~/.clap, the desktop entry validates and starts the installed
 # program, which finds its factory bank under ~/.local; the uninstall leaves the home as it was.
 #   install_user_test.sh SOURCE_FOLDER USER_BUILD_FOLDER [COMPILER_LAUNCHER]
 set -euo pipefail
@@ -20,7 +20,7 @@ fail() {
 # Built beforehand with the real home, so a compiler cache stays out of the temporary one; the
 # install script then finds the tree up to date.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELO_TESTS=OFF \
-    -DKELO_BENCHMARKS=OFF -DKELO_LV2_INSTALL_DIR=.lv2 \
+    -DKELO_BENCHMARKS=OFF -DKELO_LV2_INSTALL_DIR=.lv2 -DKELO_CLAP_INSTALL_DIR=.clap \
     ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher} >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
@@ -38,6 +38,10 @@ KELO_USER_BUILD=$build in_home bash "$source_dir/scripts/install-user.sh" >/dev/
 in_home lv2ls | grep -qx "urn:kelo:va" || fail "lv2ls does not find urn:kelo:va"
 [[ -f $home/.lv2/kelo-va.lv2/kelo_va.so ]] || fail "no plugin in ~/.lv2/kelo-va.lv2"
 [[ ! -e $home/.local/lib/lv2 ]] || fail "a bundle went to ~/.local/lib/lv2, where hosts do not look"
+clap=$home/.clap/kelo-va.clap
+[[ -f $clap ]] || fail "no plugin in ~/.clap"
+nm -D --defined-only "$clap" | grep -q ' clap_entry$' || fail "~/.clap/kelo-va.clap exports no clap_entry"
+[[ ! -e $home/.local/lib/clap ]] || fail "the CLAP plugin went to ~/.local/lib/clap"
 
 desktop=$home/.local/share/applications/io.kelo.KeloVA.desktop
 desktop-file-validate "$desktop" || fail "desktop entry"
@@ -67,6 +71,7 @@ if [[ $before != "$after" ]]; then
     diff <(echo "$before") <(echo "$after") >&2 || true
 fi
 in_home lv2ls | grep -qx "urn:kelo:va" && fail "the plugin is still found after the uninstall"
+[[ ! -e $home/.clap ]] || fail "~/.clap is still there after the uninstall"
 
 if [[ $failures -gt 0 ]]; then
     echo "install for a user: $failures checks failed" >&2

@@ -56,7 +56,8 @@ VaApp::VaApp() : patchScratch(std::make_unique<formats::PatchContents>()) {
 
 VaApp::~VaApp() {
     if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
-    // No callback runs from here on, so nothing below needs the lock.
+    // No callback runs from here on: the engine is the UI thread's again.
+    engine.setLive(false);
     saveAsDialog.close();
     if ((exportRecording || exportHeld) && exportRecorder.holdsAudio()) saveExportAtShutdown();
     try {
@@ -181,24 +182,28 @@ bool VaApp::initializeAudio() {
     sampleRate = obtained.freq;
     synth.setOutputSampleRate(sampleRate);
     exportRecorder.prepare(sampleRate);
+    engine.setLive(true);
     SDL_PauseAudioDevice(audioDevice, 0);
     return true;
 }
 
-// The UI thread holds the app mutex only for short changes it has prepared, so the wait here is
-// brief; nothing below allocates, logs or does I/O.
+// The engine is the audio thread's while the device plays: the UI's changes arrive as commands, so
+// nothing here waits for the UI thread; nothing below allocates, locks, logs or does I/O.
 void VaApp::audioCallback(void* userdata, Uint8* stream, int length) {
     auto* app = static_cast<VaApp*>(userdata);
-    const std::lock_guard<std::mutex> lock(app->appMutex);
     app->renderAudio(reinterpret_cast<float*>(stream),
                      static_cast<std::uint64_t>(std::max(length, 0) / 8));
 }
 
 void VaApp::renderAudio(float* out, std::uint64_t frames) {
+    engine.beforeRender();
     beforeRenderMidiClock(frames);
     synth.render(out, frames);
     clockFollower.afterRender(frames);
-    if (exportRecording && frames > 0) exportRecorder.capture(out, frames);
+    engine.afterRender();
+    if (exportRecording.load(std::memory_order_acquire) && frames > 0) {
+        exportRecorder.capture(out, frames);
+    }
 }
 
 int VaApp::run() {

@@ -74,9 +74,9 @@ void VaApp::restoreSession() {
     }
     {
         const std::lock_guard<std::mutex> lock(appMutex);
-        if (loaded) formats::applyPatch(*patchScratch, synth, patchName);
+        if (loaded) engine.applyPatch(*patchScratch, patchName);
         patchSlot = slot;
-        formats::capturePatch(synth, patchName, session->captureBuffer());
+        engine.capturePatch(patchName, session->captureBuffer());
     }
     slotNames.forget(patchSlot);
     session->baseline(patchSlot, SDL_GetTicks());
@@ -87,7 +87,7 @@ void VaApp::restoreSession() {
 void VaApp::loadFirstSlot() {
     patchSlot = 0;
     if (formats::readPatchFile(patchPath(0), *patchScratch) == formats::PatchReadResult::Loaded) {
-        formats::applyPatch(*patchScratch, synth, patchName);
+        engine.applyPatch(*patchScratch, patchName);
     }
 }
 
@@ -98,7 +98,7 @@ void VaApp::serviceSession() {
     int slot = 0;
     {
         const std::lock_guard<std::mutex> lock(appMutex);
-        formats::capturePatch(synth, patchName, session->captureBuffer());
+        if (!engine.capturePatch(patchName, session->captureBuffer())) return;
         slot = patchSlot;
     }
     const bool written = session->review(slot, now);
@@ -111,7 +111,7 @@ void VaApp::serviceSession() {
 // At quit the audio device is closed, so the engine is read without the lock.
 void VaApp::saveSessionAtQuit() {
     if (!session) return;
-    formats::capturePatch(synth, patchName, session->captureBuffer());
+    engine.capturePatch(patchName, session->captureBuffer());
     if (!session->writeFinal(patchSlot)) {
         SDL_Log("Kelo VA: could not write the session file %s", session->path().c_str());
     }

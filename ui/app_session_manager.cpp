@@ -29,7 +29,7 @@ void VaApp::serviceSessionManager() {
         int slot = 0;
         {
             const std::lock_guard<std::mutex> lock(appMutex);
-            formats::capturePatch(synth, patchName, session->captureBuffer());
+            if (!engine.capturePatch(patchName, session->captureBuffer())) return false;
             slot = patchSlot;
         }
         return session->writeFinal(slot);

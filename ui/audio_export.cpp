@@ -48,6 +48,7 @@ std::vector<fs::path> VaApp::takeFolders() const {
 void VaApp::toggleAudioExport() {
     if (exportRecording) {
         exportRecording = false;
+        engine.settle();  // the audio thread's last buffer of the take is handed over
         if (!exportRecorder.holdsAudio()) {
             exportHeld = false;
             exportSaveRequested = false;
@@ -101,6 +102,7 @@ void VaApp::serviceAudioExport() {
 void VaApp::stopAudioExport(ExportRecorder::Progress progress) {
     if (!exportRecording) return;
     exportRecording = false;
+    engine.settle();
     switch (progress) {
         case ExportRecorder::Progress::Full:
             exportHeld = true;

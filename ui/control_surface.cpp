@@ -117,34 +117,29 @@ VaParameter VaApp::parameterForControl(Section section, int row, int index) cons
 }
 
 float VaApp::controlValue(Section section, int row, int index) const {
-    if (section == Section::Tempo) return (synth.tempo - kMinimumTempo) / kTempoSpan;
+    const host::EngineSnapshot& shown = engine.view();
+    if (section == Section::Tempo) return (shown.tempo - kMinimumTempo) / kTempoSpan;
     const VaParameter parameter = parameterForControl(section, row, index);
-    return parameter == VaParameter::Count ? 0.0f : synth.parameterValue(parameter);
+    return parameter == VaParameter::Count ? 0.0f : shown.parameters[int(parameter)];
 }
 
 void VaApp::setControlValue(Section section, int row, int index, float value, bool record) {
     const float v = std::clamp(value, 0.0f, 1.0f);
     if (section == Section::Tempo) {
-        synth.setSequenceTempo(kMinimumTempo + kTempoSpan * v);
+        engine.setTempo(kMinimumTempo + kTempoSpan * v);
         return;
     }
     const VaParameter parameter = parameterForControl(section, row, index);
     if (parameter == VaParameter::Count) return;
-    synth.setParameterValue(parameter, v);
+    engine.setParameter(parameter, v);
     // The value read back is recorded, so quantised parameters record their stored position.
-    if (record) recordSelectedParameterLock(parameter, synth.parameterValue(parameter));
+    if (record) engine.recordTurnAsStored(parameter, selectedStep);
 }
 
 // While running, a movement goes into the parameter's motion lane at the playing position;
 // otherwise (and always for selectors) it becomes a lock on the playing or the selected step.
 void VaApp::recordSelectedParameterLock(VaParameter parameter, float value) {
-    if (!synth.recording) return;
-    const int step = synth.currentStep;
-    if (synth.running && step >= 0 && VirtualAnalogSynth::supportsMotionAutomation(parameter)) {
-        synth.recordParameterMotion(parameter, value);
-        return;
-    }
-    synth.setSequenceStepParameter(step >= 0 ? step : selectedStep, parameter, value);
+    engine.recordTurn(parameter, value, selectedStep);
 }
 
 void VaApp::beginDrag(Section section, int row, int index, int y, float startValue) {
@@ -156,7 +151,7 @@ void VaApp::beginDrag(Section section, int row, int index, int y, float startVal
     dragStartValue = startValue;
     if (section != Section::Tempo) {
         const VaParameter parameter = parameterForControl(section, row, index);
-        if (parameter != VaParameter::Count) synth.beginParameterTouch(parameter);
+        if (parameter != VaParameter::Count) engine.touch(parameter);
     }
     readoutUntil = SDL_GetTicks() + kReadoutAfterGrabMs;
     learnKnob(section, row, index);  // the knob to learn, when MIDI learn waits for one
@@ -170,7 +165,7 @@ void VaApp::updateDrag(int y) {
     const float v =
         std::clamp(dragStartValue + static_cast<float>(dragStartY - y) / travel, 0.0f, 1.0f);
     if (dragSection == Section::Tempo) {
-        synth.setSequenceTempo(kMinimumTempo + kTempoSpan * v);
+        engine.setTempo(kMinimumTempo + kTempoSpan * v);
     } else {
         setControlValue(dragSection, dragRow, dragIndex, v, true);
     }
@@ -184,7 +179,7 @@ void VaApp::handleMouseMotion(const SDL_MouseMotionEvent& event) {
 void VaApp::endDrag() {
     if (dragActive != 0 && dragSection != Section::Tempo) {
         const VaParameter parameter = parameterForControl(dragSection, dragRow, dragIndex);
-        if (parameter != VaParameter::Count) synth.endParameterTouch(parameter);
+        if (parameter != VaParameter::Count) engine.release(parameter);
     }
     dragActive = 0;
 }
@@ -286,52 +281,53 @@ std::string VaApp::controlReadoutLabel() const {
 
 std::string VaApp::controlReadoutValue() const {
     const int i = dragIndex;
+    const host::EngineSnapshot& shown = engine.view();
+    auto value = [&](VaParameter parameter) {
+        return parameter == VaParameter::Count ? 0.0f : shown.parameters[int(parameter)];
+    };
     switch (dragSection) {
         case Section::Lfo: {
-            const audio::VaLfoSettings& lfo = synth.lfo(dragRow);
+            const float v = value(parameterForControl(dragSection, dragRow, i));
             switch (i) {
                 case 0:
-                    return signedPercent(lfo.amount);
+                    return signedPercent(2.0f * v - 1.0f);
                 case 1:
-                    return lfoShapeName(lfo.shape);
+                    return lfoShapeName(audio::VaLfoShape(std::lround(v * 4.0f)));
                 case 2:
-                    return oneDecimal(0.03 * std::pow(1000.0, lfo.rate)) + " HZ";
+                    return oneDecimal(0.03 * std::pow(1000.0, v)) + " HZ";
                 default:
-                    return lfoDestinationName(lfo.destination);
+                    return lfoDestinationName(audio::VaLfoDestination(std::lround(v * 6.0f)));
             }
         }
         case Section::Oscillator: {
-            const audio::VaOscillatorSettings& oscillator = synth.oscillator(dragRow);
-            if (i == 0) return tuneText(VirtualAnalogSynth::tuningSemitones(oscillator.tune));
-            return oscillatorShapeName(oscillator.shape);
+            const float v = value(parameterForControl(dragSection, dragRow, i));
+            if (i == 0) return tuneText(VirtualAnalogSynth::tuningSemitones(v));
+            return oscillatorShapeName(v);
         }
         case Section::Utility:
             if (i == 0) {
-                const float type = synth.parameterValue(VaParameter::NoiseType);
+                const float type = value(VaParameter::NoiseType);
                 return type == 0.0f ? "WHITE" : type == 1.0f ? "DIGITAL" : "PINK";
             }
-            if (i == 1)
-                return percent(0.05f + 0.9f * synth.parameterValue(VaParameter::PulseWidth));
-            return percent(synth.parameterValue(parameterForControl(dragSection, 0, i)));
+            if (i == 1) return percent(0.05f + 0.9f * value(VaParameter::PulseWidth));
+            return percent(value(parameterForControl(dragSection, 0, i)));
         case Section::Filter:
-            if (i == 0) return cutoffText(synth.parameterValue(VaParameter::FilterCutoff));
-            if (i == 2)
-                return signedPercent(2.0f * synth.parameterValue(VaParameter::FilterEnvAmount) -
-                                     1.0f);
-            return percent(synth.parameterValue(parameterForControl(dragSection, 0, i)));
+            if (i == 0) return cutoffText(value(VaParameter::FilterCutoff));
+            if (i == 2) return signedPercent(2.0f * value(VaParameter::FilterEnvAmount) - 1.0f);
+            return percent(value(parameterForControl(dragSection, 0, i)));
         case Section::AmpEnvelope:
         case Section::FilterEnvelope: {
-            const float x = synth.parameterValue(parameterForControl(dragSection, 0, i));
+            const float x = value(parameterForControl(dragSection, 0, i));
             if (i == 2) return percent(x);
-            return envelopeTime(synth.envelopeSeconds(x, i == 3));
+            return envelopeTime(VirtualAnalogSynth::envelopeSeconds(x, i == 3));
         }
         case Section::Delay:
-            if (i == 1) return delayTimeText(synth.parameterValue(VaParameter::DelayTime));
-            return percent(synth.parameterValue(parameterForControl(dragSection, 0, i)));
+            if (i == 1) return delayTimeText(value(VaParameter::DelayTime));
+            return percent(value(parameterForControl(dragSection, 0, i)));
         case Section::Mixer:
-            return percent(synth.parameterValue(parameterForControl(dragSection, 0, i)));
+            return percent(value(parameterForControl(dragSection, 0, i)));
         case Section::Tempo:
-            return std::to_string(std::lround(synth.tempo)) + " BPM";
+            return std::to_string(std::lround(shown.tempo)) + " BPM";
     }
     return {};
 }

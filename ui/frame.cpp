@@ -35,17 +35,17 @@ bool windowHidden(SDL_Window* window) {
 void VaApp::readEngineView() {
     applyPageFollow();
     view.tick = SDL_GetTicks();
-    for (int id = 0; id < audio::kParameterCount; ++id) {
-        view.parameters[id] = synth.parameterValue(static_cast<audio::VaParameter>(id));
-    }
-    view.tempo = synth.tempo;
-    view.running = synth.running;
-    view.recording = synth.recording;
-    view.sequenceLength = synth.sequenceLength;
-    view.currentStep = synth.currentStep;
-    view.motionLanes = synth.motionLaneCount();
+    const host::EngineSnapshot shown = engine.view();
+    for (int id = 0; id < audio::kParameterCount; ++id)
+        view.parameters[id] = shown.parameters[id];
+    view.tempo = shown.tempo;
+    view.running = shown.running;
+    view.recording = shown.recording;
+    view.sequenceLength = shown.sequenceLength;
+    view.currentStep = shown.currentStep;
+    view.motionLanes = shown.motionLanes;
     for (int step = 0; step < audio::kSequenceStepCount; ++step) {
-        const audio::VaSequenceStep& data = synth.sequenceStep(step);
+        const audio::VaSequenceStep& data = shown.steps[step];
         view.stepNotes[step] = data.note;
         int locks = 0;
         for (float lock : data.locks)

@@ -81,9 +81,9 @@ void VaApp::applyLearnedController(const MidiLearn::Control& control, int value)
         // A stream of messages is one touch, as a held knob is.
         std::uint32_t& touch = learnedTouchTicks[static_cast<int>(parameter)];
         if (touch != 0 && now - touch > kControllerTouchTimeoutMs) {
-            synth.endParameterTouch(parameter);
+            engine.release(parameter);
         }
-        synth.beginParameterTouch(parameter);
+        engine.touch(parameter);
         setControlValue(section, control.row, control.index, v, true);
         touch = now;
     }
@@ -99,7 +99,7 @@ void VaApp::expireLearnedTouches(std::uint32_t now) {
     for (int id = 0; id < audio::kParameterCount; ++id) {
         std::uint32_t& touch = learnedTouchTicks[id];
         if (touch == 0 || now - touch <= kControllerTouchTimeoutMs) continue;
-        synth.endParameterTouch(static_cast<VaParameter>(id));
+        engine.release(static_cast<VaParameter>(id));
         touch = 0;
     }
 }

@@ -57,25 +57,30 @@ int VaApp::noteForKey(SDL_Scancode scancode) const {
 
 void VaApp::noteOn(int note, int velocity) {
     const int n = std::clamp(note, 0, 127);
-    if (synth.recording) {
+    const host::EngineSnapshot& shown = engine.view();
+    if (shown.recording) {
+        // The note goes into the selected step and the selection moves on, as recording a step
+        // does in the engine.
+        const int length = shown.sequenceLength;
         const int previous = selectedStep;
-        const int next = synth.recordSequenceNote(previous, n, velocity);
-        selectedStep = std::clamp(next, 0, synth.sequenceLength - 1);
+        const int index = std::clamp(previous, 0, length - 1);
+        engine.setStepNote(index, n, velocity);
+        selectedStep = (index + 1) % length;
         sequencePage = selectedStep / 16;
         postStatus("STEP " + std::to_string(previous + 1) + " // " + noteName(n) + " // NEXT " +
                        std::to_string(selectedStep + 1),
                    kStepRecordMessageMs);
     }
-    synth.noteOn(n, velocity);
+    engine.noteOn(n, velocity);
 }
 
 void VaApp::noteOff(int note) {
-    synth.noteOff(std::clamp(note, 0, 127));
+    engine.noteOff(std::clamp(note, 0, 127));
 }
 
 void VaApp::allNotesOff() {
     std::fill(std::begin(keyboardNotes), std::end(keyboardNotes), -1);
-    synth.allNotesOff();
+    engine.allNotesOff();
 }
 
 void VaApp::handleKeyUp(const SDL_KeyboardEvent& event) {
@@ -105,18 +110,18 @@ void VaApp::pollMidi() {
         clearArmed = false;
         if (event.controlChange) {
             if (event.controller == kAllSoundOffController) {
-                synth.allNotesOff();
+                engine.allNotesOff();
                 continue;
             }
             if (event.controller == kAllNotesOffController) {
-                synth.setSustain(false);  // held notes go too
+                engine.sustain(false);  // held notes go too
                 for (int note = 0; note < 128; ++note)
-                    synth.noteOff(note);
+                    engine.noteOff(note);
                 continue;
             }
             if (handleLearnedController(event.controller, event.value)) continue;
             if (event.controller == kSustainController) {
-                synth.setSustain(event.value >= kSustainDownValue);
+                engine.sustain(event.value >= kSustainDownValue);
                 continue;
             }
             VaParameter parameter = VaParameter::Count;
@@ -131,17 +136,17 @@ void VaApp::pollMidi() {
             if (touchTick == nullptr) continue;
             const std::uint32_t now = SDL_GetTicks();
             if (*touchTick != 0 && now - *touchTick > kControllerTouchTimeoutMs) {
-                synth.endParameterTouch(parameter);
+                engine.release(parameter);
             }
-            synth.beginParameterTouch(parameter);
+            engine.touch(parameter);
             const float value = static_cast<float>(event.value) / 127.0f;
-            synth.setParameterValue(parameter, value);
-            if (synth.recording) recordSelectedParameterLock(parameter, value);
+            engine.setParameter(parameter, value);
+            recordSelectedParameterLock(parameter, value);
             *touchTick = now;
         } else if (event.pitchBend) {
-            synth.pitchBend = (static_cast<float>(event.pitchBendValue) - 8192.0f) / 8192.0f * 2.0f;
+            engine.pitchBend((static_cast<float>(event.pitchBendValue) - 8192.0f) / 8192.0f * 2.0f);
         } else if (event.aftertouch) {
-            synth.pressure = static_cast<float>(event.pressure) / 127.0f;
+            engine.pressure(static_cast<float>(event.pressure) / 127.0f);
         } else if (event.noteOn) {
             noteOn(event.note, event.velocity);
         } else {
@@ -150,11 +155,11 @@ void VaApp::pollMidi() {
     }
     const std::uint32_t now = SDL_GetTicks();
     if (midiCutoffTouchTick != 0 && now - midiCutoffTouchTick > kControllerTouchTimeoutMs) {
-        synth.endParameterTouch(VaParameter::FilterCutoff);
+        engine.release(VaParameter::FilterCutoff);
         midiCutoffTouchTick = 0;
     }
     if (midiLevelTouchTick != 0 && now - midiLevelTouchTick > kControllerTouchTimeoutMs) {
-        synth.endParameterTouch(VaParameter::MasterLevel);
+        engine.release(VaParameter::MasterLevel);
         midiLevelTouchTick = 0;
     }
     expireLearnedTouches(now);

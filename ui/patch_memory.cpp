@@ -69,7 +69,7 @@ void VaApp::cyclePatchSlot(int delta) {
 // slot's that replaces the slot's file only once every byte is written: a failed save leaves the
 // previous patch as it was.
 bool VaApp::savePatch() {
-    formats::capturePatch(synth, patchName, *patchScratch);
+    if (!engine.capturePatch(patchName, *patchScratch)) return false;
     bool written = false;
     {
         const AppLockRelease release(appLock);
@@ -92,7 +92,7 @@ bool VaApp::loadPatch() {
     }
     slotNames.forget(patchSlot);
     if (result != formats::PatchReadResult::Loaded) return false;
-    formats::applyPatch(*patchScratch, synth, patchName);
+    if (!engine.applyPatch(*patchScratch, patchName)) return false;
     postStatus("PATCH LOADED // SLOT " + std::to_string(patchSlot + 1), kPatchMessageMs);
     return true;
 }

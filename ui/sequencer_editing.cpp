@@ -19,28 +19,31 @@ constexpr int kToggledVelocity = 108;
 }  // namespace
 
 int VaApp::sequencePageCount() const {
-    return synth.sequenceLength < 32 ? 1 : synth.sequenceLength / kStepsPerPage;
+    const int length = engine.view().sequenceLength;
+    return length < 32 ? 1 : length / kStepsPerPage;
 }
 
 void VaApp::selectSequenceStep(int step) {
-    selectedStep = std::clamp(step, 0, synth.sequenceLength - 1);
+    selectedStep = std::clamp(step, 0, engine.view().sequenceLength - 1);
     sequencePage = selectedStep / kStepsPerPage;
 }
 
 void VaApp::adjustSelectedStepPitch(int semitones) {
     if (semitones == 0) return;
-    synth.transposeSequenceStep(selectedStep, semitones);
-    postStatus("STEP " + std::to_string(selectedStep + 1) + " // PITCH " +
-                   noteName(synth.sequenceStep(selectedStep).note),
-               850);
+    const int note = audio::VirtualAnalogSynth::transposedNote(
+        engine.view().steps[std::clamp(selectedStep, 0, audio::kSequenceStepCount - 1)].note,
+        semitones);
+    engine.transposeStep(selectedStep, semitones);
+    postStatus("STEP " + std::to_string(selectedStep + 1) + " // PITCH " + noteName(note), 850);
 }
 
 void VaApp::selectNextStep() {
-    selectSequenceStep((selectedStep + 1) % synth.sequenceLength);
+    selectSequenceStep((selectedStep + 1) % engine.view().sequenceLength);
 }
 
 void VaApp::selectPreviousStep() {
-    selectSequenceStep((selectedStep + synth.sequenceLength - 1) % synth.sequenceLength);
+    const int length = engine.view().sequenceLength;
+    selectSequenceStep((selectedStep + length - 1) % length);
 }
 
 // Paging by hand keeps the selection's place within the page and stops the page following the
@@ -70,34 +73,39 @@ void VaApp::phraseCommand(bool backwards) {
 }
 
 void VaApp::clearSelectedStep() {
-    synth.clearSequenceStep(selectedStep);
+    engine.clearStep(selectedStep);
     postStatus("STEP " + std::to_string(selectedStep + 1) + " CLEARED", 850);
 }
 
 void VaApp::toggleRun() {
-    const bool run = !synth.running;
-    synth.setSequencerRunning(run);
+    const bool run = !engine.view().running;
+    engine.setRunning(run);
     if (run) pageHeld = false;
 }
 
 void VaApp::toggleRecord() {
-    synth.setSequencerRecording(!synth.recording);
-    if (synth.recording && synth.currentStep >= 0) selectSequenceStep(synth.currentStep);
-    postStatus(synth.recording ? "REC ARMED // RUN + MOVE RECORDS MOTION" : "STEP RECORD SAFE",
-               1800);
+    const host::EngineSnapshot& shown = engine.view();
+    const bool record = !shown.recording;
+    const int playing = shown.currentStep;
+    engine.setRecording(record);
+    if (record && playing >= 0) selectSequenceStep(playing);
+    postStatus(record ? "REC ARMED // RUN + MOVE RECORDS MOTION" : "STEP RECORD SAFE", 1800);
 }
 
 void VaApp::cycleSequenceLength(bool announce) {
-    const int length = synth.sequenceLength >= 64 ? 16 : synth.sequenceLength + 16;
-    synth.setSequenceLength(length);
-    selectSequenceStep(selectedStep);
+    const int current = engine.view().sequenceLength;
+    const int length = current >= 64 ? 16 : current + 16;
+    engine.setLength(length);
+    // The new length, whether or not the audio thread has taken it yet.
+    selectedStep = std::clamp(selectedStep, 0, length - 1);
+    sequencePage = selectedStep / kStepsPerPage;
     if (announce) postStatus("SEQUENCE LENGTH // " + std::to_string(length) + " STEPS", 1200);
 }
 
 void VaApp::pressClear() {
     const std::uint32_t now = SDL_GetTicks();
     if (clearArmed && now < clearDeadline) {
-        synth.clearSequence();
+        engine.clearSequence();
         clearArmed = false;
         postStatus("SEQUENCE + MOTION CLEARED", 1500);
         return;
@@ -111,11 +119,12 @@ void VaApp::pressClear() {
 void VaApp::pressSequencerScreen(int x, int, int clicks) {
     const int column = std::clamp(x - kStepColumnsLeft, 0, kStepColumnsWidth - 1);
     const int step = kStepsPerPage * sequencePage + kStepsPerPage * column / kStepColumnsWidth;
-    if (step >= synth.sequenceLength) return;
+    const host::EngineSnapshot& shown = engine.view();
+    if (step >= shown.sequenceLength) return;
     selectSequenceStep(step);
     if (clicks >= 2) {
-        const bool empty = synth.sequenceStep(step).note < 0;
-        synth.setSequenceStepNote(step, empty ? kToggledNote : -1, kToggledVelocity);
+        const bool empty = shown.steps[step].note < 0;
+        engine.setStepNote(step, empty ? kToggledNote : -1, kToggledVelocity);
     }
 }
 
@@ -148,12 +157,13 @@ void VaApp::applyPageFollow() {
     if (clearArmed && SDL_GetTicks() >= clearDeadline) clearArmed = false;
     int page = sequencePage;
     int step = selectedStep;
-    const int playing = synth.currentStep;
-    if (synth.running && !pageHeld && playing >= 0) {
+    const host::EngineSnapshot& shown = engine.view();
+    const int playing = shown.currentStep;
+    if (shown.running && !pageHeld && playing >= 0) {
         page = playing / kStepsPerPage;
-        if (synth.recording) step = playing;
+        if (shown.recording) step = playing;
     }
-    selectedStep = std::clamp(step, 0, synth.sequenceLength - 1);
+    selectedStep = std::clamp(step, 0, shown.sequenceLength - 1);
     sequencePage = std::clamp(page, 0, sequencePageCount() - 1);
 }
 

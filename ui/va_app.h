@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "audio/virtual_analog_synth.h"
 #include "formats/patch_file.h"
 #include "midi/midi_service.h"
+#include "ui/engine_link.h"
 #include "ui/export_recorder.h"
 #include "ui/frame_pacer.h"
 #include "ui/midi_clock_follower.h"
@@ -193,8 +195,8 @@ public:
     void serviceAudioExport();
     void recoverExportTakes();
 
-    // What the audio callback does with a device buffer: renders it and, while an export
-    // records, hands it to the export recorder. Called with the app mutex held.
+    // What the audio callback does with a device buffer: applies the UI's commands, renders it
+    // and, while an export records, hands it to the export recorder. Takes no lock.
     void renderAudio(float* out, std::uint64_t frames);
 
     // Skin images.
@@ -277,6 +279,8 @@ public:
 
     // Engine and MIDI.
     audio::VirtualAnalogSynth synth{48000};
+    // The UI thread's only way to the engine once the audio plays (engine_link.h).
+    EngineLink engine{synth};
     midi::MidiService midi;
     bool midiReady = false;
     std::int32_t selectedMidiInput = -1;
@@ -319,7 +323,7 @@ public:
     std::int32_t screenDialog = 0;  // 0 home, 1 patch, 2 MIDI, 3 save, 4 load, 5 export
 
     // Audio export.
-    bool exportRecording = false;
+    std::atomic<bool> exportRecording{false};  // read by the audio thread
     bool exportHeld = false;
     bool exportSaveRequested = false;
     ExportRecorder exportRecorder;

@@ -1,10 +1,11 @@
-// How long the UI thread holds the app mutex, the one lock the audio callback takes, while it
-// loads the largest patch a slot can hold, saves one, and moves to the next MIDI input (F1). A
-// stand-in audio thread renders 256 frames, lets go and asks again at once, so its longest wait
-// is the longest stretch the UI thread held the lock. Beside it, each operation's whole duration:
-// what the lock was held for when all the work happened under it.
+// What the audio thread goes through while the UI thread loads the largest patch a slot can hold,
+// saves one, and moves to the next MIDI input (F1). The audio callback takes no lock: the UI's
+// changes reach it as commands applied at the start of a block. A stand-in audio thread renders
+// 256 frames as the callback does and asks again at once; its longest block (the commands applied
+// and the frames rendered) is the figure, beside a quiet block's and each operation's whole
+// duration on the UI thread.
 //
-// Run: build/release/bench/lock_hold [repetitions]. With jackd installed, F1 is measured against
+// Run: build/release/bench/audio_blocks [repetitions]. With jackd installed, F1 is measured against
 // a JACK server on its dummy driver that this program starts and stops.
 #include <signal.h>
 #include <spawn.h>
@@ -40,7 +41,7 @@ double milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The longest wait of a thread that takes the lock, renders a device buffer, and asks again.
+// The longest block of a thread that renders a device buffer as the callback does, and asks again.
 class AudioStandIn {
 public:
     explicit AudioStandIn(ui::VaApp& app) : app(app), thread([this] { loop(); }) {
@@ -56,18 +57,15 @@ public:
         thread.join();
     }
     void reset() { longest = Clock::duration::zero(); }
-    Clock::duration longestWait() const { return longest; }
+    Clock::duration longestBlock() const { return longest; }
 
 private:
     void loop() {
         std::vector<float> buffer(2 * 256);
         while (!stop) {
-            const auto asked = Clock::now();
-            {
-                const std::lock_guard<std::mutex> lock(app.appMutex);
-                longest = std::max(longest.load(), Clock::now() - asked);
-                app.renderAudio(buffer.data(), 256);
-            }
+            const auto started = Clock::now();
+            app.renderAudio(buffer.data(), 256);
+            longest = std::max(longest.load(), Clock::now() - started);
             std::this_thread::yield();
         }
     }
@@ -125,9 +123,9 @@ pid_t startJack(const std::string& name) {
     return pid;
 }
 
-// Per repetition: the longest hold and the whole operation.
+// Per repetition: the audio thread's longest block and the whole operation.
 struct Figures {
-    std::vector<double> holds;
+    std::vector<double> blocks;
     std::vector<double> operations;
 };
 
@@ -137,9 +135,10 @@ double median(std::vector<double> values) {
 }
 
 void report(const char* what, const Figures& figures) {
-    std::printf("%-36s hold: median %7.3f ms, max %7.3f ms   operation: median %8.3f ms\n", what,
-                median(figures.holds),
-                *std::max_element(figures.holds.begin(), figures.holds.end()),
+    std::printf("%-36s longest block: median %7.3f ms, max %7.3f ms   operation: median %8.3f ms\n",
+                what,
+                median(figures.blocks),
+                *std::max_element(figures.blocks.begin(), figures.blocks.end()),
                 median(figures.operations));
 }
 
@@ -147,11 +146,11 @@ void report(const char* what, const Figures& figures) {
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    char pattern[] = "/tmp/kelo-lock-hold-XXXXXX";
+    char pattern[] = "/tmp/kelo-audio-blocks-XXXXXX";
     const fs::path home = ::mkdtemp(pattern);
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    const std::string jackName = "kelo-lock-hold-" + std::to_string(::getpid());
+    const std::string jackName = "kelo-audio-blocks-" + std::to_string(::getpid());
     ::setenv("JACK_DEFAULT_SERVER", jackName.c_str(), 1);
     const pid_t jack = startJack(jackName);
 
@@ -164,18 +163,19 @@ int main(int argc, char** argv) {
         formats::writePatchFile(app->patchPath(0), *contents);
     }
     std::printf("largest patch: %ju bytes\n", std::uintmax_t(fs::file_size(app->patchPath(0))));
-    AudioStandIn audio(*app);
-    if (!audio.realTimePriority()) {
-        std::printf("(no real-time priority for the stand-in: holds may be underestimated)\n");
+    app->engine.setLive(true);
+    auto audio = std::make_unique<AudioStandIn>(*app);
+    if (!audio->realTimePriority()) {
+        std::printf("(no real-time priority for the stand-in: blocks may be overestimated)\n");
     }
 
     Figures load, save, midi;
     auto measure = [&](Figures& figures, auto handler) {
         for (int i = 0; i < repetitions; ++i) {
-            audio.reset();
+            audio->reset();
             const auto whole = asTheMainLoop(*app, handler);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            figures.holds.push_back(milliseconds(audio.longestWait()));
+            figures.blocks.push_back(milliseconds(audio->longestBlock()));
             figures.operations.push_back(milliseconds(whole));
         }
     };
@@ -190,10 +190,15 @@ int main(int argc, char** argv) {
     });
     measure(midi, [&] { app->cycleMidiInput(true); });
 
+    Figures quiet;
+    measure(quiet, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    report("nothing (20 ms)", quiet);
     report("load the largest patch (F6 F6)", load);
     report("save it (F5 F5)", save);
     report(jack > 0 ? "next MIDI input (F1, JACK)" : "next MIDI input (F1, no MIDI system)", midi);
 
+    audio.reset();
+    app->engine.setLive(false);
     if (jack > 0) {
         ::kill(jack, SIGTERM);
         ::waitpid(jack, nullptr, 0);

@@ -1,0 +1,140 @@
+// A block's events from the host, each read only as far as its declared size reaches and only
+// when that size holds the whole event of its type: notes (CLAP's and MIDI's), parameter values
+// and the transport. The block renders up to each event's frame before the event acts.
+#include <clap/events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "clap/clap_instrument.h"
+#include "clap/clap_transport.h"
+
+namespace plugin {
+
+namespace {
+
+// The event of type T behind a header whose size holds it, copied out (the host's list need not
+// align it); false when the size falls short.
+template <typename T>
+bool eventAs(const clap_event_header_t& header, T& event) {
+    if (header.size < sizeof(T)) return false;
+    std::memcpy(&event, &header, sizeof(T));
+    return true;
+}
+
+// CLAP velocities run 0..1; the engine's run 1..127 as MIDI's do, a note on at 0 being the
+// softest note rather than a note off.
+int midiVelocity(double velocity) {
+    if (!std::isfinite(velocity)) return 0;
+    return static_cast<int>(std::clamp(std::lround(velocity * 127.0), 1L, 127L));
+}
+
+}  // namespace
+
+void ClapInstrument::playEvents(const clap_input_events_t* in, float* left, float* right,
+                                std::uint32_t frames) {
+    std::uint32_t done = 0;
+    if (in != nullptr && in->size != nullptr && in->get != nullptr) {
+        const std::uint32_t count = std::min(in->size(in), kMostEventsPerBlock);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const clap_event_header_t* header = in->get(in, i);
+            if (header == nullptr || header->size < sizeof(clap_event_header_t)) continue;
+            // Events come in time order; one outside the block acts at its edge.
+            const std::uint32_t at = std::clamp(header->time, done, frames);
+            if (left != nullptr) core.render(left, right, done, at);
+            done = at;
+            takeEvent(*header);
+        }
+    }
+    if (left != nullptr) core.render(left, right, done, frames);
+}
+
+void ClapInstrument::takeEvent(const clap_event_header_t& header) {
+    if (header.space_id != CLAP_CORE_EVENT_SPACE_ID) return;
+    switch (header.type) {
+        case CLAP_EVENT_NOTE_ON: {
+            clap_event_note_t note;
+            if (eventAs(header, note)) core.noteOn(note.key, midiVelocity(note.velocity));
+            break;
+        }
+        case CLAP_EVENT_NOTE_OFF:
+        case CLAP_EVENT_NOTE_CHOKE: {
+            clap_event_note_t note;
+            if (!eventAs(header, note)) break;
+            if (note.key >= 0) {
+                core.noteOff(note.key);
+            } else if (header.type == CLAP_EVENT_NOTE_OFF) {  // -1: every key
+                core.releaseAllNotes();
+            } else {
+                core.silenceAllNotes();
+            }
+            break;
+        }
+        case CLAP_EVENT_PARAM_VALUE:
+            takeParameter(header);
+            break;
+        case CLAP_EVENT_TRANSPORT: {
+            clap_event_transport_t transport;
+            if (eventAs(header, transport)) takeTransport(transport);
+            break;
+        }
+        case CLAP_EVENT_MIDI: {
+            clap_event_midi_t midi;
+            if (eventAs(header, midi)) core.playMidi(midi.data, sizeof midi.data);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void ClapInstrument::takeParameter(const clap_event_header_t& header) {
+    clap_event_param_value_t event;
+    if (!eventAs(header, event)) return;
+    const int index = listedIndexOf(event.param_id);
+    ListedParameter listed;
+    double value = 0.0;
+    if (!listedParameter(index, listed) || !boundedValue(listed, event.value, value)) return;
+    const auto moved = static_cast<float>(value);
+    if (moved == hostValues[index]) return;  // a control that stands still turns nothing
+    hostValues[index] = moved;
+    switch (listed.kind) {
+        case ListedKind::Engine:
+            core.moveParameter(listed.table, moved);
+            break;
+        case ListedKind::SequencerRun:
+            core.setSequencerRun(moved >= 0.5f);
+            break;
+        case ListedKind::Pattern:
+            core.setPatternMode(static_cast<PatternMode>(static_cast<int>(moved)));
+            break;
+    }
+}
+
+void ClapInstrument::takeTransport(const clap_event_transport_t& transport) {
+    core.takeTransport(transportReport(transport, core.sampleRate()));
+}
+
+// What moved from inside (MIDI controllers), and where the engine stored a value other than the
+// host's (a selector's position), goes to the host; a value the host's list has no room for goes
+// in a later block.
+void ClapInstrument::reportParameters(const clap_output_events_t* out) {
+    if (out == nullptr || out->try_push == nullptr) return;
+    for (int index = 0; index < audio::kParameterCount; ++index) {
+        const float value = core.ownValue(index);
+        if (value == hostValues[index]) continue;
+        clap_event_param_value_t event = {};
+        event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+        event.param_id = kFirstParameterPort + static_cast<std::uint32_t>(index);
+        event.note_id = -1;
+        event.port_index = -1;
+        event.channel = -1;
+        event.key = -1;
+        event.value = value;
+        if (!out->try_push(out, &event.header)) return;
+        hostValues[index] = value;
+    }
+}
+
+}  // namespace plugin

@@ -1,0 +1,159 @@
+// The clap_plugin of an instance: its callbacks, activation and the block of `process`.
+#include "clap/clap_instrument.h"
+
+#include <algorithm>
+#include <new>
+#include <thread>
+
+#include "clap/clap_extensions.h"
+
+namespace plugin {
+
+namespace {
+
+ClapInstrument* self(const clap_plugin_t* plugin) {
+    return ClapInstrument::from(plugin);
+}
+
+bool initCallback(const clap_plugin_t* plugin) {
+    return self(plugin)->init();
+}
+
+void destroyCallback(const clap_plugin_t* plugin) {
+    delete self(plugin);
+}
+
+bool activateCallback(const clap_plugin_t* plugin, double rate, std::uint32_t, std::uint32_t) {
+    return self(plugin)->activate(rate);
+}
+
+void deactivateCallback(const clap_plugin_t*) {}
+
+bool startProcessingCallback(const clap_plugin_t*) {
+    return true;
+}
+
+void stopProcessingCallback(const clap_plugin_t*) {}
+
+void resetCallback(const clap_plugin_t* plugin) {
+    self(plugin)->reset();
+}
+
+clap_process_status processCallback(const clap_plugin_t* plugin, const clap_process_t* process) {
+    return self(plugin)->process(process);
+}
+
+const void* extensionCallback(const clap_plugin_t*, const char* id) {
+    return id != nullptr ? clapExtension(id) : nullptr;
+}
+
+void onMainThreadCallback(const clap_plugin_t*) {}
+
+// The host's stereo output, or null for buffers that are not what the audio port declares.
+bool stereoOutput(const clap_process_t& process, float*& left, float*& right) {
+    if (process.audio_outputs == nullptr || process.audio_outputs_count < 1) return false;
+    const clap_audio_buffer_t& buffer = process.audio_outputs[0];
+    if (buffer.data32 == nullptr || buffer.channel_count < 2) return false;
+    left = buffer.data32[0];
+    right = buffer.data32[1];
+    return left != nullptr && right != nullptr;
+}
+
+}  // namespace
+
+ClapInstrument::ClapInstrument(const clap_host_t* clapHost,
+                               const clap_plugin_descriptor_t* descriptor)
+    : plugin{descriptor,
+             this,
+             initCallback,
+             destroyCallback,
+             activateCallback,
+             deactivateCallback,
+             startProcessingCallback,
+             stopProcessingCallback,
+             resetCallback,
+             processCallback,
+             extensionCallback,
+             onMainThreadCallback},
+      host(clapHost) {
+    for (int i = 0; i < kListedParameterCount; ++i) {
+        ListedParameter listed;
+        listedParameter(i, listed);
+        hostValues[i] = static_cast<float>(listed.defaultValue);
+    }
+}
+
+ClapInstrument* ClapInstrument::from(const clap_plugin_t* plugin) {
+    return plugin != nullptr ? static_cast<ClapInstrument*>(plugin->plugin_data) : nullptr;
+}
+
+bool ClapInstrument::init() {
+    if (host != nullptr && host->get_extension != nullptr) {
+        const auto* params =
+            static_cast<const clap_host_params_t*>(host->get_extension(host, CLAP_EXT_PARAMS));
+        if (params != nullptr && params->rescan != nullptr) hostParams = params;
+    }
+    return true;
+}
+
+bool ClapInstrument::activate(double sampleRate) {
+    try {
+        return core.activate(sampleRate);
+    } catch (const std::bad_alloc&) {
+        return false;  // no exception may cross into the host
+    }
+}
+
+void ClapInstrument::reset() {
+    core.resetSound();
+}
+
+void ClapInstrument::hold() {
+    while (!tryHold())
+        std::this_thread::yield();
+}
+
+clap_process_status ClapInstrument::process(const clap_process_t* process) {
+    float* left = nullptr;
+    float* right = nullptr;
+    if (process == nullptr || !stereoOutput(*process, left, right)) return CLAP_PROCESS_ERROR;
+    const std::uint32_t frames = process->frames_count;
+    if (!tryHold()) {  // a state load is adopting its performance
+        std::fill_n(left, frames, 0.0f);
+        std::fill_n(right, frames, 0.0f);
+        return CLAP_PROCESS_CONTINUE;
+    }
+    if (process->transport != nullptr) takeTransport(*process->transport);
+    playEvents(process->in_events, left, right, frames);
+    core.endBlock(frames);
+    reportParameters(process->out_events);
+    release();
+    return CLAP_PROCESS_CONTINUE;
+}
+
+void ClapInstrument::flush(const clap_input_events_t* in, const clap_output_events_t* out) {
+    if (!tryHold()) return;
+    playEvents(in, nullptr, nullptr, 0);
+    core.endBlock(0);  // publishes the values for saving
+    reportParameters(out);
+    release();
+}
+
+bool ClapInstrument::parameterValue(clap_id id, double& value) const {
+    ListedParameter listed;
+    if (!listedParameter(listedIndexOf(id), listed)) return false;
+    switch (listed.kind) {
+        case ListedKind::Engine:
+            value = core.publishedValue(listed.table);
+            break;
+        case ListedKind::SequencerRun:
+            value = core.sequencerRunOn() ? 1.0 : 0.0;
+            break;
+        case ListedKind::Pattern:
+            value = static_cast<double>(core.patternMode());
+            break;
+    }
+    return true;
+}
+
+}  // namespace plugin

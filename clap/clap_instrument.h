@@ -1,0 +1,69 @@
+// One instance of the CLAP plugin: the instrument's core behind the clap_plugin the host calls.
+// `process` renders between the events of its block so that notes, parameter changes and
+// transport changes land on their frames, and reports to the host the parameters that changed
+// from inside (MIDI controllers); it never allocates, waits, logs or does I/O. A state load parses
+// the text before it takes the engine, and takes it only between two blocks (see hold()).
+#pragma once
+
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/plugin.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "plugin/instrument_core.h"
+#include "plugin/parameter_list.h"
+
+namespace plugin {
+
+class ClapInstrument {
+public:
+    ClapInstrument(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor);
+
+    const clap_plugin_t* clapPlugin() const { return &plugin; }
+    // The instance behind a plugin pointer the host hands back; null for a null pointer.
+    static ClapInstrument* from(const clap_plugin_t* plugin);
+
+    bool init();
+    bool activate(double sampleRate);
+    void reset();
+    clap_process_status process(const clap_process_t* process);
+    // Parameter changes outside of process (clap_plugin_params.flush).
+    void flush(const clap_input_events_t* in, const clap_output_events_t* out);
+
+    bool parameterValue(clap_id id, double& value) const;
+
+    // The sealed performance text (clap_state.cpp).
+    bool save(const clap_ostream_t* stream) const;
+    // Whole or nothing: a text that is not a whole saved performance changes nothing.
+    bool load(const clap_istream_t* stream);
+
+private:
+    // A host sending more events than this in one block is not believed beyond them.
+    static constexpr std::uint32_t kMostEventsPerBlock = 1u << 16;
+
+    // Events (clap_events.cpp).
+    void playEvents(const clap_input_events_t* in, float* left, float* right, std::uint32_t frames);
+    void takeEvent(const clap_event_header_t& header);
+    void takeParameter(const clap_event_header_t& header);
+    void takeTransport(const clap_event_transport_t& transport);
+    void reportParameters(const clap_output_events_t* out);
+
+    // The engine belongs to one thread at a time: `process` takes it for a block only when it is
+    // free and plays silence otherwise; the main thread waits the rest of a block for it.
+    bool tryHold() { return !busy.exchange(true, std::memory_order_acquire); }
+    void hold();
+    void release() { busy.store(false, std::memory_order_release); }
+
+    clap_plugin_t plugin;
+    const clap_host_t* host;
+    const clap_host_params_t* hostParams = nullptr;
+    InstrumentCore core;
+    // Each listed parameter as the host last set it or was told of it; a value event that repeats
+    // it moves nothing, as an LV2 control port that stands still.
+    float hostValues[kListedParameterCount];
+    std::atomic<bool> busy{false};
+};
+
+}  // namespace plugin

@@ -1,0 +1,196 @@
+// The instrument between a host's events: blocks rendered in chunks, the sequencer steered by the
+// host's transport or the run switch, and the performance saved and restored as patch text.
+#include "plugin/instrument_core.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "lv2/midi_input.h"
+#include "lv2/saved_performance.h"
+
+namespace plugin {
+
+namespace {
+
+constexpr const char* kNewPerformanceName = "INIT VA";
+// Where the engine stands before the host names its rate.
+constexpr double kProvisionalRate = 48000.0;
+// The engine keeps its delay lines for the rate it was made for; rates beyond this are no audio
+// hardware's.
+constexpr double kHighestRate = 768000.0;
+
+audio::VaParameter parameterOf(int index) {
+    return kParameterPorts[index].parameter;
+}
+
+bool validIndex(int index) {
+    return index >= 0 && index < audio::kParameterCount;
+}
+
+}  // namespace
+
+bool InstrumentCore::supportsRate(double sampleRate) {
+    return std::isfinite(sampleRate) &&
+           sampleRate >= audio::VirtualAnalogSynth::kMinimumSampleRate &&
+           sampleRate <= kHighestRate;
+}
+
+InstrumentCore::InstrumentCore()
+    : synth(std::make_unique<audio::VirtualAnalogSynth>(static_cast<int>(kProvisionalRate))),
+      performance(std::make_unique<formats::PatchContents>()),
+      staged(std::make_unique<formats::PatchContents>()),
+      ownTempo(synth->tempo),
+      rate(kProvisionalRate),
+      touches(kProvisionalRate),
+      transport(kProvisionalRate) {
+    formats::capturePatch(*synth, kNewPerformanceName, *performance);
+    snapshot.publish(*synth);
+}
+
+bool InstrumentCore::activate(double sampleRate) {
+    if (!supportsRate(sampleRate)) return false;
+    const int whole = static_cast<int>(std::lround(sampleRate));
+    if (whole != synth->outputSampleRate()) {
+        auto made = std::make_unique<audio::VirtualAnalogSynth>(whole);
+        carryOver(*made);
+        synth = std::move(made);
+        touches = ControllerTouches(sampleRate);
+        transport = audio::TransportFollower(sampleRate);
+    }
+    rate = sampleRate;
+    resetSound();
+    snapshot.publish(*synth);
+    return true;
+}
+
+// The performance as saved, with the parameters as they stand, in an engine at another rate.
+void InstrumentCore::carryOver(audio::VirtualAnalogSynth& into) const {
+    auto contents = std::make_unique<formats::PatchContents>(*performance);
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        contents->parameters[p] = synth->ownParameterValue(static_cast<audio::VaParameter>(p));
+        contents->hasParameter[p] = true;
+    }
+    std::string name = performance->name;
+    into.setSequenceTempo(ownTempo);
+    formats::applyPatch(*contents, into, name);
+}
+
+void InstrumentCore::resetSound() {
+    synth->setSequencerRunning(false);
+    synth->allNotesOff();
+    synth->pitchBend = 0.0f;
+    synth->pressure = 0.0f;
+    synth->resetDelay();
+    touches.clear(*synth);
+}
+
+void InstrumentCore::noteOn(int key, int velocity) {
+    if (key < 0 || key > 127 || velocity < 1 || velocity > 127) return;
+    synth->noteOn(key, velocity);
+}
+
+void InstrumentCore::noteOff(int key) {
+    if (key < 0 || key > 127) return;
+    synth->noteOff(key);
+}
+
+void InstrumentCore::releaseAllNotes() {
+    for (int key = 0; key < 128; ++key)
+        synth->noteOff(key);
+}
+
+void InstrumentCore::silenceAllNotes() {
+    synth->allNotesOff();
+}
+
+void InstrumentCore::playMidi(const std::uint8_t* bytes, std::uint32_t size) {
+    playMidiMessage(bytes, size, *synth, touches);
+}
+
+void InstrumentCore::moveParameter(int index, float value) {
+    if (!validIndex(index) || !std::isfinite(value)) return;
+    touches.move(*synth, parameterOf(index), std::clamp(value, 0.0f, 1.0f));
+}
+
+void InstrumentCore::takeTransport(const audio::TransportReport& report) {
+    transport.take(report, ownTempo);
+}
+
+void InstrumentCore::render(float* left, float* right, std::uint32_t from, std::uint32_t to) {
+    while (from < to) {
+        const bool wasRunning = synth->running;
+        const std::uint32_t count = steerSequencer(std::min(to - from, kChunkFrames));
+        if (synth->running != wasRunning) touches.holdAgain(*synth);
+        synth->render(interleaved, count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            left[from + i] = interleaved[2 * i];
+            right[from + i] = interleaved[2 * i + 1];
+        }
+        transport.advance(count);
+        from += count;
+    }
+}
+
+void InstrumentCore::endBlock(std::uint32_t frames) {
+    touches.elapse(*synth, frames);
+    snapshot.publish(*synth);
+}
+
+// Following the host, its transport runs the sequencer, or the run switch where it has none;
+// running free, the run switch does at the performance's own tempo; off, nothing does.
+std::uint32_t InstrumentCore::steerSequencer(std::uint32_t wanted) {
+    const PatternMode mode = patternMode();
+    if (mode == PatternMode::FollowHost && transport.present()) {
+        return transport.steer(*synth, wanted);
+    }
+    synth->setSequenceTempo(ownTempo);  // the host's tempo no longer counts
+    const bool on = mode != PatternMode::Off && sequencerRunOn();
+    if (on != synth->running) synth->setSequencerRunning(on);
+    return wanted;
+}
+
+float InstrumentCore::ownValue(int index) const {
+    return validIndex(index) ? synth->ownParameterValue(parameterOf(index)) : 0.0f;
+}
+
+float InstrumentCore::publishedValue(int index) const {
+    if (!validIndex(index)) return 0.0f;
+    float values[audio::kParameterCount];
+    snapshot.read(values);
+    return values[audio::parameterIndex(parameterOf(index))];
+}
+
+std::string InstrumentCore::savePerformance() const {
+    auto contents = std::make_unique<formats::PatchContents>(*performance);
+    float values[audio::kParameterCount];
+    snapshot.read(values);
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        contents->parameters[p] = values[p];
+        contents->hasParameter[p] = true;
+    }
+    std::ostringstream out;
+    formats::writePatch(out, *contents);
+    return out.str();
+}
+
+bool InstrumentCore::stagePerformance(std::string_view text) {
+    stagedReady = parseSavedPerformance(text, *staged);
+    return stagedReady;
+}
+
+void InstrumentCore::adoptStagedPerformance() {
+    if (!stagedReady) return;
+    stagedReady = false;
+    std::string name = performance->name;
+    synth->setSequenceTempo(ownTempo);  // a text without a tempo keeps the performance's
+    formats::applyPatch(*staged, *synth, name);
+    formats::capturePatch(*synth, name, *performance);
+    ownTempo = synth->tempo;
+    // The load stopped the sequencer, which closed the engine's touches; the host's transport
+    // starts it again in the next block.
+    touches.clear(*synth);
+    snapshot.publish(*synth);
+}
+
+}  // namespace plugin

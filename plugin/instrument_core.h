@@ -1,0 +1,98 @@
+// The instrument as any plugin format plays it: the engine, the performance kept for saving,
+// touches from outside controllers, the host's transport and who runs the pattern. A format's
+// wrapper turns its host's events into these calls and renders between them, so notes, controllers
+// and transport changes land on their frames. The calls marked real-time never allocate, lock, log
+// or do I/O; the others belong to the host's main thread while nothing renders.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "audio/transport_follower.h"
+#include "audio/virtual_analog_synth.h"
+#include "formats/patch_file.h"
+#include "lv2/controller_touches.h"
+#include "lv2/parameter_snapshot.h"
+#include "lv2/port_table.h"
+
+namespace plugin {
+
+class InstrumentCore {
+public:
+    // The engine renders at any rate from its minimum up; hosts run 22.05 to 192 kHz.
+    static bool supportsRate(double sampleRate);
+
+    // A new performance on an engine at a provisional rate, so that parameters and state can be
+    // read and loaded before the host names its rate.
+    InstrumentCore();
+
+    // Main thread, nothing rendering. Makes the engine for this rate when it differs from the
+    // present one, carrying the performance and its parameters over, then starts the sound afresh.
+    // False for a rate the engine cannot run at; nothing changes then.
+    bool activate(double sampleRate);
+    // A fresh start of the sound; the performance and the host's transport stay as they were.
+    // Real-time.
+    void resetSound();
+
+    // Real-time: what happens at the current frame.
+    void noteOn(int key, int velocity);  // key 0..127, velocity 1..127; others are ignored
+    void noteOff(int key);               // key 0..127; others are ignored
+    void releaseAllNotes();              // every note with its normal release
+    void silenceAllNotes();              // every voice at once
+    void playMidi(const std::uint8_t* bytes, std::uint32_t size);
+    // A host's control moved: entry `index` of kParameterPorts, a finite value in 0..1.
+    void moveParameter(int index, float value);
+    void setPatternMode(PatternMode mode) { pattern.store(mode, std::memory_order_relaxed); }
+    void setSequencerRun(bool on) { sequencerRun.store(on, std::memory_order_relaxed); }
+    void takeTransport(const audio::TransportReport& report);
+
+    // Real-time: renders frames [from, to) into the two channels.
+    void render(float* left, float* right, std::uint32_t from, std::uint32_t to);
+    // Real-time: after a block of `frames`; touches that stood still close, and the parameters
+    // are published for saving.
+    void endBlock(std::uint32_t frames);
+
+    // The engine's own setting of entry `index` of kParameterPorts (never what locks or motion
+    // play). Real-time, on the thread that renders.
+    float ownValue(int index) const;
+    // The same as the last block published it; any thread.
+    float publishedValue(int index) const;
+    double sampleRate() const { return rate; }
+    PatternMode patternMode() const { return pattern.load(std::memory_order_relaxed); }
+    bool sequencerRunOn() const { return sequencerRun.load(std::memory_order_relaxed); }
+
+    // The whole performance as patch text: the sequence, its locks and motion, the length, the
+    // name and the performance's own tempo as last restored, and the parameters as the
+    // performance's own settings as the last block left them. Safe while another thread renders.
+    std::string savePerformance() const;
+    // Parses a saved performance (saved_performance.h) into the staging area; false, and nothing
+    // staged, for one that is not whole. Safe while another thread renders.
+    bool stagePerformance(std::string_view text);
+    // Loads what stagePerformance took. Nothing may render meanwhile.
+    void adoptStagedPerformance();
+
+private:
+    static constexpr std::uint32_t kChunkFrames = 256;
+
+    std::uint32_t steerSequencer(std::uint32_t wanted);
+    void carryOver(audio::VirtualAnalogSynth& into) const;
+
+    std::unique_ptr<audio::VirtualAnalogSynth> synth;
+    // The performance as last restored (or new); only its parameters change while playing.
+    std::unique_ptr<formats::PatchContents> performance;
+    std::unique_ptr<formats::PatchContents> staged;  // a restore parses into this first
+    bool stagedReady = false;
+    float ownTempo;
+    double rate;
+    ParameterSnapshot snapshot;
+    ControllerTouches touches;
+    audio::TransportFollower transport;
+    std::atomic<PatternMode> pattern{PatternMode::FollowHost};
+    std::atomic<bool> sequencerRun{false};
+    float interleaved[2 * kChunkFrames] = {};
+};
+
+}  // namespace plugin

@@ -1,0 +1,110 @@
+// The program with its audio playing: the audio thread renders while the UI thread holds the app
+// mutex for a whole handler, the UI's changes arrive at the next block, and a loaded performance
+// and a saved one are whole.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "formats/patch_file.h"
+#include "tests/app_fixture.h"
+#include "tests/user_files.h"
+
+namespace {
+
+using audio::VaParameter;
+using Section = ui::VaApp::Section;
+
+// A stand-in for the device's audio thread: renders blocks as the callback does until stopped.
+class PlayingAudio {
+public:
+    explicit PlayingAudio(ui::VaApp& app) : app(app) {
+        app.engine.setLive(true);
+        thread = std::thread([this] {
+            std::vector<float> buffer(2 * 256);
+            while (!stop.load(std::memory_order_acquire)) {
+                this->app.renderAudio(buffer.data(), 256);
+                blocks.fetch_add(1, std::memory_order_release);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    ~PlayingAudio() {
+        stop.store(true, std::memory_order_release);
+        thread.join();
+        app.engine.setLive(false);
+    }
+    // Whether the audio thread renders n more blocks within two seconds.
+    bool renders(int n) {
+        const int target = blocks.load(std::memory_order_acquire) + n;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (blocks.load(std::memory_order_acquire) < target) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+private:
+    ui::VaApp& app;
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread thread;
+};
+
+TEST(EngineLink, TheAudioThreadRendersWhileTheUiHoldsTheAppMutex) {
+    TemporaryHome home;
+    auto app = makeApp();
+    PlayingAudio audio(*app);
+    {
+        const std::lock_guard<std::mutex> held(app->appMutex);  // as a handler holds it
+        EXPECT_TRUE(audio.renders(20));
+        app->setControlValue(Section::Filter, 0, 0, 0.2f, false);
+        app->noteOn(57, 100);
+        EXPECT_TRUE(audio.renders(3));
+        EXPECT_FLOAT_EQ(0.2f, app->engine.view().parameters[int(VaParameter::FilterCutoff)]);
+    }
+    // A turn recorded while stopped lands as a lock on the selected step, read back as stored.
+    app->toggleRecord();
+    app->selectSequenceStep(5);
+    app->setControlValue(Section::Lfo, 0, 1, 0.6f, true);  // a selector: stored as a position
+    EXPECT_TRUE(audio.renders(3));
+    const audio::VaSequenceStep step = app->engine.view().steps[5];
+    EXPECT_FLOAT_EQ(0.5f, step.locks[int(VaParameter::Lfo1Shape)]);
+}
+
+TEST(EngineLink, SlotsSaveAndLoadWholePerformancesWhilePlaying) {
+    TemporaryHome home;
+    auto app = makeApp();
+    app->synth.setSequenceLength(48);
+    for (int step = 0; step < 48; step += 5)
+        app->synth.setSequenceStepNote(step, 40 + step, 100);
+    app->synth.setParameterValue(VaParameter::FilterResonance, 0.77f);
+    app->patchName = "WHILE PLAYING";
+    PlayingAudio audio(*app);
+    app->armPatchAction(ui::VaApp::PendingAction::Save);
+    app->armPatchAction(ui::VaApp::PendingAction::Save);
+    auto saved = std::make_unique<formats::PatchContents>();
+    ASSERT_EQ(formats::PatchReadResult::Loaded,
+              formats::readPatchFile(app->patchPath(0), *saved));
+    EXPECT_EQ(48, saved->length);
+    EXPECT_EQ(85, saved->steps[45].note);
+    EXPECT_FLOAT_EQ(0.77f, saved->parameters[int(VaParameter::FilterResonance)]);
+
+    app->cycleSequenceLength(false);  // 64
+    app->setControlValue(Section::Filter, 0, 1, 0.1f, false);
+    EXPECT_TRUE(audio.renders(3));
+    app->armPatchAction(ui::VaApp::PendingAction::Load);
+    app->armPatchAction(ui::VaApp::PendingAction::Load);
+    const host::EngineSnapshot shown = app->engine.view();  // loading waits for the audio thread
+    EXPECT_EQ(48, shown.sequenceLength);
+    EXPECT_EQ(85, shown.steps[45].note);
+    EXPECT_FLOAT_EQ(0.77f, shown.ownParameters[int(VaParameter::FilterResonance)]);
+    EXPECT_EQ("WHILE PLAYING", app->patchName);
+}
+
+}  // namespace
