@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ui/panel_geometry.h"
+#include "panel/panel_geometry.h"
 #include "ui/va_app.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <memory>
 #include <tuple>
 
+#include "panel/palette.h"
+#include "panel/text.h"
+#include "panel/widgets.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
 #include "ui/image_assets.h"
-#include "ui/palette.h"
-#include "ui/text.h"
 #include "ui/va_app.h"
-#include "ui/widgets.h"
 
 namespace {
 

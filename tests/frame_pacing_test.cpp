@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "panel/text.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
+#include "ui/app_panel_view.h"
 #include "ui/frame_pacer.h"
-#include "ui/frame_snapshot.h"
-#include "ui/text.h"
 #include "ui/va_app.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
+#include "panel/note_name.h"
 #include "tests/app_fixture.h"
-#include "ui/note_name.h"
 #include "ui/va_app.h"
 
 namespace {

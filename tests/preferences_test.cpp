@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "audio/va_parameter.h"
+#include "panel/panel_geometry.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/panel_geometry.h"
 #include "ui/preferences.h"
 #include "ui/va_app.h"
 

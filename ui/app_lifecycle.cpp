@@ -8,9 +8,9 @@
 
 #include "ui/audio_start_failure.h"
 #include "ui/library_messages.h"
+#include "ui/panel_names.h"
 #include "ui/panel_renderer.h"
 #include "ui/program_icon.h"
-#include "ui/text.h"
 #include "ui/va_app.h"
 
 namespace ui {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ui/panel_geometry.h"
+#include "ui/panel_names.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -16,7 +16,6 @@ using audio::VirtualAnalogSynth;
 namespace {
 
 constexpr std::uint32_t kReadoutAfterGrabMs = 4000;
-constexpr std::uint32_t kReadoutAfterMoveMs = 3200;
 
 std::string percent(float value) {
     return std::to_string(std::lround(100.0f * value)) + "%";
@@ -90,30 +89,7 @@ std::string delayTimeText(float time) {
 }  // namespace
 
 VaParameter VaApp::parameterForControl(Section section, int row, int index) const {
-    static constexpr VaParameter kFilterParameters[] = {
-        VaParameter::FilterCutoff, VaParameter::FilterResonance, VaParameter::FilterEnvAmount,
-        VaParameter::FilterKeyTrack, VaParameter::FilterDrive};
-    auto id = [](int value) { return static_cast<VaParameter>(value); };
-    switch (section) {
-        case Section::Lfo:
-            return id(row * 4 + index);
-        case Section::Oscillator:
-            return id(8 + row * 2 + index);
-        case Section::Utility:
-            return id(12 + index);
-        case Section::Mixer:
-            return id(16 + index);
-        case Section::Filter:
-            return index >= 0 && index < 5 ? kFilterParameters[index] : VaParameter::Count;
-        case Section::AmpEnvelope:
-            return id(24 + index);
-        case Section::FilterEnvelope:
-            return id(28 + index);
-        case Section::Delay:
-            return id(32 + index);
-        default:
-            return VaParameter::Count;
-    }
+    return panel::parameterForKnob({section, row, index});
 }
 
 float VaApp::controlValue(Section section, int row, int index) const {
@@ -149,6 +125,7 @@ void VaApp::beginDrag(Section section, int row, int index, int y, float startVal
     dragIndex = index;
     dragStartY = y;
     dragStartValue = startValue;
+    gestures.grab({section, row, index}, y, startValue);
     if (section != Section::Tempo) {
         const VaParameter parameter = parameterForControl(section, row, index);
         if (parameter != VaParameter::Count) engine.touch(parameter);
@@ -157,23 +134,10 @@ void VaApp::beginDrag(Section section, int row, int index, int y, float startVal
     learnKnob(section, row, index);  // the knob to learn, when MIDI learn waits for one
 }
 
-// The position is absolute relative to the grab: moving back returns the value.
+// A move of the knob in hand, however it is moved, as the panel's gestures move it.
 void VaApp::updateDrag(int y) {
-    float travel = 190.0f;
-    if (dragSection == Section::Filter && dragIndex == 0) travel = 260.0f;
-    if (dragSection == Section::Oscillator && dragIndex == 0) travel = 280.0f;
-    const float v =
-        std::clamp(dragStartValue + static_cast<float>(dragStartY - y) / travel, 0.0f, 1.0f);
-    if (dragSection == Section::Tempo) {
-        engine.setTempo(kMinimumTempo + kTempoSpan * v);
-    } else {
-        setControlValue(dragSection, dragRow, dragIndex, v, true);
-    }
-    readoutUntil = SDL_GetTicks() + kReadoutAfterMoveMs;
-}
-
-void VaApp::handleMouseMotion(const SDL_MouseMotionEvent& event) {
-    if ((event.state & SDL_BUTTON_LMASK) != 0 && dragActive != 0) updateDrag(event.y);
+    applyPanelCommand(
+        panel::dragCommand({dragSection, dragRow, dragIndex}, dragStartY, dragStartValue, y));
 }
 
 void VaApp::endDrag() {
@@ -182,16 +146,11 @@ void VaApp::endDrag() {
         if (parameter != VaParameter::Count) engine.release(parameter);
     }
     dragActive = 0;
-}
-
-void VaApp::handleMouseUp(const SDL_MouseButtonEvent&) {
-    endDrag();
+    gestures.release();
 }
 
 bool VaApp::pointInCircle(int x, int y, int cx, int cy, int r) const {
-    const long dx = x - cx;
-    const long dy = y - cy;
-    return dx * dx + dy * dy <= static_cast<long>(r) * r;
+    return panel::pointInCircle(x, y, cx, cy, r);
 }
 
 void VaApp::logicalMouseEventPosition(int x, int y, int& lx, int& ly) const {
@@ -213,38 +172,7 @@ void VaApp::windowMousePositionToLogical(int x, int y, int& lx, int& ly) const {
 }
 
 bool VaApp::knobAt(int x, int y, KnobAddress& knob) const {
-    auto tryKnob = [&](const KnobSpot& spot, Section section, int row, int index) {
-        if (!pointInCircle(x, y, spot.x, spot.y, spot.radius)) return false;
-        knob = {section, row, index};
-        return true;
-    };
-    for (int row = 0; row < 2; ++row) {
-        for (int index = 0; index < 4; ++index) {
-            if (tryKnob(kLfoKnobs[row][index], Section::Lfo, row, index)) return true;
-        }
-    }
-    for (int row = 0; row < 2; ++row) {
-        for (int index = 0; index < 2; ++index) {
-            if (tryKnob(kOscKnobs[row][index], Section::Oscillator, row, index)) return true;
-        }
-    }
-    for (int index = 0; index < 4; ++index) {
-        if (tryKnob(kOscUtilityKnobs[index], Section::Utility, 0, index)) return true;
-    }
-    for (int index = 0; index < 4; ++index) {
-        if (tryKnob(kMixerKnobs[index], Section::Mixer, 0, index)) return true;
-    }
-    for (int index = 0; index < 5; ++index) {
-        if (tryKnob(kFilterKnobs[index], Section::Filter, 0, index)) return true;
-    }
-    for (int index = 0; index < 4; ++index) {
-        if (tryKnob(kAmpEnvelopeKnobs[index], Section::AmpEnvelope, 0, index)) return true;
-        if (tryKnob(kFilterEnvelopeKnobs[index], Section::FilterEnvelope, 0, index)) return true;
-    }
-    for (int index = 0; index < 5; ++index) {
-        if (tryKnob(kDelayKnobs[index], Section::Delay, 0, index)) return true;
-    }
-    return false;
+    return panel::knobAt(x, y, knob);
 }
 
 bool VaApp::grabKnobAt(int x, int y) {

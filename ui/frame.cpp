@@ -2,28 +2,13 @@
 // the panel is drawn and presented without it, so the audio thread never waits on drawing. The
 // fixed parts of the panel come from the panel cache when it can serve them; a frame is drawn only
 // when it is due and shows something new.
-#include "ui/palette.h"
-#include "ui/text.h"
+#include "panel/panel_painter.h"
+#include "ui/app_panel_view.h"
 #include "ui/va_app.h"
 
 namespace ui {
 
 namespace {
-
-FixedLayerLook fixedLayerLook(const VaApp& app) {
-    FixedLayerLook look;
-    look.panelImage = app.panelTexture;
-    look.knobImage = app.knobTexture;
-    look.buttonImage = app.buttonTexture;
-    look.screenDialog = app.screenDialog;
-    look.pendingAction = static_cast<int>(app.pendingAction);
-    look.exportRecording = app.exportRecording;
-    look.exportHeld = app.exportHeld;
-    look.running = app.view.running;
-    look.recording = app.view.recording;
-    look.clearArmed = app.clearArmed;
-    return look;
-}
 
 bool windowHidden(SDL_Window* window) {
     return window != nullptr &&
@@ -57,41 +42,24 @@ void VaApp::readEngineView() {
 }
 
 void VaApp::drawFrame(PanelLayer layer) {
-    if (layer != PanelLayer::Moving) {
-        SDL_SetRenderDrawColor(renderer, 3, 8, 11, 255);
-        SDL_RenderClear(renderer);
-        if (panelTexture != nullptr) {
-            const SDL_Rect canvas = {0, 0, kCanvasWidth, kCanvasHeight};
-            SDL_RenderCopy(renderer, panelTexture, nullptr, &canvas);
-        } else {
-            SDL_SetRenderDrawColor(renderer, 52, 66, 74, 255);
-            SDL_RenderClear(renderer);
-            const int width = styledTextWidth(renderer, "KELO VA", 40, StyledFont::Primary, true);
-            drawStyledText(renderer, 220 - width / 2, 33, "KELO VA", kOrange, 40,
-                           StyledFont::Primary, true);
-        }
-    }
-    if (layer != PanelLayer::Fixed) drawStatusScreen();
-    if (layer != PanelLayer::Moving) drawHeaderButtons();
-    drawControls(layer);
-    drawTransport(layer);
-    if (layer != PanelLayer::Fixed) drawSequencerScreen();
+    panel::PanelPainter(renderer, panelSkin(*this)).draw(panelViewReadingSlot(*this), layer);
+}
+
+void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar,
+                     PanelLayer layer) {
+    panel::PanelPainter(renderer, panelSkin(*this))
+        .drawKnob(cx, cy, radius, value, colour, bipolar, layer);
+}
+
+void VaApp::drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed, SDL_Color colour,
+                           int startSize) {
+    panel::PanelPainter(renderer, panelSkin(*this))
+        .drawButtonFace(rect, label, pressed, colour, startSize);
 }
 
 void VaApp::composeFrame() {
-    switch (panelCache.prepare(renderer, window, fixedLayerLook(*this))) {
-        case PanelCache::Use::None:
-            drawFrame(PanelLayer::Whole);
-            return;
-        case PanelCache::Use::Redraw:
-            drawFrame(PanelLayer::Fixed);
-            panelCache.finishRedraw(renderer);
-            break;
-        case PanelCache::Use::Copy:
-            break;
-    }
-    panelCache.copyTo(renderer);
-    drawFrame(PanelLayer::Moving);
+    panel::PanelPainter(renderer, panelSkin(*this))
+        .compose(panelViewReadingSlot(*this), panelCache, window);
 }
 
 void VaApp::render() {

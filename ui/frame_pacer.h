@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ui/frame_snapshot.h"
+#include "ui/panel_names.h"
 
 namespace ui {
 

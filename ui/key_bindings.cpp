@@ -1,41 +1,50 @@
-// Every key, every left-button press on the panel and typed text reach their commands here: the
-// key table, the status screen's touch areas, the header buttons, the transport, the sequencer
-// screen and the knobs, and the modal patch-name entry.
+// Every key and typed text reach their commands here: the panel's own keys (sequencer editing and
+// the modal patch-name entry) through its key commands, then the program's key table and the header
+// buttons' actions. (Presses on the panel go through its gestures: panel_input.cpp.)
 #include <algorithm>
 #include <string>
 
-#include "ui/panel_geometry.h"
+#include "panel/panel_keys.h"
+#include "ui/app_panel_view.h"
+#include "ui/panel_names.h"
 #include "ui/va_app.h"
 
 namespace ui {
 
 namespace {
 
-constexpr std::size_t kMaxNameBytes = 22;
 constexpr std::uint32_t kPanicMessageMs = 1400;
-constexpr std::uint32_t kNameReadyMessageMs = 2200;
 constexpr std::uint32_t kOctaveMessageMs = 1400;
 constexpr int kKeyboardOctaves = 2;  // each way, so the lower row still reaches C1 and C7
 
-struct Range {
-    int left;
-    int right;
-    int top;
-    int bottom;
-    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
-
-constexpr Range kStatusScreenArea = {494, 912, 36, 115};
-constexpr Range kHeaderButtons[5] = {{986, 1057, 29, 123},
-                                     {1083, 1154, 29, 123},
-                                     {1178, 1249, 29, 123},
-                                     {1271, 1342, 29, 123},
-                                     {1367, 1441, 29, 123}};
-constexpr Range kRunButton = {137, 193, 684, 776};
-constexpr Range kRecordButton = {198, 254, 684, 776};
-constexpr Range kClearButton = {256, 312, 684, 776};
-constexpr Range kLengthButton = {317, 373, 684, 776};
-constexpr Range kSequencerArea = {438, 1475, 663, 796};
+// A key as the panel names it.
+panel::KeyEvent panelKeyEvent(const SDL_KeyboardEvent& event) {
+    using Key = panel::KeyEvent::Key;
+    static constexpr struct {
+        SDL_Scancode scancode;
+        Key key;
+    } kKeys[] = {
+        {SDL_SCANCODE_RETURN, Key::Return},
+        {SDL_SCANCODE_ESCAPE, Key::Escape},
+        {SDL_SCANCODE_BACKSPACE, Key::Backspace},
+        {SDL_SCANCODE_DELETE, Key::Delete},
+        {SDL_SCANCODE_TAB, Key::Tab},
+        {SDL_SCANCODE_SPACE, Key::Space},
+        {SDL_SCANCODE_UP, Key::Up},
+        {SDL_SCANCODE_DOWN, Key::Down},
+        {SDL_SCANCODE_LEFT, Key::Left},
+        {SDL_SCANCODE_RIGHT, Key::Right},
+        {SDL_SCANCODE_PAGEUP, Key::PageUp},
+        {SDL_SCANCODE_PAGEDOWN, Key::PageDown},
+    };
+    panel::KeyEvent key;
+    for (const auto& entry : kKeys) {
+        if (entry.scancode == event.keysym.scancode) key.key = entry.key;
+    }
+    key.shift = (event.keysym.mod & KMOD_SHIFT) != 0;
+    key.repeat = event.repeat != 0;
+    return key;
+}
 
 }  // namespace
 
@@ -50,37 +59,17 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
     clearArmed = false;
     if (event.repeat != 0) return;  // held keys never repeat a command or a note
 
-    if (namingPatch) {
-        if (key == SDL_SCANCODE_RETURN) {
-            if (patchName.empty()) patchName = "INIT VA";
-            namingPatch = false;
-            screenDialog = 0;
-            SDL_StopTextInput();
-            postStatus("PATCH NAME READY // PRESS SAVE TWICE", kNameReadyMessageMs);
-        } else if (key == SDL_SCANCODE_ESCAPE) {
-            namingPatch = false;
-            screenDialog = 0;
-            SDL_StopTextInput();
-        } else if (key == SDL_SCANCODE_BACKSPACE && !patchName.empty()) {
-            patchName.pop_back();
-        }
-        return;
-    }
+    // The panel's own keys (sequencer editing, name entry) go through its key commands.
+    panel::PanelCommand commands[1];
+    const int count = panel::keyCommands(panelKeyEvent(event), livePanelView(*this), commands, 1);
+    for (int i = 0; i < count; ++i)
+        applyPanelCommand(commands[i]);
+    if (count > 0 || namingPatch) return;
 
     switch (key) {
         case SDL_SCANCODE_ESCAPE:
             allNotesOff();
             postStatus("PANIC // ALL NOTES OFF", kPanicMessageMs);
-            return;
-        case SDL_SCANCODE_BACKSPACE:
-        case SDL_SCANCODE_DELETE:
-            clearSelectedStep();
-            return;
-        case SDL_SCANCODE_TAB:
-            phraseCommand(shift);
-            return;
-        case SDL_SCANCODE_SPACE:
-            toggleRun();
             return;
         case SDL_SCANCODE_F1:
             screenDialog = 2;
@@ -114,24 +103,6 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
         case SDL_SCANCODE_F9:  // MIDI clock out: off, then each output in turn
             cycleClockOutput();
             return;
-        case SDL_SCANCODE_PAGEUP:
-            showPreviousPage();
-            return;
-        case SDL_SCANCODE_PAGEDOWN:
-            showNextPage();
-            return;
-        case SDL_SCANCODE_RIGHT:
-            selectNextStep();
-            return;
-        case SDL_SCANCODE_LEFT:
-            selectPreviousStep();
-            return;
-        case SDL_SCANCODE_UP:
-            adjustSelectedStepPitch(shift ? 12 : 1);
-            return;
-        case SDL_SCANCODE_DOWN:
-            adjustSelectedStepPitch(shift ? -12 : -1);
-            return;
         case SDL_SCANCODE_MINUS:
         case SDL_SCANCODE_EQUALS:
             if (preferences.octaveKeys) shiftKeyboardOctave(key == SDL_SCANCODE_EQUALS ? 1 : -1);
@@ -143,61 +114,6 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
     if (note < 0 || key < 0 || key >= kKeyboardScancodes) return;
     keyboardNotes[key] = note + 12 * keyboardOctave;
     noteOn(keyboardNotes[key], kKeyboardVelocity);
-}
-
-void VaApp::handleMouseDown(const SDL_MouseButtonEvent& event) {
-    if (event.button != SDL_BUTTON_LEFT) return;
-    int x = 0;
-    int y = 0;
-    logicalMouseEventPosition(event.x, event.y, x, y);
-    const std::uint32_t now = SDL_GetTicks();
-    if (clearArmed && (!kClearButton.contains(x, y) || now >= clearDeadline)) clearArmed = false;
-
-    if (kStatusScreenArea.contains(x, y)) {
-        switch (screenDialog) {
-            case 1:
-                if (x - 494 <= 138) {
-                    cyclePatchSlot(-1);
-                } else if (x - 494 <= 279) {
-                    beginPatchName();
-                } else {
-                    cyclePatchSlot(+1);
-                }
-                return;
-            case 2:
-                cycleMidiInput(true);
-                return;
-            case 3:
-                armPatchAction(PendingAction::Save);
-                return;
-            case 4:
-                armPatchAction(PendingAction::Load);
-                return;
-            case 5:
-                toggleAudioExport();
-                return;
-            default:
-                beginPatchName();
-                return;
-        }
-    }
-    for (int button = 0; button < 5; ++button) {
-        if (kHeaderButtons[button].contains(x, y)) {
-            activateHeaderButton(button);
-            return;
-        }
-    }
-    if (preferences.knobDoubleClick && event.clicks >= 2 && resetKnobAt(x, y)) return;
-    if (pointInCircle(x, y, kTempoKnob.x, kTempoKnob.y, kTempoKnob.radius)) {
-        beginDrag(Section::Tempo, 0, 0, y, controlValue(Section::Tempo, 0, 0));
-        return;
-    }
-    if (kRunButton.contains(x, y)) return toggleRun();
-    if (kRecordButton.contains(x, y)) return toggleRecord();
-    if (kClearButton.contains(x, y)) return pressClear();
-    if (kLengthButton.contains(x, y)) return cycleSequenceLength(true);
-    if (kSequencerArea.contains(x, y)) return pressSequencerScreen(x, y, event.clicks);
-    grabKnobAt(x, y);
 }
 
 void VaApp::shiftKeyboardOctave(int octaves) {
@@ -244,12 +160,7 @@ void VaApp::beginPatchName() {
 
 // Printable ASCII only (every byte of a multi-byte character is dropped), up to 22 bytes.
 void VaApp::handleTextInput(const SDL_TextInputEvent& event) {
-    if (!namingPatch) return;
-    for (const char* byte = event.text; *byte != '\0'; ++byte) {
-        if (patchName.size() >= kMaxNameBytes) return;
-        const auto value = static_cast<unsigned char>(*byte);
-        if (value >= 32 && value <= 126) patchName.push_back(static_cast<char>(value));
-    }
+    if (namingPatch) patchName = panel::typeIntoName(patchName, event.text);
 }
 
 }  // namespace ui

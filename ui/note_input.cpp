@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/note_name.h"
+#include "ui/panel_names.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -40,13 +40,6 @@ constexpr KeyNote kKeyboardMap[] = {
 };
 
 }  // namespace
-
-std::string noteName(int note) {
-    static const char* const kPitchClasses[] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                "F#", "G",  "G#", "A",  "A#", "B"};
-    if (note < 0) return "---";
-    return std::string(kPitchClasses[note % 12]) + std::to_string(note / 12 - 1);
-}
 
 int VaApp::noteForKey(SDL_Scancode scancode) const {
     for (const KeyNote& entry : kKeyboardMap) {

@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/palette.h"
-#include "ui/text.h"
-#include "ui/widgets.h"
+#include "ui/panel_names.h"
 
 namespace ui {
 

@@ -3,8 +3,7 @@
 // on the playing step, and the two-press safety in front of clearing the whole sequence.
 #include <algorithm>
 
-#include "ui/note_name.h"
-#include "ui/panel_geometry.h"
+#include "ui/panel_names.h"
 #include "ui/va_app.h"
 
 namespace ui {
@@ -117,38 +116,26 @@ void VaApp::pressClear() {
 }
 
 void VaApp::pressSequencerScreen(int x, int, int clicks) {
-    const int column = std::clamp(x - kStepColumnsLeft, 0, kStepColumnsWidth - 1);
-    const int step = kStepsPerPage * sequencePage + kStepsPerPage * column / kStepColumnsWidth;
-    const host::EngineSnapshot& shown = engine.view();
-    if (step >= shown.sequenceLength) return;
+    const int step = panel::stepAt(x, sequencePage);
+    if (step >= engine.view().sequenceLength) return;
     selectSequenceStep(step);
-    if (clicks >= 2) {
-        const bool empty = shown.steps[step].note < 0;
-        engine.setStepNote(step, empty ? kToggledNote : -1, kToggledVelocity);
-    }
+    if (clicks >= 2) toggleSequenceStep(step);
+}
+
+void VaApp::toggleSequenceStep(int step) {
+    const bool empty =
+        engine.view().steps[std::clamp(step, 0, audio::kSequenceStepCount - 1)].note < 0;
+    engine.setStepNote(step, empty ? kToggledNote : -1, kToggledVelocity);
 }
 
 void VaApp::wheelAt(int x, int y, int amount, bool shift) {
-    const SDL_Point point = {x, y};
-    if (!SDL_PointInRect(&point, &kSequencerScreen) || amount == 0) {
-        if (preferences.knobWheel) turnKnobAt(x, y, amount, shift);
-        return;
-    }
-    const int unit = shift ? 12 : 1;  // one event is one unit, however far it scrolled
-    adjustSelectedStepPitch(amount > 0 ? unit : -unit);
-}
-
-void VaApp::handleMouseWheel(const SDL_MouseWheelEvent& event) {
-    clearArmed = false;
-    int windowX = 0;
-    int windowY = 0;
-    SDL_GetMouseState(&windowX, &windowY);
-    int x = 0;
-    int y = 0;
-    windowMousePositionToLogical(windowX, windowY, x, y);
-    int amount = event.y != 0 ? event.y : event.x;
-    if (event.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
-    wheelAt(x, y, amount, (SDL_GetModState() & KMOD_SHIFT) != 0);
+    panel::PointerEvent event;
+    event.kind = panel::PointerEvent::Kind::Wheel;
+    event.x = x;
+    event.y = y;
+    event.wheel = amount;
+    event.shift = shift;
+    handlePointer(event);
 }
 
 // Once per frame: while playing the page follows the playhead (and while recording, so does the

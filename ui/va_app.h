@@ -19,13 +19,14 @@
 #include "formats/patch_file.h"
 #include "midi/midi_service.h"
 #include "ui/engine_link.h"
+#include "panel/panel_gestures.h"
 #include "ui/export_recorder.h"
 #include "ui/frame_pacer.h"
 #include "ui/midi_clock_follower.h"
 #include "ui/midi_clock_sender.h"
 #include "ui/midi_learn.h"
 #include "ui/nsm_client.h"
-#include "ui/panel_cache.h"
+#include "ui/panel_names.h"
 #include "ui/preferences.h"
 #include "ui/save_as_dialog.h"
 #include "ui/session_store.h"
@@ -38,25 +39,14 @@ namespace ui {
 // path, else under HOME/Music/Kelo VA, else "Kelo VA <leaf>" in the working directory.
 std::filesystem::path userDirectory(const char* leaf);
 
-inline constexpr int kCanvasWidth = 1536;
-inline constexpr int kCanvasHeight = 864;
 inline constexpr int kKeyboardScancodes = 512;
 inline constexpr int kKeyboardVelocity = 112;
 
 class VaApp {
 public:
-    enum class Section {
-        Lfo,
-        Oscillator,
-        Utility,
-        Mixer,
-        Filter,
-        AmpEnvelope,
-        FilterEnvelope,
-        Delay,
-        Tempo
-    };
-    enum class PendingAction { None = 0, Save = 1, Load = 2 };
+    using Section = panel::Section;
+    using KnobAddress = panel::KnobAddress;
+    using PendingAction = panel::PendingAction;
 
     VaApp();
     ~VaApp();
@@ -75,6 +65,11 @@ public:
     void reconcileKeyboardNotes();
     void pollMidi();
 
+    // Pointer input goes through the panel's gestures, whose commands are applied here
+    // (panel_input.cpp).
+    void handlePointer(const panel::PointerEvent& event);
+    void applyPanelCommand(const panel::PanelCommand& command);
+
     // Input handlers the main loop dispatches to.
     void handleKeyDown(const SDL_KeyboardEvent& event);
     void handleTextInput(const SDL_TextInputEvent& event);
@@ -91,18 +86,12 @@ public:
     void beginDrag(Section section, int row, int index, int y, float startValue);
     void updateDrag(int y);
     // The first knob whose hit area holds the logical point (the tempo knob is not among them).
-    struct KnobAddress {
-        Section section = Section::Tempo;
-        int row = 0;
-        int index = 0;
-    };
     bool knobAt(int x, int y, KnobAddress& knob) const;
     // Grabs the first knob whose hit area holds the logical point; false when none does.
     bool grabKnobAt(int x, int y);
-    // The gestures settings.txt can turn on (knob_gestures.cpp): false where no knob is.
-    bool knobOrTempoAt(int x, int y, KnobAddress& knob) const;
+    // The wheel gesture settings.txt can turn on (knob_gestures.cpp): false where no knob is.
     bool turnKnobAt(int x, int y, int notches, bool fine);
-    bool resetKnobAt(int x, int y);
+    void turnKnob(const KnobAddress& knob, int y, int notches, bool fine);
     std::string controlReadoutLabel() const;
     std::string controlReadoutValue() const;
     bool pointInCircle(int x, int y, int cx, int cy, int r) const;
@@ -125,6 +114,8 @@ public:
     void pressClear();
     // A press on the sequencer screen at a logical point; a double click toggles the step.
     void pressSequencerScreen(int x, int y, int clicks);
+    // A note on an empty step, a rest on a filled one.
+    void toggleSequenceStep(int step);
     // The wheel at a logical point: transposes the selected step when over the sequencer screen.
     void wheelAt(int x, int y, int amount, bool shift);
     void applyPageFollow();
@@ -223,20 +214,13 @@ public:
         std::uint32_t tick = 0;  // the frame's time: screen animation and time-outs
     };
     void readEngineView();
-    // A whole frame by default; the panel cache draws it as a fixed and a moving layer.
+    // The panel painter's drawing, for the state as it is: a whole frame by default, or the fixed
+    // or the moving layer the panel cache composes it from (frame.cpp).
     void drawFrame(PanelLayer layer = PanelLayer::Whole);
-    void drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed);
-    void drawStatusScreen();
-    void drawSequencerScreen();
-    void drawHeaderButtons();
-    void drawTransport(PanelLayer layer = PanelLayer::Whole);
-    void drawControls(PanelLayer layer = PanelLayer::Whole);
     void drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar,
                   PanelLayer layer = PanelLayer::Whole);
     void drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed, SDL_Color colour,
                         int startSize);
-    void drawCenteredText(int x, int y, const std::string& text, SDL_Color colour, int size,
-                          bool variant);
     // The frame as render draws it: the fixed layer from the panel cache when it can serve it.
     void composeFrame();
     // Draws and presents a frame now.
@@ -251,8 +235,6 @@ private:
     bool completeExportTake();
     void beginExportSave();
     bool writeExport(const std::filesystem::path& chosen);
-    void drawKnobLabel(int x, int y, const std::string& label, SDL_Color colour, int size);
-    int labelWidth(const std::string& label, int size) const;
     bool initializeAudio();
     static void audioCallback(void* userdata, Uint8* stream, int length);
     void handleEvent(const SDL_Event& event);
@@ -299,7 +281,10 @@ public:
     std::int32_t clockOutput = -1;  // index into the outputs, −1 when no clock is sent
     MidiClockSender clockSender;    // after midi: it stops before the service goes
 
-    // Control surface.
+    // Control surface: the panel's gestures follow a pointer's drag; the fields below are the
+    // knob in hand as beginDrag set it (from a press, the wheel or a double click), which the
+    // readout, MIDI learn and updateDrag read.
+    panel::PanelGestures gestures;
     std::int32_t dragActive = 0;
     Section dragSection = Section::Filter;
     std::int32_t dragRow = 0;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "panel/text.h"
 #include "tests/app_fixture.h"
 #include "tests/e2e/harness.h"
 #include "tests/user_files.h"
-#include "ui/text.h"
 #include "ui/va_app.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-namespace ui {
+namespace panel {
 
 inline constexpr SDL_Color kDim = {111, 155, 148, 225};    // hints and secondary screen text
 inline constexpr SDL_Color kPink = {255, 76, 150, 255};    // recording, warnings, playing step
@@ -15,4 +15,4 @@ inline constexpr SDL_Color withAlpha(SDL_Color colour, Uint8 alpha) {
     return {colour.r, colour.g, colour.b, alpha};
 }
 
-}  // namespace ui
+}  // namespace panel

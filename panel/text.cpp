@@ -1,5 +1,5 @@
 // The built-in bitmap font and the styled-text cache. One rectangle fill per lit glyph pixel.
-#include "ui/text.h"
+#include "panel/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "ui/va_app.h"
+#include "panel/panel_painter.h"
 
-namespace ui {
+namespace panel {
 
 namespace {
 
@@ -182,11 +182,11 @@ std::size_t styledTextCacheSize(SDL_Renderer* renderer) {
     return found == gCaches.end() ? 0 : found->second.size();
 }
 
-void VaApp::drawCenteredText(int x, int y, const std::string& text, SDL_Color colour, int size,
-                             bool variant) {
+void PanelPainter::drawCenteredText(int x, int y, const std::string& text, SDL_Color colour,
+                                    int size, bool variant) {
     const StyledFont font = variant ? StyledFont::Primary : StyledFont::Secondary;
-    const int width = styledTextWidth(renderer, text, size, font, variant);
-    drawStyledText(renderer, x - width / 2, y, text, colour, size, font, variant);
+    const int width = styledTextWidth(target, text, size, font, variant);
+    drawStyledText(target, x - width / 2, y, text, colour, size, font, variant);
 }
 
-}  // namespace ui
+}  // namespace panel

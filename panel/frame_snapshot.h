@@ -9,10 +9,10 @@
 #include <string>
 
 #include "audio/va_parameter.h"
+#include "panel/panel_painter.h"
+#include "panel/panel_view.h"
 
-namespace ui {
-
-class VaApp;
+namespace panel {
 
 struct FrameSnapshot {
     // The engine, as read for the frame.
@@ -36,7 +36,7 @@ struct FrameSnapshot {
     int screenDialog = 0;
     int patchSlot = 0;
     std::string patchName;
-    std::string savedPatchName;  // read only while the load page shows it
+    std::string savedPatchName;  // kept only while the load page shows it
     int pendingAction = 0;
     bool exportRecording = false;
     bool exportHeld = false;
@@ -59,9 +59,7 @@ struct FrameSnapshot {
     bool operator==(const FrameSnapshot&) const = default;
 };
 
-// The snapshot of the frame the application would draw now, taken after readEngineView from the
-// same values the drawing reads: the engine view and state that only the UI thread changes, so it
-// needs no lock.
-FrameSnapshot takeFrameSnapshot(const VaApp& app);
+// The snapshot of the frame a painter with this skin draws from this view.
+FrameSnapshot takeFrameSnapshot(const PanelView& view, const PanelSkin& skin);
 
-}  // namespace ui
+}  // namespace panel

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace ui {
+namespace panel {
 
 // Both fonts draw identically; the choice only takes part in the styled-text cache key.
 enum class StyledFont { Primary = 0, Secondary = 1 };
@@ -35,4 +35,4 @@ std::size_t styledTextCacheSize(SDL_Renderer* renderer);
 // The lit columns of a byte's glyph row (bit 4 is the leftmost column), for tests and drawing.
 unsigned glyphRow(unsigned char byte, int row);
 
-}  // namespace ui
+}  // namespace panel

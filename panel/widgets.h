@@ -3,9 +3,9 @@
 
 #include <SDL.h>
 
-#include "ui/panel_cache.h"
+#include "panel/panel_cache.h"
 
-namespace ui {
+namespace panel {
 
 void setDrawColour(SDL_Renderer* renderer, SDL_Color colour);
 void drawLine(SDL_Renderer* renderer, int x1, int y1, int x2, int y2, SDL_Color colour);
@@ -21,4 +21,4 @@ double knobAngle(float value);
 void drawProceduralKnob(SDL_Renderer* renderer, int cx, int cy, int radius, float value,
                         SDL_Color colour, bool bipolar, PanelLayer layer = PanelLayer::Whole);
 
-}  // namespace ui
+}  // namespace panel

@@ -1,14 +1,14 @@
 // The fixed layer of the panel kept in a target texture of the renderer's output size. It is drawn
 // with the same logical size, scale and viewport as the output and copied back one pixel to one
 // pixel, so a frame composed from it matches a frame drawn from scratch.
-#include "ui/panel_cache.h"
+#include "panel/panel_cache.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 
-namespace ui {
+namespace panel {
 
 bool PanelCache::measure(SDL_Renderer* renderer, Layout& layout) {
     if (SDL_GetRendererOutputSize(renderer, &layout.outputWidth, &layout.outputHeight) != 0) {
@@ -125,4 +125,4 @@ void PanelCache::release(SDL_Renderer* renderer) {
     cached = Layout{};
 }
 
-}  // namespace ui
+}  // namespace panel

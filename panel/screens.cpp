@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ui/note_name.h"
-#include "ui/palette.h"
-#include "ui/panel_geometry.h"
-#include "ui/text.h"
-#include "ui/va_app.h"
+#include "panel/note_name.h"
+#include "panel/palette.h"
+#include "panel/panel_geometry.h"
+#include "panel/panel_painter.h"
+#include "panel/text.h"
 
-namespace ui {
+namespace panel {
 
 namespace {
 
@@ -31,15 +31,16 @@ std::string twoDigits(int value) {
 
 }  // namespace
 
-void VaApp::drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed) {
-    const std::uint32_t t = view.tick;
+void PanelPainter::drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed,
+                                        std::uint32_t tick) {
+    const std::uint32_t t = tick;
     const int rx = rect.x;
     const int ry = rect.y;
     const int w = rect.w;
     const int h = rect.h;
-    SDL_RenderSetClipRect(renderer, &rect);
-    SDL_SetRenderDrawColor(renderer, 0, 14, 16, 246);
-    SDL_RenderFillRect(renderer, &rect);
+    SDL_RenderSetClipRect(target, &rect);
+    SDL_SetRenderDrawColor(target, 0, 14, 16, 246);
+    SDL_RenderFillRect(target, &rect);
 
     for (int i = 0; i < 6; ++i) {
         const float p = static_cast<float>(seed + 29u * static_cast<unsigned>(i));
@@ -48,13 +49,13 @@ void VaApp::drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed) {
         const SDL_Rect glow = {rx + w / 2 + static_cast<int>(w * sx * 0.35f) - w / 5,
                                ry + h / 2 + static_cast<int>(h * cy * 0.32f) - h / 5,
                                2 * w >= 85 ? 2 * w / 5 : 16, 2 * h >= 55 ? 2 * h / 5 : 10};
-        SDL_SetRenderDrawColor(renderer, 21, 78, 68, static_cast<Uint8>(6 + i % 4));
-        SDL_RenderFillRect(renderer, &glow);
+        SDL_SetRenderDrawColor(target, 21, 78, 68, static_cast<Uint8>(6 + i % 4));
+        SDL_RenderFillRect(target, &glow);
     }
     for (int y = ry; y < ry + h; y += 3) {
         const bool strong = (seed + static_cast<std::uint32_t>(y)) % 9u == 0;
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, strong ? 36 : 18);
-        SDL_RenderDrawLine(renderer, rx, y, rx + w - 1, y);
+        SDL_SetRenderDrawColor(target, 0, 0, 0, strong ? 36 : 18);
+        SDL_RenderDrawLine(target, rx, y, rx + w - 1, y);
     }
     static constexpr std::uint32_t kPeriods[6] = {330, 510, 770, 1140, 1810, 2740};
     for (std::uint32_t k = 0; k < 6; ++k) {
@@ -66,34 +67,36 @@ void VaApp::drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed) {
             ry + 5 +
             static_cast<int>((hash >> 12) % static_cast<std::uint32_t>(std::max(h - 10, 1)));
         const int x2 = std::min(x + static_cast<int>((hash >> 24) % 11u) + 3, rx + w - 4);
-        SDL_SetRenderDrawColor(renderer, 84, 231, 177, static_cast<Uint8>(25 + hash % 32u));
-        SDL_RenderDrawLine(renderer, x, y, x2, y);
+        SDL_SetRenderDrawColor(target, 84, 231, 177, static_cast<Uint8>(25 + hash % 32u));
+        SDL_RenderDrawLine(target, x, y, x2, y);
     }
-    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_RenderSetClipRect(target, nullptr);
 }
 
-void VaApp::drawStatusScreen() {
-    drawScreenAtmosphere(kStatusScreen, 97);
-    SDL_RenderSetClipRect(renderer, &kStatusScreen);
+void PanelPainter::drawStatusScreen(const PanelView& view) {
+    drawScreenAtmosphere(kStatusScreen, 97, view.tick);
+    SDL_RenderSetClipRect(target, &kStatusScreen);
     auto row = [&](int y, std::string text, SDL_Color colour, int size, std::size_t maxChars) {
         if (text.size() > maxChars) text = text.substr(0, maxChars - 2) + "..";
-        drawStyledText(renderer, 506, 36 + y, text, colour, size, StyledFont::Secondary, false);
+        drawStyledText(target, 506, 36 + y, text, colour, size, StyledFont::Secondary, false);
     };
-    const std::vector<std::string>& inputs = midi.inputNames();
-    const bool validInput = selectedMidiInput >= 0 && selectedMidiInput < int(inputs.size());
-    const std::string midiName = midiReady && validInput ? inputs[selectedMidiInput] : "KEYBOARD";
-    const std::string slot = twoDigits(patchSlot + 1);
-    const std::uint32_t now = view.tick;
-    const int page = (screenDialog >= 1 && screenDialog <= 5) ? screenDialog : 0;
+    const int selectedMidiInput = view.selectedMidiInput;
+    const bool midiReady = view.midiReady;
+    const bool validInput = selectedMidiInput >= 0 && selectedMidiInput < view.midiInputCount;
+    const std::string midiName = midiReady && validInput ? view.midiInputName : "KEYBOARD";
+    const std::string slot = twoDigits(view.patchSlot + 1);
+    const std::string& patchName = view.patchName;
+    const int dialog = view.screenDialog;
+    const int page = (dialog >= 1 && dialog <= 5) ? dialog : 0;
 
-    if (namingPatch) {
+    if (view.namingPatch) {
         row(5, "NAME PATCH " + slot, kAmber, 18, 34);
         row(31, upper(patchName) + "_", kCyan, 17, 34);
         row(58, "TYPE NAME // ENTER ACCEPTS // ESC CANCELS", kDim, 11, 48);
-    } else if (now < readoutUntil) {
+    } else if (view.readoutShowing) {
         row(5, "PARAMETER // " + view.readoutLabel, kCyan, 17, 37);
         row(30, view.readoutValue, kAmber, 23, 26);
-        const std::string learning = midiLearnHint();
+        const std::string& learning = view.midiLearnHint;
         row(59, learning.empty() ? "TURN CONTROL // STEP AUTOMATION FOLLOWS REC" : learning,
             learning.empty() ? kDim : kAmber, 11, 49);
     } else if (page == 1) {
@@ -101,12 +104,12 @@ void VaApp::drawStatusScreen() {
         row(31, "NAME // " + upper(patchName), kAmber, 15, 39);
         row(58, "LEFT: PREV // CENTER: NAME // RIGHT: NEXT", kDim, 12, 43);
     } else if (page == 2) {
-        const bool connected = midiReady && selectedMidiInput >= 0 && midi.inputEnabled();
+        const bool connected = midiReady && selectedMidiInput >= 0 && view.midiInputEnabled;
         row(5, connected ? "MIDI INPUT // CONNECTED" : "MIDI INPUT // NO DEVICE",
             connected ? kCyan : kAmber, 18, 35);
         if (connected) {
             row(31,
-                std::to_string(selectedMidiInput + 1) + "/" + std::to_string(inputs.size()) +
+                std::to_string(selectedMidiInput + 1) + "/" + std::to_string(view.midiInputCount) +
                     " // " + upper(midiName),
                 kAmber, 14, 44);
         } else {
@@ -117,11 +120,11 @@ void VaApp::drawStatusScreen() {
         row(5, "SAVE PATCH " + slot + "?", kAmber, 18, 34);
         row(31, "NAME // " + upper(patchName), kCyan, 14, 42);
         row(58,
-            pendingAction == PendingAction::Save ? "PRESS SAVE AGAIN OR TOUCH SCREEN"
-                                                 : "PRESS SAVE TO ARM",
+            view.pendingAction == PendingAction::Save ? "PRESS SAVE AGAIN OR TOUCH SCREEN"
+                                                      : "PRESS SAVE TO ARM",
             kDim, 12, 39);
     } else if (page == 4) {
-        const std::string& saved = previewPatchName(patchSlot);
+        const std::string& saved = view.savedPatchName;
         row(5, "LOAD PATCH " + slot + "?", kCyan, 18, 34);
         if (saved.empty()) {
             row(31, "EMPTY PATCH SLOT", kPink, 14, 42);
@@ -129,67 +132,69 @@ void VaApp::drawStatusScreen() {
             row(31, "NAME // " + upper(saved), kAmber, 14, 42);
         }
         row(58,
-            pendingAction == PendingAction::Load ? "PRESS LOAD AGAIN OR TOUCH SCREEN"
-                                                 : "PRESS LOAD TO ARM",
+            view.pendingAction == PendingAction::Load ? "PRESS LOAD AGAIN OR TOUCH SCREEN"
+                                                      : "PRESS LOAD TO ARM",
             kDim, 12, 39);
     } else if (page == 5) {
-        const char* title = exportRecording ? "AUDIO EXPORT // RECORDING"
-                            : exportHeld    ? "AUDIO EXPORT // READY TO SAVE"
-                                            : "AUDIO EXPORT // READY";
-        row(5, title, exportRecording ? kPink : kOrange, 18, 35);
+        const char* title = view.exportRecording ? "AUDIO EXPORT // RECORDING"
+                            : view.exportHeld    ? "AUDIO EXPORT // READY TO SAVE"
+                                                 : "AUDIO EXPORT // READY";
+        row(5, title, view.exportRecording ? kPink : kOrange, 18, 35);
         row(31, "48 KHZ // 24 BIT // MASTER OUTPUT", kCyan, 14, 42);
-        const char* hint = exportRecording ? "PRESS EXPORT OR SCREEN: STOP + SAVE AS"
-                           : exportHeld    ? "PRESS EXPORT OR SCREEN FOR SAVE AS"
-                                           : "PRESS EXPORT OR SCREEN TO RECORD";
+        const char* hint = view.exportRecording ? "PRESS EXPORT OR SCREEN: STOP + SAVE AS"
+                           : view.exportHeld    ? "PRESS EXPORT OR SCREEN FOR SAVE AS"
+                                                : "PRESS EXPORT OR SCREEN TO RECORD";
         row(58, hint, kDim, 12, 42);
     } else {
-        if (now < statusUntil) {
-            row(5, statusText, kAmber, 17, 40);
+        if (view.statusShowing) {
+            row(5, view.statusText, kAmber, 17, 40);
         } else {
             row(5, "PATCH " + slot + " // " + upper(patchName), kCyan, 17, 40);
         }
         // What MIDI really reaches the instrument: a connected device, only the program's own
         // port (for whatever a patchbay connects to it), or nothing at all.
-        const bool connected = midiReady && validInput && midi.inputEnabled();
+        const bool connected = midiReady && validInput && view.midiInputEnabled;
         const std::string shortName =
             midiName.size() <= 12 ? upper(midiName) : upper(midiName.substr(0, 10)) + "..";
         const std::string midiWords = connected   ? "MIDI " + shortName
                                       : midiReady ? std::string("MIDI OWN PORT")
                                                   : std::string("NO MIDI");
-        row(32, midiWords + " // " + std::to_string(std::lround(sampleRate / 1000.0)) + "K / 24BIT",
+        row(32,
+            midiWords + " // " + std::to_string(std::lround(view.sampleRate / 1000.0)) +
+                "K / 24BIT",
             kDim, 14, 33);
-        const std::string learning = midiLearnHint();
+        const std::string& learning = view.midiLearnHint;
         row(58, learning.empty() ? "TOP KEYS OPEN TOUCHSCREEN DIALOGS" : learning,
             learning.empty() ? kDim : kAmber, 12, 38);
     }
-    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_RenderSetClipRect(target, nullptr);
 }
 
-void VaApp::drawSequencerScreen() {
-    drawScreenAtmosphere(kSequencerScreen, 211);
-    SDL_RenderSetClipRect(renderer, &kSequencerScreen);
-    if (clearArmed) {
+void PanelPainter::drawSequencerScreen(const PanelView& view) {
+    drawScreenAtmosphere(kSequencerScreen, 211, view.tick);
+    SDL_RenderSetClipRect(target, &kSequencerScreen);
+    if (view.clearArmed) {
         drawCenteredText(957, 680, "CLEAR WHOLE SEQUENCE?", kPink, 22, false);
         drawCenteredText(957, 712, "NOTES // STEP LOCKS // RECORDED MOTION", kAmber, 15, false);
         drawCenteredText(957, 742, "PRESS CLEAR AGAIN WITHIN 4 SECONDS", kCyan, 14, false);
         drawCenteredText(957, 769, "ANY OTHER ACTION CANCELS", kDim, 12, false);
-        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_RenderSetClipRect(target, nullptr);
         return;
     }
     const int length = view.sequenceLength;
     const int pages = length >= 32 ? length / 16 : 1;
-    drawStyledText(renderer, 451, 670, "LENGTH " + std::to_string(length), kAmber, 16,
+    drawStyledText(target, 451, 670, "LENGTH " + std::to_string(length), kAmber, 16,
                    StyledFont::Secondary, false);
-    std::string header = "STEP SEQUENCER // PAGE " + std::to_string(sequencePage + 1) + "/" +
+    std::string header = "STEP SEQUENCER // PAGE " + std::to_string(view.sequencePage + 1) + "/" +
                          std::to_string(pages) + " // " + std::to_string(std::lroundf(view.tempo)) +
-                         " BPM // EDIT " + std::to_string(selectedStep + 1) + " // " +
+                         " BPM // EDIT " + std::to_string(view.selectedStep + 1) + " // " +
                          (view.recording ? "ARMED" : "SAFE");
     if (view.motionLanes > 0) header += " // MOTION " + std::to_string(view.motionLanes);
-    drawStyledText(renderer, 566, 671, header, view.recording ? kPink : kCyan, 13,
+    drawStyledText(target, 566, 671, header, view.recording ? kPink : kCyan, 13,
                    StyledFont::Secondary, false);
 
     for (int i = 0; i < 16; ++i) {
-        const int step = 16 * sequencePage + i;
+        const int step = 16 * view.sequencePage + i;
         const bool valid = step >= 0 && step < audio::kSequenceStepCount;
         const int note = valid ? view.stepNotes[step] : -1;
         const int locks = valid ? view.stepLocks[step] : 0;
@@ -197,27 +202,27 @@ void VaApp::drawSequencerScreen() {
         const bool empty = rest && locks == 0;
         const bool inside = step < length;
         const bool playing = view.running && step == view.currentStep;
-        const bool selected = step == selectedStep;
+        const bool selected = step == view.selectedStep;
         const SDL_Rect cell = {451 + 63 * i, 695, 60, 78};
         const Uint8 fillAlpha = inside ? 190 : 65;
         if (playing) {
-            SDL_SetRenderDrawColor(renderer, 40, 142, 113, fillAlpha);
+            SDL_SetRenderDrawColor(target, 40, 142, 113, fillAlpha);
         } else if (empty) {
-            SDL_SetRenderDrawColor(renderer, 2, 25, 30, fillAlpha);
+            SDL_SetRenderDrawColor(target, 2, 25, 30, fillAlpha);
         } else {
-            SDL_SetRenderDrawColor(renderer, 15, 67, 59, fillAlpha);
+            SDL_SetRenderDrawColor(target, 15, 67, 59, fillAlpha);
         }
-        SDL_RenderFillRect(renderer, &cell);
+        SDL_RenderFillRect(target, &cell);
         const SDL_Color outline = playing ? kPink : selected ? kAmber : kDim;
-        SDL_SetRenderDrawColor(renderer, outline.r, outline.g, outline.b, inside ? 175 : 50);
-        SDL_RenderDrawRect(renderer, &cell);
+        SDL_SetRenderDrawColor(target, outline.r, outline.g, outline.b, inside ? 175 : 50);
+        SDL_RenderDrawRect(target, &cell);
         if (selected) {
             const SDL_Rect inner = {cell.x + 2, 697, 56, 74};
-            SDL_RenderDrawRect(renderer, &inner);
+            SDL_RenderDrawRect(target, &inner);
         }
         auto centred = [&](const std::string& text, int top, int size, SDL_Color colour) {
-            const int width = styledTextWidth(renderer, text, size, StyledFont::Secondary, false);
-            drawStyledText(renderer, cell.x + 30 - width / 2, top, text, colour, size,
+            const int width = styledTextWidth(target, text, size, StyledFont::Secondary, false);
+            drawStyledText(target, cell.x + 30 - width / 2, top, text, colour, size,
                            StyledFont::Secondary, false);
         };
         centred(std::to_string(step + 1), 701, 11, selected ? kAmber : playing ? kPink : kDim);
@@ -228,10 +233,10 @@ void VaApp::drawSequencerScreen() {
             centred(badge, 750, 10, kAmber);
         }
     }
-    drawStyledText(renderer, 451, 779,
+    drawStyledText(target, 451, 779,
                    "TAB PHRASE // RUN+REC: MOVE RECORDS // UP-DOWN PITCH // DEL CLEARS STEP", kDim,
                    11, StyledFont::Secondary, false);
-    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_RenderSetClipRect(target, nullptr);
 }
 
-}  // namespace ui
+}  // namespace panel

@@ -4,7 +4,11 @@
 
 #include <SDL.h>
 
-namespace ui {
+namespace panel {
+
+// The logical canvas every coordinate of the panel is given on.
+inline constexpr int kCanvasWidth = 1536;
+inline constexpr int kCanvasHeight = 864;
 
 struct KnobSpot {
     int x;
@@ -47,9 +51,19 @@ inline constexpr const char* kFilterLabels[5] = {"CUTOFF", "RES", "ENV AMT", "TR
 inline constexpr const char* kEnvelopeLabels[4] = {"ATK", "DEC", "SUS", "REL"};
 inline constexpr const char* kDelayLabels[5] = {"FDBK", "TIME", "MIX", "MOD", "STEREO"};
 
+// The faces of the header buttons (PATCH, MIDI, SAVE, LOAD, EXPORT) and of the transport buttons
+// (RUN, REC, CLEAR, LEN) as drawn.
+inline constexpr SDL_Rect kHeaderButtonFaces[5] = {{986, 29, 72, 95},
+                                                   {1083, 29, 72, 95},
+                                                   {1178, 29, 72, 95},
+                                                   {1271, 29, 72, 95},
+                                                   {1367, 29, 75, 95}};
+inline constexpr SDL_Rect kTransportButtonFaces[4] = {
+    {137, 684, 57, 93}, {198, 684, 57, 93}, {252, 684, 65, 93}, {317, 684, 57, 93}};
+
 // The sequencer screen: 16 step columns from x 451, each 1012 / 16 pixels wide.
 inline constexpr SDL_Rect kSequencerScreen = {438, 663, 1038, 134};
 inline constexpr int kStepColumnsLeft = 451;
 inline constexpr int kStepColumnsWidth = 1012;
 
-}  // namespace ui
+}  // namespace panel

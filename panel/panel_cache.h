@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-namespace ui {
+namespace panel {
 
 // Which parts of the panel a drawing call draws: all of it (a frame from scratch), only the fixed
 // parts (into the cache), or only the moving ones (over the cache's copy). The moving parts never
@@ -87,4 +87,4 @@ private:
     Use answered = Use::None;
 };
 
-}  // namespace ui
+}  // namespace panel

@@ -1,15 +1,15 @@
 // Panel widgets: circles, rotary knobs (the knob image rotated, or a procedural knob) and button
 // faces (the button image stretched, or a plain face), each with its indicator and label.
-#include "ui/widgets.h"
+#include "panel/widgets.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ui/palette.h"
-#include "ui/text.h"
-#include "ui/va_app.h"
+#include "panel/palette.h"
+#include "panel/panel_painter.h"
+#include "panel/text.h"
 
-namespace ui {
+namespace panel {
 
 namespace {
 
@@ -67,23 +67,23 @@ double knobAngle(float value) {
     return static_cast<double>(std::clamp(value, 0.0f, 1.0f)) * 280.0 - 140.0;
 }
 
-void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar,
-                     PanelLayer layer) {
+void PanelPainter::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar,
+                            PanelLayer layer) {
     const float v = std::clamp(value, 0.0f, 1.0f);
-    if (knobTexture != nullptr) {
+    if (images.knob != nullptr) {
         if (layer == PanelLayer::Fixed) return;  // the image turns as a whole
         const double angle = knobAngle(v);
-        const SDL_Rect target = {cx - radius, cy - radius, 2 * radius, 2 * radius};
-        SDL_RenderCopyEx(renderer, knobTexture, &kKnobImageSource, &target, angle, nullptr,
+        const SDL_Rect area = {cx - radius, cy - radius, 2 * radius, 2 * radius};
+        SDL_RenderCopyEx(target, images.knob, &kKnobImageSource, &area, angle, nullptr,
                          SDL_FLIP_NONE);
         if (bipolar) {
             const SDL_Color mark =
                 std::fabs(v - 0.5f) < 0.006f ? withAlpha(kAmber, 210) : withAlpha(colour, 210);
-            drawLine(renderer, cx, cy - radius - 3, cx, cy - radius + 2, mark);
+            drawLine(target, cx, cy - radius - 3, cx, cy - radius + 2, mark);
         }
         return;
     }
-    drawProceduralKnob(renderer, cx, cy, radius, v, colour, bipolar, layer);
+    drawProceduralKnob(target, cx, cy, radius, v, colour, bipolar, layer);
 }
 
 void drawProceduralKnob(SDL_Renderer* renderer, int cx, int cy, int radius, float value,
@@ -135,40 +135,40 @@ void drawProceduralKnob(SDL_Renderer* renderer, int cx, int cy, int radius, floa
     if (bipolar) drawLine(renderer, cx, cy - radius + 2, cx, cy - radius + 7, {243, 183, 82, 220});
 }
 
-void VaApp::drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed, SDL_Color colour,
-                           int startSize) {
+void PanelPainter::drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed,
+                                  SDL_Color colour, int startSize) {
     const int inset = rect.w >= 60 ? 14 : 10;
     const int press = pressed ? 1 : 0;
     const SDL_Rect face = {rect.x + inset, rect.y + 8 + 2 * press, rect.w - 2 * inset,
                            rect.h - 16 - 2 * press};
-    if (buttonTexture != nullptr) {
+    if (images.button != nullptr) {
         const Uint8 level = pressed ? 255 : 225;
-        SDL_SetTextureColorMod(buttonTexture, level, pressed ? 255 : 229, pressed ? 255 : 232);
-        SDL_RenderCopy(renderer, buttonTexture, &kButtonImageSource, &face);
-        SDL_SetTextureColorMod(buttonTexture, 255, 255, 255);
+        SDL_SetTextureColorMod(images.button, level, pressed ? 255 : 229, pressed ? 255 : 232);
+        SDL_RenderCopy(target, images.button, &kButtonImageSource, &face);
+        SDL_SetTextureColorMod(images.button, 255, 255, 255);
     } else {
-        setDrawColour(renderer, {8, 13, 15, 252});
-        SDL_RenderFillRect(renderer, &face);
-        setDrawColour(renderer, {122, 71, 42, 210});
-        SDL_RenderDrawRect(renderer, &face);
+        setDrawColour(target, {8, 13, 15, 252});
+        SDL_RenderFillRect(target, &face);
+        setDrawColour(target, {122, 71, 42, 210});
+        SDL_RenderDrawRect(target, &face);
     }
-    drawLine(renderer, face.x + 5, face.y + 7, face.x + face.w - 6, face.y + 7,
+    drawLine(target, face.x + 5, face.y + 7, face.x + face.w - 6, face.y + 7,
              withAlpha(colour, pressed ? 225 : 68));
 
     int size = startSize;
     while (size > 8 &&
-           styledTextWidth(renderer, label, size, StyledFont::Primary, false) >= face.w - 3) {
+           styledTextWidth(target, label, size, StyledFont::Primary, false) >= face.w - 3) {
         --size;
     }
-    const int width = styledTextWidth(renderer, label, size, StyledFont::Primary, false);
+    const int width = styledTextWidth(target, label, size, StyledFont::Primary, false);
     const int tx = face.x + (face.w - width) / 2;
     const int ty = face.y + (face.h - size) / 2 - 1;
     const SDL_Color glow = withAlpha(colour, pressed ? 115 : 54);
-    drawStyledText(renderer, tx - 1, ty, label, glow, size, StyledFont::Primary, false);
-    drawStyledText(renderer, tx + 1, ty, label, glow, size, StyledFont::Primary, false);
-    drawStyledText(renderer, tx, ty - 1, label, glow, size, StyledFont::Primary, false);
+    drawStyledText(target, tx - 1, ty, label, glow, size, StyledFont::Primary, false);
+    drawStyledText(target, tx + 1, ty, label, glow, size, StyledFont::Primary, false);
+    drawStyledText(target, tx, ty - 1, label, glow, size, StyledFont::Primary, false);
     const SDL_Color labelColour = pressed ? SDL_Color{242, 255, 229, 255} : withAlpha(colour, 215);
-    drawStyledText(renderer, tx, ty, label, labelColour, size, StyledFont::Primary, false);
+    drawStyledText(target, tx, ty, label, labelColour, size, StyledFont::Primary, false);
 }
 
-}  // namespace ui
+}  // namespace panel

@@ -1,15 +1,14 @@
-// The panel's controls drawn from the current state: the header buttons, the transport block and
-// every knob section, with the filter section's display decoration; whole, or as the fixed or the
-// moving layer of the panel cache.
+// The knob sections drawn from a view: headings, labels and knobs of every section, with the filter
+// section's display decoration; whole, or as the fixed or the moving layer of the panel cache.
 #include <cmath>
 
-#include "ui/palette.h"
-#include "ui/panel_geometry.h"
-#include "ui/text.h"
-#include "ui/va_app.h"
-#include "ui/widgets.h"
+#include "panel/palette.h"
+#include "panel/panel_geometry.h"
+#include "panel/panel_painter.h"
+#include "panel/text.h"
+#include "panel/widgets.h"
 
-namespace ui {
+namespace panel {
 
 using audio::VaParameter;
 
@@ -111,49 +110,22 @@ void drawFilterDisplay(SDL_Renderer* renderer) {
 }  // namespace
 
 // A knob label in its section's colour at alpha 205, left edge at x.
-void VaApp::drawKnobLabel(int x, int y, const std::string& label, SDL_Color colour, int size) {
-    drawStyledText(renderer, x, y, label, withAlpha(colour, 205), size, StyledFont::Primary, true);
+void PanelPainter::drawKnobLabel(int x, int y, const std::string& label, SDL_Color colour,
+                                 int size) {
+    drawStyledText(target, x, y, label, withAlpha(colour, 205), size, StyledFont::Primary, true);
 }
 
-int VaApp::labelWidth(const std::string& label, int size) const {
-    return styledTextWidth(renderer, label, size, StyledFont::Primary, true);
+int PanelPainter::labelWidth(const std::string& label, int size) const {
+    return styledTextWidth(target, label, size, StyledFont::Primary, true);
 }
 
-void VaApp::drawHeaderButtons() {
-    drawButtonFace({986, 29, 72, 95}, "PATCH -", screenDialog == 1, kCyan, 11);
-    drawButtonFace({1083, 29, 72, 95}, "MIDI", screenDialog == 2, kCyan, 12);
-    drawButtonFace({1178, 29, 72, 95}, "SAVE",
-                   screenDialog == 3 || pendingAction == PendingAction::Save, kAmber, 12);
-    drawButtonFace({1271, 29, 72, 95}, "LOAD",
-                   screenDialog == 4 || pendingAction == PendingAction::Load, kCyan, 12);
-    const char* exportLabel = exportRecording ? "STOP" : exportHeld ? "SAVE WAV" : "EXPORT";
-    drawButtonFace({1367, 29, 75, 95}, exportLabel,
-                   exportRecording || screenDialog == 5 || exportHeld,
-                   exportRecording ? kPink : kOrange, 11);
-}
-
-void VaApp::drawTransport(PanelLayer layer) {
-    if (layer != PanelLayer::Moving) drawCenteredText(79, 660, "TEMPO", kCyan, 16, false);
-    drawKnob(kTempoKnob.x, kTempoKnob.y, 36, (view.tempo - 30.0f) / 270.0f, kCyan, false, layer);
-    if (layer != PanelLayer::Fixed) {
-        drawCenteredText(79, 775, std::to_string(std::lroundf(view.tempo)) + " BPM", kCyan, 12,
-                         false);
-    }
-    // The buttons change only when pressed: the panel cache keeps them with the fixed layer.
-    if (layer == PanelLayer::Moving) return;
-    drawButtonFace({137, 684, 57, 93}, view.running ? "STOP" : "RUN", view.running, kCyan, 11);
-    drawButtonFace({198, 684, 57, 93}, "REC", view.recording, kPink, 12);
-    drawButtonFace({252, 684, 65, 93}, "CLEAR", clearArmed, clearArmed ? kPink : kAmber, 10);
-    drawButtonFace({317, 684, 57, 93}, "LEN", false, kCyan, 12);
-}
-
-void VaApp::drawControls(PanelLayer layer) {
+void PanelPainter::drawControls(const PanelView& view, PanelLayer layer) {
     auto value = [&](VaParameter parameter) { return view.parameters[int(parameter)]; };
     // Headings, labels and the filter display never change: they belong to the fixed layer. But
     // a turned knob image reaches past its circle with its corners, over labels drawn after it,
     // so with a knob image the labels are drawn with the moving layer, in their place.
     const bool lettering = layer != PanelLayer::Moving;
-    const bool labelsHere = knobTexture != nullptr ? layer != PanelLayer::Fixed : lettering;
+    const bool labelsHere = images.knob != nullptr ? layer != PanelLayer::Fixed : lettering;
     auto heading = [&](int x, const std::string& text, SDL_Color colour, int size) {
         if (lettering) drawCenteredText(x, kHeadingTop, text, colour, size, false);
     };
@@ -200,7 +172,7 @@ void VaApp::drawControls(PanelLayer layer) {
     }
 
     heading(947, "12 DB FILTER", kCyan, 21);
-    if (lettering) drawFilterDisplay(renderer);
+    if (lettering) drawFilterDisplay(target);
     const VaParameter filterParameters[5] = {
         VaParameter::FilterCutoff, VaParameter::FilterResonance, VaParameter::FilterEnvAmount,
         VaParameter::FilterKeyTrack, VaParameter::FilterDrive};
@@ -244,4 +216,4 @@ void VaApp::drawControls(PanelLayer layer) {
     }
 }
 
-}  // namespace ui
+}  // namespace panel

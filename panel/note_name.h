@@ -3,8 +3,8 @@
 
 #include <string>
 
-namespace ui {
+namespace panel {
 
 std::string noteName(int note);
 
-}  // namespace ui
+}  // namespace panel

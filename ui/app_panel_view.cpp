@@ -1,0 +1,93 @@
+// The application's state as the panel's view: the engine view read for the frame, and the
+// interface state with the time-outs judged at the frame's tick.
+#include "ui/app_panel_view.h"
+
+#include <algorithm>
+
+#include "ui/va_app.h"
+
+namespace ui {
+
+namespace {
+
+bool loadPageShows(const VaApp& app) {
+    return !app.namingPatch && !(app.view.tick < app.readoutUntil) && app.screenDialog == 4;
+}
+
+}  // namespace
+
+panel::PanelView panelView(const VaApp& app) {
+    panel::PanelView shown;
+    const VaApp::EngineView& engine = app.view;
+    std::copy(std::begin(engine.parameters), std::end(engine.parameters), shown.parameters);
+    shown.tempo = engine.tempo;
+    shown.running = engine.running;
+    shown.recording = engine.recording;
+    shown.sequenceLength = engine.sequenceLength;
+    shown.currentStep = engine.currentStep;
+    shown.motionLanes = engine.motionLanes;
+    std::copy(std::begin(engine.stepNotes), std::end(engine.stepNotes), shown.stepNotes);
+    std::copy(std::begin(engine.stepLocks), std::end(engine.stepLocks), shown.stepLocks);
+
+    const std::uint32_t now = engine.tick;
+    shown.screenDialog = app.screenDialog;
+    shown.pendingAction = app.pendingAction;
+    shown.exportRecording = app.exportRecording;
+    shown.exportHeld = app.exportHeld;
+    shown.namingPatch = app.namingPatch;
+    shown.readoutShowing = now < app.readoutUntil;
+    shown.readoutLabel = engine.readoutLabel;
+    shown.readoutValue = engine.readoutValue;
+    shown.statusShowing = now < app.statusUntil;
+    shown.statusText = app.statusText;
+    shown.patchSlot = app.patchSlot;
+    shown.patchName = app.patchName;
+    if (loadPageShows(app) && app.slotNames.known(app.patchSlot)) {
+        shown.savedPatchName = app.slotNames.name(app.patchSlot);
+    }
+    shown.midiReady = app.midiReady;
+    shown.midiInputEnabled = app.midi.inputEnabled();
+    shown.selectedMidiInput = app.selectedMidiInput;
+    const std::vector<std::string>& inputs = app.midi.inputNames();
+    shown.midiInputCount = static_cast<int>(inputs.size());
+    if (app.selectedMidiInput >= 0 && app.selectedMidiInput < shown.midiInputCount) {
+        shown.midiInputName = inputs[app.selectedMidiInput];
+    }
+    shown.sampleRate = app.sampleRate;
+    shown.midiLearnHint = app.midiLearnHint();
+
+    shown.sequencePage = app.sequencePage;
+    shown.selectedStep = app.selectedStep;
+    shown.clearArmed = app.clearArmed;
+    shown.tick = now;
+    return shown;
+}
+
+panel::PanelView panelViewReadingSlot(VaApp& app) {
+    panel::PanelView shown = panelView(app);
+    if (loadPageShows(app)) shown.savedPatchName = app.previewPatchName(app.patchSlot);
+    return shown;
+}
+
+panel::PanelView livePanelView(const VaApp& app) {
+    panel::PanelView shown = panelView(app);
+    const host::EngineSnapshot engine = app.engine.view();
+    for (int id = 0; id < audio::kParameterCount; ++id)
+        shown.parameters[id] = engine.parameters[id];
+    shown.tempo = engine.tempo;
+    shown.running = engine.running;
+    shown.recording = engine.recording;
+    shown.sequenceLength = engine.sequenceLength;
+    shown.currentStep = engine.currentStep;
+    return shown;
+}
+
+panel::PanelSkin panelSkin(const VaApp& app) {
+    return {app.panelTexture, app.knobTexture, app.buttonTexture};
+}
+
+panel::FrameSnapshot takeFrameSnapshot(const VaApp& app) {
+    return panel::takeFrameSnapshot(panelView(app), panelSkin(app));
+}
+
+}  // namespace ui
