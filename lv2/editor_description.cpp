@@ -30,6 +30,7 @@ void writeEditorManifest(std::ostream& out, const std::string& binary,
 void writeEditorDescription(std::ostream& out) {
     out << "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
            "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
            "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n"
@@ -37,7 +38,7 @@ void writeEditorDescription(std::ostream& out) {
         << "\ta ui:X11UI ;\n"
         << "\trdfs:label \"Kelo VA panel\" ;\n"
         << "\tlv2:requiredFeature ui:parent , urid:map ;\n"
-        << "\tlv2:optionalFeature ui:resize , ui:touch , ui:idleInterface ;\n"
+        << "\tlv2:optionalFeature ui:resize , ui:touch , ui:idleInterface , opts:options ;\n"
         << "\tlv2:extensionData ui:idleInterface , ui:resize ;\n"
         << "\tui:portNotification ";
     for (const ParameterPort& port : kParameterPorts)

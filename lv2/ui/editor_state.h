@@ -16,6 +16,7 @@ struct EditorState {
     int playingStep = -1;  // −1 when none plays
     int sequenceLength = 16;
     std::int32_t notes[audio::kSequenceStepCount] = {};  // −1 for a rest
+    int sampleRate = 48000;                              // the host's, when it tells it
 
     EditorState() {
         for (int p = 0; p < audio::kParameterCount; ++p)

@@ -7,12 +7,25 @@
 #include "lv2/port_table.h"
 #include "lv2/ui/panel_frame.h"
 #include "lv2/ui/report_reader.h"
+#include "panel/panel_geometry.h"
 
 namespace editor {
 
+namespace {
+
+constexpr const char* kStatus = "KELO VA // PLAYING IN THE HOST";
+constexpr const char* kExportNote = "EXPORT // RECORD THE TRACK IN THE HOST";
+constexpr auto kExportNoteTime = std::chrono::seconds(4);
+constexpr int kExportButton = 4;  // of the header buttons
+
+}  // namespace
+
 KeloEditor::KeloEditor(LV2UI_Write_Function write, LV2UI_Controller controller,
                        const HostFeatures& features)
-    : urids(features.map), host(write, controller, features.touch, urids) {}
+    : urids(features.map), host(write, controller, features.touch, urids) {
+    if (features.sampleRate >= 1000.0f && features.sampleRate <= 1e6f)
+        state.sampleRate = int(std::lround(features.sampleRate));
+}
 
 bool KeloEditor::open(const HostFeatures& features) {
     if (!canvas.open(reinterpret_cast<unsigned long>(features.parent), kDefaultWidth,
@@ -61,8 +74,12 @@ int KeloEditor::idle() {
         handle(event);
     }
     if (closed) return 1;
+    if (exportNoteShown && std::chrono::steady_clock::now() >= exportNoteUntil) {
+        exportNoteShown = false;
+        changed = true;
+    }
     if (changed && canvas.renderer() != nullptr) {
-        drawFrame(canvas.renderer(), state);
+        drawFrame(canvas.renderer(), state, {exportNoteShown ? kExportNote : kStatus, drag.held()});
         changed = false;
         exposed = true;
     }
@@ -99,6 +116,7 @@ void KeloEditor::handle(const XEvent& event) {
         case ButtonPress:
             if (event.xbutton.button != Button1) break;
             canvas.toLogical(event.xbutton.x, event.xbutton.y, x, y);
+            pressAt(x, y);
             apply(drag.press(x, y, state));
             break;
         case MotionNotify:
@@ -106,7 +124,10 @@ void KeloEditor::handle(const XEvent& event) {
             apply(drag.move(y));
             break;
         case ButtonRelease:
-            if (event.xbutton.button == Button1) apply(drag.release());
+            if (event.xbutton.button == Button1) {
+                apply(drag.release());
+                changed = true;  // the readout gives way to the status again
+            }
             break;
         default:
             break;
@@ -117,6 +138,7 @@ void KeloEditor::apply(const KnobCommand& command) {
     switch (command.kind) {
         case KnobCommand::Kind::Touch:
             host.touch(command.parameter, true);
+            changed = true;  // the readout shows the knob held
             break;
         case KnobCommand::Kind::Set:
             state.values[command.parameter] = command.value;
@@ -129,6 +151,14 @@ void KeloEditor::apply(const KnobCommand& command) {
         case KnobCommand::Kind::Nothing:
             break;
     }
+}
+
+void KeloEditor::pressAt(int x, int y) {
+    const SDL_Rect& face = panel::kHeaderButtonFaces[kExportButton];
+    if (x < face.x || y < face.y || x >= face.x + face.w || y >= face.y + face.h) return;
+    exportNoteShown = true;
+    exportNoteUntil = std::chrono::steady_clock::now() + kExportNoteTime;
+    changed = true;
 }
 
 }  // namespace editor

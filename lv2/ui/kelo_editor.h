@@ -3,6 +3,7 @@
 // and draws only in the host's idle calls, and draws only when something it shows changed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include <lv2/ui/ui.h>
@@ -21,6 +22,7 @@ struct HostFeatures {
     LV2_URID_Map* map = nullptr;
     const LV2UI_Resize* resize = nullptr;
     const LV2UI_Touch* touch = nullptr;
+    float sampleRate = 0.0f;  // from the host's options, 0 when it gives none
 };
 
 class KeloEditor {
@@ -43,6 +45,8 @@ public:
 private:
     void handle(const XEvent& event);
     void apply(const KnobCommand& command);
+    // A press on the EXPORT button: the status screen says where a recording is made.
+    void pressAt(int x, int y);
 
     MessageUrids urids;
     HostLink host;
@@ -52,6 +56,8 @@ private:
     bool changed = true;  // the frame must be drawn again
     bool exposed = true;  // the drawn frame must be put on the window again
     bool closed = false;  // the window is gone
+    std::chrono::steady_clock::time_point exportNoteUntil{};
+    bool exportNoteShown = false;
 };
 
 }  // namespace editor

@@ -7,7 +7,7 @@ namespace editor {
 
 namespace {
 
-using Spots = std::array<ui::KnobSpot, audio::kParameterCount>;
+using Spots = std::array<panel::KnobSpot, audio::kParameterCount>;
 
 // LFO 1, LFO 2, the oscillators' tune and shape, the utility row (noise type, pulse width, sync,
 // cross mod), mixer, filter, the two envelopes and the delay: the port table's order.
@@ -16,21 +16,21 @@ constexpr Spots makeSpots() {
     int k = 0;
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < 4; ++i)
-            spots[k++] = ui::kLfoKnobs[row][i];
+            spots[k++] = panel::kLfoKnobs[row][i];
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < 2; ++i)
-            spots[k++] = ui::kOscKnobs[row][i];
-    for (const ui::KnobSpot& spot : ui::kOscUtilityKnobs)
+            spots[k++] = panel::kOscKnobs[row][i];
+    for (const panel::KnobSpot& spot : panel::kOscUtilityKnobs)
         spots[k++] = spot;
-    for (const ui::KnobSpot& spot : ui::kMixerKnobs)
+    for (const panel::KnobSpot& spot : panel::kMixerKnobs)
         spots[k++] = spot;
-    for (const ui::KnobSpot& spot : ui::kFilterKnobs)
+    for (const panel::KnobSpot& spot : panel::kFilterKnobs)
         spots[k++] = spot;
-    for (const ui::KnobSpot& spot : ui::kAmpEnvelopeKnobs)
+    for (const panel::KnobSpot& spot : panel::kAmpEnvelopeKnobs)
         spots[k++] = spot;
-    for (const ui::KnobSpot& spot : ui::kFilterEnvelopeKnobs)
+    for (const panel::KnobSpot& spot : panel::kFilterEnvelopeKnobs)
         spots[k++] = spot;
-    for (const ui::KnobSpot& spot : ui::kDelayKnobs)
+    for (const panel::KnobSpot& spot : panel::kDelayKnobs)
         spots[k++] = spot;
     return spots;
 }
@@ -42,7 +42,7 @@ constexpr int kOsc2TuneIndex = 10;
 
 }  // namespace
 
-const ui::KnobSpot& knobOfPortIndex(int index) {
+const panel::KnobSpot& knobOfPortIndex(int index) {
     return kSpots[std::size_t(index)];
 }
 

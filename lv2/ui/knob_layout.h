@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "audio/va_parameter.h"
-#include "ui/panel_geometry.h"
+#include "panel/panel_geometry.h"
 
 namespace editor {
 
 // The knob of parameter port i (port kFirstParameterPort + i).
-const ui::KnobSpot& knobOfPortIndex(int index);
+const panel::KnobSpot& knobOfPortIndex(int index);
 // The parameter port index whose knob holds the logical point, or −1.
 int portIndexAt(int x, int y);
 // Pixels of vertical drag from one end of the knob's range to the other.

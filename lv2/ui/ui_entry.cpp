@@ -2,6 +2,9 @@
 // parent window and URID map; resize and touch are used when the host offers them.
 #include <cstring>
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -10,6 +13,22 @@
 namespace {
 
 constexpr const char* kEditorUri = "urn:kelo:va:ui";
+
+// The host's sample rate from its options (a float), or 0.
+float sampleRate(const LV2_Feature* const* features, LV2_URID_Map* map) {
+    const LV2_URID key = map->map(map->handle, LV2_PARAMETERS__sampleRate);
+    const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+    for (int i = 0; features[i] != nullptr; ++i) {
+        if (std::strcmp(features[i]->URI, LV2_OPTIONS__options) != 0) continue;
+        const auto* option = static_cast<const LV2_Options_Option*>(features[i]->data);
+        for (; option != nullptr && option->key != 0; ++option) {
+            if (option->key == key && option->type == floatType && option->size == sizeof(float) &&
+                option->value != nullptr)
+                return *static_cast<const float*>(option->value);
+        }
+    }
+    return 0.0f;
+}
 
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*,
                          LV2UI_Write_Function write, LV2UI_Controller controller,
@@ -27,6 +46,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
             found.touch = static_cast<const LV2UI_Touch*>(data);
     }
     if (found.parent == nullptr || found.map == nullptr || widget == nullptr) return nullptr;
+    found.sampleRate = sampleRate(features, found.map);
     auto* instance = new editor::KeloEditor(write, controller, found);
     if (!instance->open(found)) {
         delete instance;

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "lv2/port_table.h"
+#include "panel/panel_geometry.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
-#include "ui/panel_geometry.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ using editor_test::EditorHost;
 constexpr const char* kEditorBinary = KELO_LV2_BUNDLE "/kelo_va_ui.so";
 constexpr std::uint32_t kCutoffPort = plugin::kFirstParameterPort + 20;
 constexpr std::uint32_t kResonancePort = plugin::kFirstParameterPort + 21;
-constexpr ui::KnobSpot kCutoff = ui::kFilterKnobs[0];
-constexpr ui::KnobSpot kResonance = ui::kFilterKnobs[1];
+constexpr panel::KnobSpot kCutoff = panel::kFilterKnobs[0];
+constexpr panel::KnobSpot kResonance = panel::kFilterKnobs[1];
 
 // Where a logical point of the panel lands in a window of that size: scaled to fit, centred.
 struct Placement {
@@ -44,7 +44,7 @@ Placement placement(int width, int height) {
 }
 
 // The window's pixels inside a knob's circle, as the window shows it at that size.
-std::vector<std::uint32_t> knobPixels(EditorHost& host, const ui::KnobSpot& knob) {
+std::vector<std::uint32_t> knobPixels(EditorHost& host, const panel::KnobSpot& knob) {
     std::vector<std::uint32_t> pixels;
     int width = 0;
     int height = 0;
@@ -83,7 +83,7 @@ bool idleUntil(EditorHost& host, const std::function<bool()>& condition) {
 }
 
 // Idles until the knob's pixels stay the same between two looks: the frame is on the window.
-std::vector<std::uint32_t> settledKnob(EditorHost& host, const ui::KnobSpot& knob) {
+std::vector<std::uint32_t> settledKnob(EditorHost& host, const panel::KnobSpot& knob) {
     std::vector<std::uint32_t> last;
     std::vector<std::uint32_t> now;
     idleUntil(host, [&] {
@@ -196,16 +196,18 @@ TEST_F(EditorTest, APluginReportRedrawsItsKnob) {
     const std::vector<std::uint32_t> cutoffBefore = knobPixels(*host, kCutoff);
     Report(*host, "urn:kelo:va#resonance").sendFloat(0.95f);
     ASSERT_TRUE(
-        idleUntil(*host, [&] { return differing(before, knobPixels(*host, kResonance)) > 20; }));
+        idleUntil(*host, [&] { return differing(before, knobPixels(*host, kResonance)) > 20; }))
+        << differing(before, knobPixels(*host, kResonance)) << " of " << before.size();
     EXPECT_EQ(differing(cutoffBefore, knobPixels(*host, kCutoff)), 0);
 }
 
 // The pixels of one step's column on the sequencer screen.
 std::vector<std::uint32_t> stepColumn(EditorHost& host, int column) {
-    const int left = ui::kStepColumnsLeft + column * ui::kStepColumnsWidth / 16;
+    const int left = panel::kStepColumnsLeft + column * panel::kStepColumnsWidth / 16;
     // A disc inside the column, over its lower part where note bars and the playing mark are.
-    const ui::KnobSpot middle = {left + ui::kStepColumnsWidth / 32, ui::kSequencerScreen.y + 90,
-                                 ui::kStepColumnsWidth / 32 - 4};
+    const panel::KnobSpot middle = {left + panel::kStepColumnsWidth / 32,
+                                    panel::kSequencerScreen.y + 90,
+                                    panel::kStepColumnsWidth / 32 - 4};
     return knobPixels(host, middle);
 }
 
@@ -265,6 +267,28 @@ TEST_F(EditorTest, OutlivesItsWindowWhenTheHostDestroysItFirst) {
     second.idle();
     second.destroyParent();
     second.close();
+}
+
+// EXPORT in a plugin: recording the track is the host's job, and the status screen says so when
+// the button is pressed; nothing is written to the plugin.
+TEST_F(EditorTest, PressingExportShowsANoteAndWritesNothing) {
+    // The status screen's first row.
+    const panel::KnobSpot firstRow = {560, 44, 14};
+    settledKnob(*host, firstRow);
+    const std::vector<std::uint32_t> before = knobPixels(*host, firstRow);
+    host->forget();
+    const Placement at = placement(1152, 648);
+    const SDL_Rect& exportFace = panel::kHeaderButtonFaces[4];
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(host->rootPosition(at.x(exportFace.x + exportFace.w / 2),
+                                   at.y(exportFace.y + exportFace.h / 2), x, y));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    ASSERT_TRUE(
+        idleUntil(*host, [&] { return differing(before, knobPixels(*host, firstRow)) > 20; }));
+    EXPECT_TRUE(host->writes().empty());
+    EXPECT_TRUE(host->touches().empty());
 }
 
 struct DragCase {

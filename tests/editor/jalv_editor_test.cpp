@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "panel/panel_geometry.h"
 #include "tests/e2e/harness.h"
-#include "ui/panel_geometry.h"
 
 // After the test framework: Xlib's macros (None among them) would break its headers.
 #include <X11/Xlib.h>
@@ -186,8 +186,8 @@ TEST_F(JalvEditor, TheEditorOpensInJalvAndItsCutoffKnobTurnsThePlugin) {
     // The panel is drawn: the cutoff knob differs from the face beside it.
     e2e::Screenshot shot;
     const std::string id = editorId();
-    const int knobX = windowX(ui::kFilterKnobs[0].x);
-    const int knobY = windowY(ui::kFilterKnobs[0].y);
+    const int knobX = windowX(panel::kFilterKnobs[0].x);
+    const int knobY = windowY(panel::kFilterKnobs[0].y);
     ASSERT_TRUE(e2e::eventually(
         [&] {
             unsigned char r1, g1, b1, r2, g2, b2;
@@ -263,10 +263,10 @@ TEST_F(JalvEditor, TheSequencerScreenFollowsThePlayingStep) {
     ASSERT_TRUE(e2e::captureWindow(display.name(), editorId(), first));
     auto screenDiffers = [&](const e2e::Screenshot& shot) {
         int differing = 0;
-        for (int y = ui::kSequencerScreen.y; y < ui::kSequencerScreen.y + ui::kSequencerScreen.h;
-             y += 2) {
-            for (int x = ui::kSequencerScreen.x;
-                 x < ui::kSequencerScreen.x + ui::kSequencerScreen.w; x += 2) {
+        for (int y = panel::kSequencerScreen.y;
+             y < panel::kSequencerScreen.y + panel::kSequencerScreen.h; y += 2) {
+            for (int x = panel::kSequencerScreen.x;
+                 x < panel::kSequencerScreen.x + panel::kSequencerScreen.w; x += 2) {
                 unsigned char r1, g1, b1, r2, g2, b2;
                 if (first.at(windowX(x), windowY(y), r1, g1, b1) &&
                     shot.at(windowX(x), windowY(y), r2, g2, b2))
