@@ -1,13 +1,13 @@
 // The editor's events, port updates and drawing.
 #include "lv2/ui/kelo_editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "lv2/port_table.h"
 #include "lv2/ui/panel_frame.h"
 #include "lv2/ui/report_reader.h"
-#include "panel/panel_geometry.h"
 
 namespace editor {
 
@@ -16,7 +16,6 @@ namespace {
 constexpr const char* kStatus = "KELO VA // PLAYING IN THE HOST";
 constexpr const char* kExportNote = "EXPORT // RECORD THE TRACK IN THE HOST";
 constexpr auto kExportNoteTime = std::chrono::seconds(4);
-constexpr int kExportButton = 4;  // of the header buttons
 
 }  // namespace
 
@@ -49,7 +48,7 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         const int parameter = parameterOfPort(port);
         if (parameter >= 0) {
             // The held knob follows the pointer, not the echo of its own writes.
-            if (parameter != drag.held() && state.values[parameter] != value) {
+            if (parameter != heldParameter && state.values[parameter] != value) {
                 state.values[parameter] = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
                 changed = true;
             }
@@ -63,7 +62,7 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         return;
     }
     if (format != urids.eventTransfer || port != plugin::kNotifyPort) return;
-    changed |= applyReport(urids, buffer, size, drag.held(), state);
+    changed |= applyReport(urids, buffer, size, heldParameter, state);
 }
 
 int KeloEditor::idle() {
@@ -79,7 +78,8 @@ int KeloEditor::idle() {
         changed = true;
     }
     if (changed && canvas.renderer() != nullptr) {
-        drawFrame(canvas.renderer(), state, {exportNoteShown ? kExportNote : kStatus, drag.held()});
+        drawFrame(canvas.renderer(), state,
+                  {exportNoteShown ? kExportNote : kStatus, heldParameter});
         changed = false;
         exposed = true;
     }
@@ -114,19 +114,29 @@ void KeloEditor::handle(const XEvent& event) {
             if (canvas.fitTo(event.xconfigure.width, event.xconfigure.height)) changed = true;
             break;
         case ButtonPress:
+        case ButtonRelease:
             if (event.xbutton.button != Button1) break;
             canvas.toLogical(event.xbutton.x, event.xbutton.y, x, y);
-            pressAt(x, y);
-            apply(drag.press(x, y, state));
+            {
+                panel::PointerEvent pointer;
+                pointer.kind = event.type == ButtonPress ? panel::PointerEvent::Kind::Down
+                                                         : panel::PointerEvent::Kind::Up;
+                pointer.x = x;
+                pointer.y = y;
+                pointer.shift = (event.xbutton.state & ShiftMask) != 0;
+                pointer.ctrl = (event.xbutton.state & ControlMask) != 0;
+                point(pointer);
+            }
             break;
         case MotionNotify:
             canvas.toLogical(event.xmotion.x, event.xmotion.y, x, y);
-            apply(drag.move(y));
-            break;
-        case ButtonRelease:
-            if (event.xbutton.button == Button1) {
-                apply(drag.release());
-                changed = true;  // the readout gives way to the status again
+            {
+                panel::PointerEvent pointer;
+                pointer.kind = panel::PointerEvent::Kind::Move;
+                pointer.x = x;
+                pointer.y = y;
+                pointer.primaryHeld = (event.xmotion.state & Button1Mask) != 0;
+                point(pointer);
             }
             break;
         default:
@@ -134,28 +144,47 @@ void KeloEditor::handle(const XEvent& event) {
     }
 }
 
-void KeloEditor::apply(const KnobCommand& command) {
+void KeloEditor::point(const panel::PointerEvent& event) {
+    panel::PanelCommand commands[panel::PanelGestures::kMaxCommands];
+    const panel::PanelView view =
+        panelView(state, {exportNoteShown ? kExportNote : kStatus, heldParameter});
+    const int count = gestures.handle(event, view, commands, panel::PanelGestures::kMaxCommands);
+    for (int i = 0; i < count; ++i)
+        apply(commands[i]);
+}
+
+// Knobs turn the plugin's controls; EXPORT says where recording is done. The other buttons, the
+// steps and the tempo need the plugin's sequencer, which these ports do not reach yet.
+void KeloEditor::apply(const panel::PanelCommand& command) {
+    const int parameter = audio::parameterIndex(command.parameter);
+    using Kind = panel::PanelCommand::Kind;
     switch (command.kind) {
-        case KnobCommand::Kind::Touch:
-            host.touch(command.parameter, true);
+        case Kind::TouchParameter:
+            if (parameter < 0) break;
+            heldParameter = parameter;
+            host.touch(parameter, true);
             changed = true;  // the readout shows the knob held
             break;
-        case KnobCommand::Kind::Set:
-            state.values[command.parameter] = command.value;
-            host.setParameter(command.parameter, command.value);
+        case Kind::SetParameter:
+            if (parameter < 0) break;
+            state.values[parameter] = std::clamp(command.value, 0.0f, 1.0f);
+            host.setParameter(parameter, state.values[parameter]);
             changed = true;
             break;
-        case KnobCommand::Kind::Release:
-            host.touch(command.parameter, false);
+        case Kind::ReleaseParameter:
+            if (parameter >= 0) host.touch(parameter, false);
+            heldParameter = -1;
+            changed = true;  // the readout gives way to the status again
             break;
-        case KnobCommand::Kind::Nothing:
+        case Kind::PressButton:
+            if (command.button == panel::PanelButton::Export) showExportNote();
+            break;
+        default:
             break;
     }
 }
 
-void KeloEditor::pressAt(int x, int y) {
-    const SDL_Rect& face = panel::kHeaderButtonFaces[kExportButton];
-    if (x < face.x || y < face.y || x >= face.x + face.w || y >= face.y + face.h) return;
+void KeloEditor::showExportNote() {
     exportNoteShown = true;
     exportNoteUntil = std::chrono::steady_clock::now() + kExportNoteTime;
     changed = true;

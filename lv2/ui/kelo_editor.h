@@ -9,9 +9,11 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+// Before Xlib's headers, whose macros (None among them) would clash with the panel's names.
+#include "panel/panel_gestures.h"
+
 #include "lv2/ui/editor_state.h"
 #include "lv2/ui/host_link.h"
-#include "lv2/ui/knob_drag.h"
 #include "lv2/ui/message_urids.h"
 #include "lv2/ui/x11_canvas.h"
 
@@ -44,18 +46,20 @@ public:
 
 private:
     void handle(const XEvent& event);
-    void apply(const KnobCommand& command);
-    // A press on the EXPORT button: the status screen says where a recording is made.
-    void pressAt(int x, int y);
+    void point(const panel::PointerEvent& event);
+    void apply(const panel::PanelCommand& command);
+    // EXPORT pressed: the status screen says where a recording is made.
+    void showExportNote();
 
     MessageUrids urids;
     HostLink host;
     X11Canvas canvas;
     EditorState state;
-    KnobDrag drag;
-    bool changed = true;  // the frame must be drawn again
-    bool exposed = true;  // the drawn frame must be put on the window again
-    bool closed = false;  // the window is gone
+    panel::PanelGestures gestures;
+    int heldParameter = -1;  // the parameter of the knob under the pointer, −1 for none
+    bool changed = true;     // the frame must be drawn again
+    bool exposed = true;     // the drawn frame must be put on the window again
+    bool closed = false;     // the window is gone
     std::chrono::steady_clock::time_point exportNoteUntil{};
     bool exportNoteShown = false;
 };

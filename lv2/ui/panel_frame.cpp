@@ -27,7 +27,7 @@ const char* parameterName(int parameter) {
 
 }  // namespace
 
-void drawFrame(SDL_Renderer* renderer, const EditorState& state, const FrameNotes& notes) {
+panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
     panel::PanelView view;
     for (int p = 0; p < audio::kParameterCount; ++p)
         view.parameters[p] = state.values[p];
@@ -52,7 +52,11 @@ void drawFrame(SDL_Renderer* renderer, const EditorState& state, const FrameNote
         view.readoutValue =
             std::to_string(std::lround(state.values[notes.heldParameter] * 100.0f)) + " %";
     }
-    panel::PanelPainter(renderer).draw(view);
+    return view;
+}
+
+void drawFrame(SDL_Renderer* renderer, const EditorState& state, const FrameNotes& notes) {
+    panel::PanelPainter(renderer).draw(panelView(state, notes));
 }
 
 }  // namespace editor

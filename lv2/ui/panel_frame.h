@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lv2/ui/editor_state.h"
+#include "panel/panel_view.h"
 
 namespace editor {
 
@@ -16,6 +17,8 @@ struct FrameNotes {
     int heldParameter = -1;  // the knob under the pointer: its name and value are read out
 };
 
+// The panel's view of what the editor shows: drawn, and what pointer gestures land on.
+panel::PanelView panelView(const EditorState& state, const FrameNotes& notes);
 void drawFrame(SDL_Renderer* renderer, const EditorState& state, const FrameNotes& notes);
 
 }  // namespace editor
