@@ -1,10 +1,11 @@
-// Build step: writes manifest.ttl, the plugin's .ttl and the factory presets' .ttl into the bundle
-// folder.
-// Usage: kelo_va_lv2_ttl BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR
+// Build step: writes manifest.ttl, the plugin's .ttl, the editor's .ttl and the factory presets'
+// .ttl into the bundle folder.
+// Usage: kelo_va_lv2_ttl BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR EDITOR_BINARY_NAME
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "lv2/editor_description.h"
 #include "lv2/factory_presets.h"
 #include "lv2/ttl_writer.h"
 
@@ -21,8 +22,10 @@ bool writeFile(const std::string& path, Write write) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR\n", argv[0]);
+    if (argc != 7) {
+        std::fprintf(
+            stderr, "usage: %s BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR EDITOR_BINARY_NAME\n",
+            argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
@@ -30,6 +33,8 @@ int main(int argc, char** argv) {
     info.binary = argv[2];
     info.pluginFile = "kelo_va.ttl";
     info.presetFile = "presets.ttl";
+    const std::string editorBinary = argv[6];
+    const std::string editorFile = "kelo_va_ui.ttl";
     info.minorVersion = std::stoi(argv[3]);
     info.microVersion = std::stoi(argv[4]);
     std::string error;
@@ -38,7 +43,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!writeFile(folder + "/manifest.ttl",
-                   [&](std::ostream& out) { plugin::writeManifest(out, info); }) ||
+                   [&](std::ostream& out) {
+                       plugin::writeManifest(out, info);
+                       plugin::writeEditorManifest(out, editorBinary, editorFile);
+                   }) ||
+        !writeFile(folder + "/" + editorFile,
+                   [&](std::ostream& out) { plugin::writeEditorDescription(out); }) ||
         !writeFile(folder + "/" + info.pluginFile,
                    [&](std::ostream& out) { plugin::writePluginDescription(out, info); }) ||
         !writeFile(folder + "/" + info.presetFile,

@@ -21,7 +21,7 @@ constexpr std::uint32_t kMessageBytes = 8 + 8 + 8 + 2 * (8 + 8 + 8);
 
 }  // namespace
 
-ParameterReport::ParameterReport(LV2_URID_Map* map) {
+ParameterReport::ParameterReport(LV2_URID_Map* map) : sequencer(map) {
     lv2_atom_forge_init(&forge, map);
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
     urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank),     id(LV2_PATCH__Set),
@@ -41,6 +41,7 @@ bool ParameterReport::isRequest(const AtomRef& atom) const {
 
 void ParameterReport::tellAll() {
     std::fill(std::begin(due), std::end(due), true);
+    sequencer.tellAll();
 }
 
 void ParameterReport::write(const audio::VirtualAnalogSynth& synth) {
@@ -53,10 +54,14 @@ void ParameterReport::write(const audio::VirtualAnalogSynth& synth) {
     lv2_atom_forge_set_buffer(&forge, static_cast<std::uint8_t*>(buffer), capacity);
     LV2_Atom_Forge_Frame sequence;
     if (lv2_atom_forge_sequence_head(&forge, &sequence, 0) == 0) return;
+    bool allTold = true;
     for (int p = 0; p < audio::kParameterCount; ++p) {
         const float value = synth.parameterValue(static_cast<audio::VaParameter>(p));
         if (!due[p] && value == told[p]) continue;
-        if (forge.offset + kMessageBytes > forge.size) break;  // the rest in the next block
+        if (forge.offset + kMessageBytes > forge.size) {  // the rest in the next block
+            allTold = false;
+            break;
+        }
         LV2_Atom_Forge_Frame object;
         lv2_atom_forge_frame_time(&forge, 0);
         lv2_atom_forge_object(&forge, &object, 0, urids.patchSet);
@@ -68,6 +73,7 @@ void ParameterReport::write(const audio::VirtualAnalogSynth& synth) {
         told[p] = value;
         due[p] = false;
     }
+    if (allTold) sequencer.write(forge, synth);
     lv2_atom_forge_pop(&forge, &sequence);
 }
 

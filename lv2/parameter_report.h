@@ -2,7 +2,8 @@
 // (urn:kelo:va#<port symbol>, an atom:Float) on the notification output for each parameter whose
 // value changed since it was last told, and for all of them after a restore or when the host asks
 // with a patch:Get. A host's input control ports are the host's own; this is how the plugin tells
-// what it plays after a state or preset load, a MIDI controller or a lock moved a parameter.
+// what it plays after a state or preset load, a MIDI controller or a lock moved a parameter. Once
+// every parameter due is told, the sequencer's report follows in the same output.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "audio/virtual_analog_synth.h"
 #include "lv2/atom_reader.h"
+#include "lv2/sequencer_report.h"
 
 namespace plugin {
 
@@ -40,6 +42,7 @@ private:
     Urids urids;
     LV2_Atom_Forge forge;
     LV2_URID properties[audio::kParameterCount];  // by parameter id
+    SequencerReport sequencer;
     void* buffer = nullptr;
     float told[audio::kParameterCount];
     bool due[audio::kParameterCount];

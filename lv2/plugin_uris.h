@@ -6,6 +6,8 @@
 namespace plugin {
 
 inline constexpr const char* kPluginUri = "urn:kelo:va";
+// The plugin's editor, an X11 UI in a shared object of its own.
+inline constexpr const char* kEditorUri = "urn:kelo:va:ui";
 // The state holds one property: the whole performance as the patch file's text.
 inline constexpr const char* kPatchStateKey = "urn:kelo:va#patch";
 
@@ -13,6 +15,15 @@ inline constexpr const char* kPatchStateKey = "urn:kelo:va#patch";
 inline std::string parameterPropertyUri(const char* symbol) {
     return std::string(kPluginUri) + "#" + symbol;
 }
+
+// The sequencer as the plugin reports it to its editor on the notification output, each a
+// patch:Set: whether it runs (atom:Bool), the step playing (atom:Int, −1 when none), the
+// pattern's length in steps (atom:Int) and every step's note (an atom:Vector of atom:Int, −1 for a
+// rest).
+inline constexpr const char* kRunningUri = "urn:kelo:va#running";
+inline constexpr const char* kPlayingStepUri = "urn:kelo:va#playing_step";
+inline constexpr const char* kSequenceLengthUri = "urn:kelo:va#sequence_length";
+inline constexpr const char* kSequenceNotesUri = "urn:kelo:va#sequence_notes";
 
 // The factory performances as presets: the plugin's URI, ":preset:" and the preset's own name.
 inline constexpr const char* kPresetUriPrefix = "urn:kelo:va:preset:";

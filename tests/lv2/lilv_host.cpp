@@ -188,8 +188,34 @@ float PluginInstance::reported(const std::string& symbol) const {
 }
 
 // The notification output as a host reads it: every patch:Set of a parameter of the plugin.
+std::vector<std::int32_t> PluginInstance::reportedNumbers(const std::string& name) const {
+    const auto found = numberReports.find(name);
+    return found != numberReports.end() ? found->second : std::vector<std::int32_t>{};
+}
+
+// A Bool, an Int or a Vector of Int: kept as whole numbers under the property's name.
+bool PluginInstance::readNumbers(const std::string& name, const LV2_Atom* value) {
+    std::vector<std::int32_t> numbers;
+    if (value->type == host.map(LV2_ATOM__Bool) || value->type == host.map(LV2_ATOM__Int)) {
+        numbers.push_back(reinterpret_cast<const LV2_Atom_Int*>(value)->body);
+    } else if (value->type == host.map(LV2_ATOM__Vector) &&
+               value->size >= sizeof(LV2_Atom_Vector_Body)) {
+        const auto* vector = reinterpret_cast<const LV2_Atom_Vector*>(value);
+        if (vector->body.child_type != host.map(LV2_ATOM__Int) || vector->body.child_size != 4)
+            return false;
+        const auto* first = reinterpret_cast<const std::int32_t*>(vector + 1);
+        numbers.assign(first, first + (value->size - sizeof(LV2_Atom_Vector_Body)) / 4);
+    } else {
+        return false;
+    }
+    numberReports[name] = numbers;
+    ++lastNumberReports;
+    return true;
+}
+
 void PluginInstance::readReports() {
     lastReports = 0;
+    lastNumberReports = 0;
     if (notifyBuffer.empty()) return;
     const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notifyBuffer.data());
     if (sequence->atom.type != host.map(LV2_ATOM__Sequence)) return;
@@ -202,12 +228,12 @@ void PluginInstance::readReports() {
         const LV2_Atom* value = nullptr;
         lv2_atom_object_get(object, host.map(LV2_PATCH__property), &property,
                             host.map(LV2_PATCH__value), &value, 0);
-        if (property == nullptr || value == nullptr || property->type != host.map(LV2_ATOM__URID) ||
-            value->type != host.map(LV2_ATOM__Float)) {
+        if (property == nullptr || value == nullptr || property->type != host.map(LV2_ATOM__URID))
             continue;
-        }
         const char* uri = host.unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body);
         if (uri == nullptr || std::string(uri).rfind(prefix, 0) != 0) continue;
+        if (readNumbers(std::string(uri).substr(prefix.size()), value)) continue;
+        if (value->type != host.map(LV2_ATOM__Float)) continue;
         reports[std::string(uri).substr(prefix.size())] =
             reinterpret_cast<const LV2_Atom_Float*>(value)->body;
         ++lastReports;

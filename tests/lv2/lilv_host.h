@@ -99,6 +99,11 @@ public:
     float reported(const std::string& symbol) const;
     // How many reports the last block carried.
     std::size_t reportsInLastBlock() const { return lastReports; }
+    // The last whole-number report of the plugin's property urn:kelo:va#<name> (a Bool or Int as
+    // one number, a Vector of Int as all of them); empty when none came.
+    std::vector<std::int32_t> reportedNumbers(const std::string& name) const;
+    // How many whole-number reports the last block carried.
+    std::size_t numberReportsInLastBlock() const { return lastNumberReports; }
     // The notification output's size as the host gives it to the plugin.
     void limitNotifyBuffer(std::uint32_t bytes) { notifyCapacity = bytes; }
 
@@ -139,6 +144,7 @@ private:
         bool askForParameters = false;
     };
     void readReports();
+    bool readNumbers(const std::string& name, const LV2_Atom* value);
     const LV2_State_Interface* stateInterface() const;
     void forgePosition(const Position& position);
     void runConnected(std::uint32_t frames);
@@ -156,6 +162,8 @@ private:
     std::vector<std::uint64_t> notifyBuffer;  // 8-byte aligned, as atoms want
     std::uint32_t notifyCapacity = 0;
     std::map<std::string, float> reports;
+    std::map<std::string, std::vector<std::int32_t>> numberReports;
+    std::size_t lastNumberReports = 0;
     std::size_t lastReports = 0;
     std::int32_t sequenceSize = 0;
     LV2_Options_Option options[2] = {};

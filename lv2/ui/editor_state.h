@@ -1,0 +1,34 @@
+// What the editor shows, as the plugin last told it: each parameter's value (0..1, by parameter
+// id) from its control port or the plugin's reports, the sequencer's controls and, from the
+// plugin's reports, the pattern and where it plays.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/va_parameter.h"
+
+namespace editor {
+
+struct EditorState {
+    float values[audio::kParameterCount] = {};
+    bool running = false;  // as the plugin reports it, or the Sequencer Run port
+    int pattern = 0;       // the Pattern port's mode
+    int playingStep = -1;  // −1 when none plays
+    int sequenceLength = 16;
+    std::int32_t notes[audio::kSequenceStepCount] = {};  // −1 for a rest
+    int sampleRate = 48000;                              // the host's, when it tells it
+
+    EditorState() {
+        for (int p = 0; p < audio::kParameterCount; ++p)
+            values[p] = audio::kParameterDefaults[p];
+        for (std::int32_t& note : notes)
+            note = -1;
+    }
+};
+
+// The parameter id of a parameter port, or −1 for any other port.
+int parameterOfPort(std::uint32_t port);
+// The control port of a parameter id, or a negative number for no parameter.
+std::int64_t portOfParameter(int parameter);
+
+}  // namespace editor

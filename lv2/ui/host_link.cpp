@@ -1,0 +1,45 @@
+// Port writes through the host's write function.
+#include "lv2/ui/host_link.h"
+
+#include <cstdint>
+
+#include <lv2/atom/forge.h>
+
+#include "lv2/port_table.h"
+#include "lv2/ui/editor_state.h"
+
+namespace editor {
+
+HostLink::HostLink(LV2UI_Write_Function write, LV2UI_Controller controller,
+                   const LV2UI_Touch* touch, const MessageUrids& urids)
+    : write(write), controller(controller), touchFeature(touch), urids(urids) {}
+
+void HostLink::setParameter(int parameter, float value) const {
+    const std::int64_t port = portOfParameter(parameter);
+    if (port < 0 || write == nullptr) return;
+    write(controller, std::uint32_t(port), sizeof value, 0, &value);
+}
+
+void HostLink::touch(int parameter, bool grabbed) const {
+    const std::int64_t port = portOfParameter(parameter);
+    if (port < 0 || touchFeature == nullptr || touchFeature->touch == nullptr) return;
+    touchFeature->touch(touchFeature->handle, std::uint32_t(port), grabbed);
+}
+
+void HostLink::requestReport() const {
+    if (write == nullptr) return;
+    // The forge needs a map only for its own atom types; the message uses none of them.
+    alignas(8) std::uint8_t buffer[64];
+    LV2_Atom_Forge forge = {};
+    forge.Object = urids.atomObject;
+    lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+    LV2_Atom_Forge_Frame frame;
+    const LV2_Atom_Forge_Ref ref = lv2_atom_forge_object(&forge, &frame, 0, urids.patchGet);
+    if (ref == 0) return;
+    lv2_atom_forge_pop(&forge, &frame);
+    const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
+    write(controller, plugin::kEventsPort, std::uint32_t(sizeof(LV2_Atom) + atom->size),
+          urids.eventTransfer, buffer);
+}
+
+}  // namespace editor

@@ -1,0 +1,38 @@
+// Mapping the editor's URIs, the parameters' properties named as the plugin reports them.
+#include "lv2/ui/message_urids.h"
+
+#include <string>
+
+#include <lv2/atom/atom.h>
+#include <lv2/patch/patch.h>
+
+#include "lv2/plugin_uris.h"
+#include "lv2/port_table.h"
+
+namespace editor {
+
+MessageUrids::MessageUrids(LV2_URID_Map* map) {
+    auto id = [map](const char* uri) { return map->map(map->handle, uri); };
+    eventTransfer = id(LV2_ATOM__eventTransfer);
+    atomObject = id(LV2_ATOM__Object);
+    atomBlank = id(LV2_ATOM__Blank);
+    atomFloat = id(LV2_ATOM__Float);
+    atomUrid = id(LV2_ATOM__URID);
+    atomBool = id(LV2_ATOM__Bool);
+    atomInt = id(LV2_ATOM__Int);
+    atomVector = id(LV2_ATOM__Vector);
+    patchGet = id(LV2_PATCH__Get);
+    patchSet = id(LV2_PATCH__Set);
+    patchProperty = id(LV2_PATCH__property);
+    patchValue = id(LV2_PATCH__value);
+    for (const plugin::ParameterPort& port : plugin::kParameterPorts) {
+        const std::string uri = plugin::parameterPropertyUri(port.symbol);
+        properties[audio::parameterIndex(port.parameter)] = id(uri.c_str());
+    }
+    running = id(plugin::kRunningUri);
+    playingStep = id(plugin::kPlayingStepUri);
+    sequenceLength = id(plugin::kSequenceLengthUri);
+    sequenceNotes = id(plugin::kSequenceNotesUri);
+}
+
+}  // namespace editor

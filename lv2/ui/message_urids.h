@@ -1,0 +1,32 @@
+// The URIDs of the messages the editor and the plugin exchange, mapped once per editor.
+#pragma once
+
+#include <lv2/urid/urid.h>
+
+#include "audio/va_parameter.h"
+
+namespace editor {
+
+struct MessageUrids {
+    explicit MessageUrids(LV2_URID_Map* map);
+
+    LV2_URID eventTransfer = 0;
+    LV2_URID atomObject = 0;
+    LV2_URID atomBlank = 0;
+    LV2_URID atomFloat = 0;
+    LV2_URID atomUrid = 0;
+    LV2_URID atomBool = 0;
+    LV2_URID atomInt = 0;
+    LV2_URID atomVector = 0;
+    LV2_URID patchGet = 0;
+    LV2_URID patchSet = 0;
+    LV2_URID patchProperty = 0;
+    LV2_URID patchValue = 0;
+    LV2_URID properties[audio::kParameterCount] = {};  // each parameter's property, by id
+    LV2_URID running = 0;
+    LV2_URID playingStep = 0;
+    LV2_URID sequenceLength = 0;
+    LV2_URID sequenceNotes = 0;
+};
+
+}  // namespace editor

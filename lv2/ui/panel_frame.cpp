@@ -1,0 +1,62 @@
+// The panel's view filled from what the plugin reported, drawn by the panel's painter. Its glass
+// stands still (tick 0): a frame is drawn only when something shown changed.
+#include "lv2/ui/panel_frame.h"
+
+#include <cmath>
+
+#include "lv2/port_table.h"
+#include "panel/panel_painter.h"
+#include "panel/panel_view.h"
+
+namespace editor {
+
+namespace {
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    return text;
+}
+
+const char* parameterName(int parameter) {
+    for (const plugin::ParameterPort& port : plugin::kParameterPorts) {
+        if (audio::parameterIndex(port.parameter) == parameter) return port.name;
+    }
+    return "";
+}
+
+}  // namespace
+
+panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
+    panel::PanelView view;
+    for (int p = 0; p < audio::kParameterCount; ++p)
+        view.parameters[p] = state.values[p];
+    view.running = state.running;
+    view.sequenceLength = state.sequenceLength;
+    view.currentStep = state.playingStep;
+    view.sequencePage = state.playingStep >= 0 ? state.playingStep / 16 : 0;
+    for (int s = 0; s < audio::kSequenceStepCount; ++s)
+        view.stepNotes[s] = state.notes[s];
+    // The host brings the MIDI.
+    view.midiReady = true;
+    view.midiInputEnabled = true;
+    view.midiInputCount = 1;
+    view.selectedMidiInput = 0;
+    view.midiInputName = "HOST";
+    view.sampleRate = state.sampleRate;
+    view.statusShowing = !notes.status.empty();
+    view.statusText = notes.status;
+    if (notes.heldParameter >= 0 && notes.heldParameter < audio::kParameterCount) {
+        view.readoutShowing = true;
+        view.readoutLabel = upper(parameterName(notes.heldParameter));
+        view.readoutValue =
+            std::to_string(std::lround(state.values[notes.heldParameter] * 100.0f)) + " %";
+    }
+    return view;
+}
+
+void drawFrame(SDL_Renderer* renderer, const EditorState& state, const FrameNotes& notes) {
+    panel::PanelPainter(renderer).draw(panelView(state, notes));
+}
+
+}  // namespace editor

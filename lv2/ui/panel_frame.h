@@ -1,0 +1,24 @@
+// The one place the editor's whole frame is drawn from what it shows: the program's own panel,
+// on its logical 1536 × 864 canvas.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "lv2/ui/editor_state.h"
+#include "panel/panel_view.h"
+
+namespace editor {
+
+// What the status screen says instead of the performance's name and MIDI, when not empty.
+struct FrameNotes {
+    std::string status;
+    int heldParameter = -1;  // the knob under the pointer: its name and value are read out
+};
+
+// The panel's view of what the editor shows: drawn, and what pointer gestures land on.
+panel::PanelView panelView(const EditorState& state, const FrameNotes& notes);
+void drawFrame(SDL_Renderer* renderer, const EditorState& state, const FrameNotes& notes);
+
+}  // namespace editor

@@ -1,0 +1,105 @@
+// A report read through the plugin's own bounded atom reading.
+#include "lv2/ui/report_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <lv2/atom/atom.h>
+
+#include "lv2/atom_reader.h"
+
+namespace editor {
+
+namespace {
+
+bool setIfDifferent(int& field, int value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+bool applyNumber(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
+                 EditorState& state) {
+    if ((value.type != urids.atomInt && value.type != urids.atomBool) ||
+        value.size < sizeof(std::int32_t))
+        return false;
+    const std::int32_t number = plugin::atomBody<std::int32_t>(value);
+    if (property == urids.running) {
+        const bool running = number != 0;
+        if (state.running == running) return false;
+        state.running = running;
+        return true;
+    }
+    if (property == urids.playingStep)
+        return setIfDifferent(state.playingStep,
+                              number >= 0 && number < audio::kSequenceStepCount ? number : -1);
+    if (property == urids.sequenceLength)
+        return setIfDifferent(state.sequenceLength,
+                              std::clamp<std::int32_t>(number, 1, audio::kSequenceStepCount));
+    return false;
+}
+
+// A vector of whole numbers: its child size and type, then the numbers.
+bool applyNotes(const MessageUrids& urids, const plugin::AtomRef& value, EditorState& state) {
+    LV2_Atom_Vector_Body body;
+    if (value.type != urids.atomVector || value.size < sizeof body) return false;
+    std::memcpy(&body, value.body, sizeof body);
+    if (body.child_type != urids.atomInt || body.child_size != sizeof(std::int32_t)) return false;
+    const std::uint32_t count = std::min<std::uint32_t>(
+        (value.size - sizeof body) / sizeof(std::int32_t), audio::kSequenceStepCount);
+    bool changed = false;
+    for (std::uint32_t s = 0; s < count; ++s) {
+        std::int32_t note;
+        std::memcpy(&note, value.body + sizeof body + s * sizeof note, sizeof note);
+        note = note >= 0 && note <= 127 ? note : -1;
+        changed |= state.notes[s] != note;
+        state.notes[s] = note;
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+                 int heldParameter, EditorState& state) {
+    LV2_Atom header;
+    if (buffer == nullptr || size < sizeof header) return false;
+    std::memcpy(&header, buffer, sizeof header);
+    if (std::uint64_t(header.size) + sizeof header > size) return false;
+    if (header.type != urids.atomObject && header.type != urids.atomBlank) return false;
+    const plugin::AtomRef atom = {header.type, header.size,
+                                  static_cast<const std::uint8_t*>(buffer) + sizeof header};
+    plugin::ObjectReader object(atom);
+    if (!object.valid() || object.objectType() != urids.patchSet) return false;
+    LV2_URID property = 0;
+    plugin::AtomRef value;
+    bool hasValue = false;
+    std::uint32_t key = 0;
+    plugin::AtomRef item;
+    while (object.next(key, item)) {
+        if (key == urids.patchProperty && item.type == urids.atomUrid &&
+            item.size >= sizeof(LV2_URID)) {
+            property = plugin::atomBody<LV2_URID>(item);
+        } else if (key == urids.patchValue) {
+            value = item;
+            hasValue = true;
+        }
+    }
+    if (property == 0 || !hasValue) return false;
+    if (property == urids.sequenceNotes) return applyNotes(urids, value, state);
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        if (urids.properties[p] != property) continue;
+        if (p == heldParameter || value.type != urids.atomFloat || value.size < sizeof(float))
+            return false;
+        const float number = plugin::atomBody<float>(value);
+        if (!std::isfinite(number)) return false;
+        const float clamped = std::clamp(number, 0.0f, 1.0f);
+        if (state.values[p] == clamped) return false;
+        state.values[p] = clamped;
+        return true;
+    }
+    return applyNumber(urids, property, value, state);
+}
+
+}  // namespace editor

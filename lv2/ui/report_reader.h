@@ -1,0 +1,19 @@
+// The plugin's reports on its notification output, as the host hands them to the editor: a
+// patch:Set of a parameter's property with its float value, or of one of the sequencer's
+// properties (running, the step playing, the pattern's length, its notes).
+#pragma once
+
+#include <cstdint>
+
+#include "lv2/ui/editor_state.h"
+#include "lv2/ui/message_urids.h"
+
+namespace editor {
+
+// Applies the report in the buffer (`size` bytes, as the host gave it) to the state, leaving the
+// held parameter (the knob under the pointer) alone; true when what the editor shows changed.
+// Any other message, or one that does not fit its buffer, changes nothing.
+bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+                 int heldParameter, EditorState& state);
+
+}  // namespace editor

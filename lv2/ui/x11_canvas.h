@@ -1,0 +1,68 @@
+// The editor's window: a child of the host's window on a display connection of its own, shown
+// as the pixels of an SDL surface that a software renderer draws into at the panel's logical
+// size and scales to the window, keeping the panel's aspect. No SDL video: the surface's memory
+// is handed to the X server with XPutImage.
+#pragma once
+
+#include <cstdint>
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace editor {
+
+inline constexpr int kLogicalWidth = 1536;
+inline constexpr int kLogicalHeight = 864;
+// Three quarters of the panel: fits a 1280 × 800 screen with the host's window around it.
+inline constexpr int kDefaultWidth = 1152;
+inline constexpr int kDefaultHeight = 648;
+// Below this the knobs are too small to grab.
+inline constexpr int kMinimumWidth = 384;
+inline constexpr int kMinimumHeight = 216;
+
+class X11Canvas {
+public:
+    X11Canvas() = default;
+    X11Canvas(const X11Canvas&) = delete;
+    X11Canvas& operator=(const X11Canvas&) = delete;
+    ~X11Canvas();
+
+    // Opens the display, makes the child window of `parent` and its surface; false when any of
+    // them cannot be made (whatever was made is released by the destructor).
+    bool open(unsigned long parent, int width, int height);
+    unsigned long window() const { return windowId; }
+    // The host destroyed the window (with its own): nothing is drawn on it or done to it again.
+    void forgetWindow();
+    Display* display() const { return connection; }
+    int width() const { return surfaceWidth; }
+    int height() const { return surfaceHeight; }
+
+    // Gives the window that size, for a host that tells the size rather than setting it.
+    void resizeWindow(int width, int height);
+    // Makes the surface the window's size when it changed; true when it did (all must be drawn).
+    bool fitTo(int width, int height);
+    // The renderer to draw a whole logical frame with; null when no surface exists.
+    SDL_Renderer* renderer() const { return softwareRenderer; }
+    // Puts the surface's pixels on the window.
+    void present();
+    // A window position in the panel's logical coordinates.
+    void toLogical(int x, int y, int& logicalX, int& logicalY) const;
+
+private:
+    void releaseSurface();
+
+    Display* connection = nullptr;
+    Window windowId = 0;
+    GC context = nullptr;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Uint32 pixelFormat = SDL_PIXELFORMAT_UNKNOWN;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* softwareRenderer = nullptr;
+    XImage* image = nullptr;
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+};
+
+}  // namespace editor

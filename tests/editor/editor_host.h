@@ -1,0 +1,92 @@
+// A small LV2 UI host for the plugin's editor: it loads the editor's shared object from the
+// bundle, gives it a top-level window of its own on an X display as parent, a URID map, resize
+// and touch, and keeps every port write and touch the editor makes.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace editor_test {
+
+struct PortWrite {
+    std::uint32_t port = 0;
+    std::uint32_t format = 0;
+    std::vector<std::uint8_t> bytes;
+    float value() const;  // for a float write
+};
+
+struct TouchCall {
+    std::uint32_t port = 0;
+    bool grabbed = false;
+};
+
+class EditorHost {
+public:
+    // The editor's shared object and the display to show it on; offerTouch gives it ui:touch.
+    EditorHost(const std::string& binary, const std::string& display, bool offerTouch = true);
+    ~EditorHost();
+    EditorHost(const EditorHost&) = delete;
+    EditorHost& operator=(const EditorHost&) = delete;
+
+    bool ready() const { return handle != nullptr; }
+    std::string error() const { return problem; }
+    Window parent() const { return parentWindow; }
+    Window editorWindow() const { return widget; }
+    int requestedWidth() const { return askedWidth; }
+    int requestedHeight() const { return askedHeight; }
+
+    LV2_URID map(const char* uri);
+    void setControl(std::uint32_t port, float value);
+    void sendAtom(std::uint32_t port, const void* atom, std::uint32_t size);
+    int idle();
+    // Gives the editor's window a new size, as a host that embeds it does.
+    void resizeEditor(int width, int height);
+    // Resizes its own window and tells the editor the size through its resize interface, as a
+    // host that leaves the editor's window to the editor does; false when it has none.
+    bool tellSize(int width, int height);
+
+    // The editor window's pixels as 0xRRGGBB, row by row, read from the X server.
+    bool capture(std::vector<std::uint32_t>& pixels, int& width, int& height);
+    // A point of the editor's window on the screen, for pointer events.
+    bool rootPosition(int x, int y, int& rootX, int& rootY);
+
+    // Destroys the host's window, and the editor's in it, as a host that closes its window first.
+    void destroyParent();
+    // Lets the editor go (cleanup); the destructor does it otherwise.
+    void close();
+
+    const std::vector<PortWrite>& writes() const { return portWrites; }
+    const std::vector<TouchCall>& touches() const { return touchCalls; }
+    void forget();  // drops the recorded writes and touches
+
+private:
+    static void write(LV2UI_Controller controller, std::uint32_t port, std::uint32_t size,
+                      std::uint32_t format, const void* buffer);
+    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri);
+    static int resizeRequest(LV2UI_Feature_Handle handle, int width, int height);
+    static void touch(LV2UI_Feature_Handle handle, std::uint32_t port, bool grabbed);
+
+    std::string problem;
+    void* library = nullptr;
+    Display* display = nullptr;
+    Window parentWindow = 0;
+    Window widget = 0;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    LV2UI_Handle handle = nullptr;
+    const LV2UI_Idle_Interface* idleInterface = nullptr;
+    std::vector<std::string> uris;
+    LV2_URID_Map urids{};
+    LV2UI_Resize resizeFeature{};
+    LV2UI_Touch touchFeature{};
+    int askedWidth = 0;
+    int askedHeight = 0;
+    std::vector<PortWrite> portWrites;
+    std::vector<TouchCall> touchCalls;
+};
+
+}  // namespace editor_test

@@ -1,0 +1,386 @@
+// The plugin's editor in a test host of this suite on a virtual display: what it draws when the
+// host tells it a value, what it writes when a pointer (XTest, through xdotool) turns a knob, at
+// several window sizes, and what it asks of the plugin when it opens.
+#include <gtest/gtest.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
+#include <lv2/patch/patch.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lv2/port_table.h"
+#include "panel/panel_geometry.h"
+#include "tests/e2e/harness.h"
+#include "tests/editor/editor_host.h"
+
+namespace {
+
+using editor_test::EditorHost;
+
+constexpr const char* kEditorBinary = KELO_LV2_BUNDLE "/kelo_va_ui.so";
+constexpr std::uint32_t kCutoffPort = plugin::kFirstParameterPort + 20;
+constexpr std::uint32_t kResonancePort = plugin::kFirstParameterPort + 21;
+constexpr panel::KnobSpot kCutoff = panel::kFilterKnobs[0];
+constexpr panel::KnobSpot kResonance = panel::kFilterKnobs[1];
+
+// Where a logical point of the panel lands in a window of that size: scaled to fit, centred.
+struct Placement {
+    double scale;
+    double left;
+    double top;
+    int x(int logical) const { return int(std::lround(left + logical * scale)); }
+    int y(int logical) const { return int(std::lround(top + logical * scale)); }
+};
+
+Placement placement(int width, int height) {
+    const double scale = std::min(width / 1536.0, height / 864.0);
+    return {scale, (width - 1536.0 * scale) / 2.0, (height - 864.0 * scale) / 2.0};
+}
+
+// The window's pixels inside a knob's circle, as the window shows it at that size.
+std::vector<std::uint32_t> knobPixels(EditorHost& host, const panel::KnobSpot& knob) {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!host.capture(pixels, width, height)) return {};
+    const Placement at = placement(width, height);
+    const int cx = at.x(knob.x);
+    const int cy = at.y(knob.y);
+    const int r = int(knob.radius * at.scale);
+    std::vector<std::uint32_t> inside;
+    for (int y = cy - r; y <= cy + r; ++y) {
+        for (int x = cx - r; x <= cx + r; ++x) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) continue;
+            if (x < 0 || y < 0 || x >= width || y >= height) continue;
+            inside.push_back(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+        }
+    }
+    return inside;
+}
+
+int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) return int(std::max(a.size(), b.size()));
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        count += a[i] != b[i];
+    return count;
+}
+
+// Idles the editor as a host does until the condition holds; false when it never does.
+bool idleUntil(EditorHost& host, const std::function<bool()>& condition) {
+    return e2e::eventually(
+        [&] {
+            host.idle();
+            return condition();
+        },
+        5.0);
+}
+
+// Idles until the knob's pixels stay the same between two looks: the frame is on the window.
+std::vector<std::uint32_t> settledKnob(EditorHost& host, const panel::KnobSpot& knob) {
+    std::vector<std::uint32_t> last;
+    std::vector<std::uint32_t> now;
+    idleUntil(host, [&] {
+        last = now;
+        now = knobPixels(host, knob);
+        return !now.empty() && now == last;
+    });
+    return now;
+}
+
+bool xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return e2e::runCommand(argv) == 0;
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ready());
+        host = std::make_unique<EditorHost>(kEditorBinary, display.name());
+        ASSERT_TRUE(host->ready()) << host->error();
+        ASSERT_TRUE(host->error().empty()) << host->error();
+    }
+
+    e2e::VirtualDisplay display;
+    std::unique_ptr<EditorHost> host;
+};
+
+TEST_F(EditorTest, AsksForItsDefaultSizeAndForEveryParameterOnOpening) {
+    EXPECT_EQ(host->requestedWidth(), 1152);
+    EXPECT_EQ(host->requestedHeight(), 648);
+    // One patch:Get of the plugin on the event input, which the plugin answers with a report.
+    ASSERT_EQ(host->writes().size(), 1u);
+    const editor_test::PortWrite& request = host->writes()[0];
+    EXPECT_EQ(request.port, plugin::kEventsPort);
+    EXPECT_EQ(request.format, host->map(LV2_ATOM__eventTransfer));
+    ASSERT_GE(request.bytes.size(), sizeof(LV2_Atom_Object));
+    LV2_Atom_Object object;
+    std::memcpy(&object, request.bytes.data(), sizeof object);
+    EXPECT_EQ(object.atom.type, host->map(LV2_ATOM__Object));
+    EXPECT_EQ(object.body.otype, host->map(LV2_PATCH__Get));
+    EXPECT_EQ(request.bytes.size(), sizeof(LV2_Atom) + object.atom.size);
+}
+
+TEST_F(EditorTest, AControlPortValueRedrawsItsKnobAndNoOther) {
+    host->setControl(kCutoffPort, 0.0f);
+    const std::vector<std::uint32_t> cutoffBefore = settledKnob(*host, kCutoff);
+    const std::vector<std::uint32_t> resonanceBefore = knobPixels(*host, kResonance);
+    ASSERT_FALSE(cutoffBefore.empty());
+
+    host->setControl(kCutoffPort, 1.0f);
+    std::vector<std::uint32_t> cutoffAfter;
+    ASSERT_TRUE(idleUntil(*host, [&] {
+        cutoffAfter = knobPixels(*host, kCutoff);
+        return differing(cutoffBefore, cutoffAfter) > 50;
+    })) << "the cutoff knob looks the same at 0 and at 1";
+    EXPECT_EQ(differing(resonanceBefore, knobPixels(*host, kResonance)), 0);
+
+    // The same value again draws nothing new; back to 0 is the first picture again.
+    host->setControl(kCutoffPort, 0.0f);
+    ASSERT_TRUE(
+        idleUntil(*host, [&] { return differing(cutoffBefore, knobPixels(*host, kCutoff)) == 0; }));
+}
+
+// The plugin's reports on its notification output: a patch:Set of one property.
+class Report {
+public:
+    Report(EditorHost& host, const char* property) : host(host) {
+        map = {&host, [](LV2_URID_Map_Handle h, const char* uri) {
+                   return static_cast<EditorHost*>(h)->map(uri);
+               }};
+        lv2_atom_forge_init(&forge, &map);
+        lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+        lv2_atom_forge_object(&forge, &frame, 0, host.map(LV2_PATCH__Set));
+        lv2_atom_forge_key(&forge, host.map(LV2_PATCH__property));
+        lv2_atom_forge_urid(&forge, host.map(property));
+        lv2_atom_forge_key(&forge, host.map(LV2_PATCH__value));
+    }
+    void sendFloat(float value) {
+        lv2_atom_forge_float(&forge, value);
+        send();
+    }
+    void sendInt(std::int32_t value) {
+        lv2_atom_forge_int(&forge, value);
+        send();
+    }
+    void sendInts(const std::vector<std::int32_t>& values) {
+        lv2_atom_forge_vector(&forge, sizeof(std::int32_t), host.map(LV2_ATOM__Int),
+                              std::uint32_t(values.size()), values.data());
+        send();
+    }
+
+private:
+    void send() {
+        lv2_atom_forge_pop(&forge, &frame);
+        const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
+        host.sendAtom(plugin::kNotifyPort, atom, std::uint32_t(sizeof(LV2_Atom) + atom->size));
+    }
+
+    EditorHost& host;
+    LV2_URID_Map map;
+    LV2_Atom_Forge forge;
+    LV2_Atom_Forge_Frame frame;
+    alignas(8) std::uint8_t buffer[512];
+};
+
+TEST_F(EditorTest, APluginReportRedrawsItsKnob) {
+    const std::vector<std::uint32_t> before = settledKnob(*host, kResonance);
+    const std::vector<std::uint32_t> cutoffBefore = knobPixels(*host, kCutoff);
+    Report(*host, "urn:kelo:va#resonance").sendFloat(0.95f);
+    ASSERT_TRUE(
+        idleUntil(*host, [&] { return differing(before, knobPixels(*host, kResonance)) > 20; }))
+        << differing(before, knobPixels(*host, kResonance)) << " of " << before.size();
+    EXPECT_EQ(differing(cutoffBefore, knobPixels(*host, kCutoff)), 0);
+}
+
+// The pixels of one step's column on the sequencer screen.
+std::vector<std::uint32_t> stepColumn(EditorHost& host, int column) {
+    const int left = panel::kStepColumnsLeft + column * panel::kStepColumnsWidth / 16;
+    // A disc inside the column, over its lower part where note bars and the playing mark are.
+    const panel::KnobSpot middle = {left + panel::kStepColumnsWidth / 32,
+                                    panel::kSequencerScreen.y + 90,
+                                    panel::kStepColumnsWidth / 32 - 4};
+    return knobPixels(host, middle);
+}
+
+// The sequencer as the plugin reports it: a step's note shows in its column, the step playing is
+// marked, and a step on the second page shows that page.
+TEST_F(EditorTest, TheSequencerScreenShowsTheReportedNotesAndPlayingStep) {
+    Report(*host, "urn:kelo:va#running").sendInt(1);
+    Report(*host, "urn:kelo:va#sequence_length").sendInt(32);
+    settledKnob(*host, kCutoff);
+    std::vector<std::vector<std::uint32_t>> columns;
+    auto look = [&] {
+        columns.clear();
+        for (int c = 0; c < 16; ++c)
+            columns.push_back(stepColumn(*host, c));
+    };
+    auto changedColumns = [&] {
+        std::vector<int> changed;
+        for (int c = 0; c < 16; ++c) {
+            if (differing(columns[std::size_t(c)], stepColumn(*host, c)) > 0) changed.push_back(c);
+        }
+        return changed;
+    };
+    auto expectChange = [&](const std::vector<int>& expected) {
+        EXPECT_TRUE(idleUntil(*host, [&] { return changedColumns() == expected; }))
+            << ::testing::PrintToString(changedColumns());
+        look();
+    };
+    look();
+    std::vector<std::int32_t> notes(64, -1);
+    notes[2] = 60;
+    Report(*host, "urn:kelo:va#sequence_notes").sendInts(notes);
+    expectChange({2});
+    Report(*host, "urn:kelo:va#playing_step").sendInt(5);
+    expectChange({5});
+    // The second page: the mark moves from step 27 to 28, and step 26's note shows there.
+    Report(*host, "urn:kelo:va#playing_step").sendInt(26);
+    idleUntil(*host, [&] { return changedColumns().size() >= 2; });
+    settledKnob(*host, kCutoff);
+    look();
+    Report(*host, "urn:kelo:va#playing_step").sendInt(27);
+    expectChange({10, 11});
+    notes[25] = 72;
+    Report(*host, "urn:kelo:va#sequence_notes").sendInts(notes);
+    expectChange({9});
+}
+
+// A host that destroys its window before it lets the editor go: the editor says it is closed
+// when idled, and its cleanup, idled first or not, leaves the host running.
+TEST_F(EditorTest, OutlivesItsWindowWhenTheHostDestroysItFirst) {
+    settledKnob(*host, kCutoff);
+    host->destroyParent();
+    EXPECT_TRUE(idleUntil(*host, [&] { return host->idle() == 1; }));
+    host->close();
+
+    EditorHost second(kEditorBinary, display.name());
+    ASSERT_TRUE(second.ready()) << second.error();
+    second.idle();
+    second.destroyParent();
+    second.close();
+}
+
+// EXPORT in a plugin: recording the track is the host's job, and the status screen says so when
+// the button is pressed; nothing is written to the plugin.
+TEST_F(EditorTest, PressingExportShowsANoteAndWritesNothing) {
+    // The status screen's first row.
+    const panel::KnobSpot firstRow = {560, 44, 14};
+    settledKnob(*host, firstRow);
+    const std::vector<std::uint32_t> before = knobPixels(*host, firstRow);
+    host->forget();
+    const Placement at = placement(1152, 648);
+    const SDL_Rect& exportFace = panel::kHeaderButtonFaces[4];
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(host->rootPosition(at.x(exportFace.x + exportFace.w / 2),
+                                   at.y(exportFace.y + exportFace.h / 2), x, y));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    ASSERT_TRUE(
+        idleUntil(*host, [&] { return differing(before, knobPixels(*host, firstRow)) > 20; }));
+    EXPECT_TRUE(host->writes().empty());
+    EXPECT_TRUE(host->touches().empty());
+}
+
+struct DragCase {
+    int width;
+    int height;
+    bool told;  // the host tells the size through the editor's resize interface
+};
+
+void PrintTo(const DragCase& size, std::ostream* out) {
+    *out << size.width << "x" << size.height << (size.told ? " told" : "");
+}
+
+class EditorDragTest : public EditorTest, public ::testing::WithParamInterface<DragCase> {};
+
+// A drag upwards on the cutoff knob: the host hears the grab, rising cutoff values on the
+// cutoff port only, and the release, whatever size the host gave the window (the panel keeps
+// its aspect, with bars where the window is wider or taller).
+TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
+    const DragCase size = GetParam();
+    if (size.told) {
+        ASSERT_TRUE(host->tellSize(size.width, size.height));
+    } else {
+        host->resizeEditor(size.width, size.height);
+    }
+    host->setControl(kCutoffPort, 0.25f);
+    settledKnob(*host, kCutoff);
+    host->forget();
+
+    const Placement at = placement(size.width, size.height);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(host->rootPosition(at.x(kCutoff.x), at.y(kCutoff.y), x, y));
+    const int travel = 60;  // window pixels
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    for (int up = 15; up <= travel; up += 15) {
+        ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y - up)}));
+        host->idle();
+    }
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(idleUntil(*host, [&] { return host->touches().size() == 2; }))
+        << host->touches().size() << " touches";
+
+    EXPECT_EQ(host->touches()[0].port, kCutoffPort);
+    EXPECT_TRUE(host->touches()[0].grabbed);
+    EXPECT_EQ(host->touches()[1].port, kCutoffPort);
+    EXPECT_FALSE(host->touches()[1].grabbed);
+    ASSERT_FALSE(host->writes().empty());
+    float previous = 0.25f;
+    for (const editor_test::PortWrite& write : host->writes()) {
+        EXPECT_EQ(write.port, kCutoffPort);
+        EXPECT_EQ(write.format, 0u);
+        EXPECT_GT(write.value(), previous);
+        previous = write.value();
+    }
+    // The cutoff knob turns from end to end over 260 pixels of the panel.
+    EXPECT_NEAR(previous, 0.25f + float(travel / at.scale / 260.0), 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, EditorDragTest,
+                         ::testing::Values(DragCase{1152, 648, false}, DragCase{768, 432, false},
+                                           DragCase{1100, 480, false}, DragCase{700, 600, false},
+                                           DragCase{960, 540, true}, DragCase{1000, 700, true}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height) +
+                                    (info.param.told ? "Told" : "");
+                         });
+
+// A drag that starts beside the knobs turns nothing; a click on a knob without moving grabs and
+// lets go of it without a write. The click comes after the drag on the same connection, so once
+// its release is heard the drag's events were all read.
+TEST_F(EditorTest, ADragBesideTheKnobsOrAClickWithoutMovingWritesNothing) {
+    settledKnob(*host, kCutoff);
+    host->forget();
+    const Placement at = placement(1152, 648);
+    int x = 0;
+    int y = 0;
+    // Between the filter's and the mixer's knobs, on the panel's face.
+    ASSERT_TRUE(host->rootPosition(at.x(820), at.y(272), x, y));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y - 50)}));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(host->rootPosition(at.x(kCutoff.x), at.y(kCutoff.y), x, y));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    ASSERT_TRUE(idleUntil(*host, [&] { return host->touches().size() >= 2; }));
+    ASSERT_EQ(host->touches().size(), 2u);
+    EXPECT_EQ(host->touches()[0].port, kCutoffPort);
+    EXPECT_EQ(host->touches()[1].port, kCutoffPort);
+    EXPECT_TRUE(host->writes().empty());
+}
+
+}  // namespace
