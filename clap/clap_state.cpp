@@ -6,8 +6,8 @@
 #include <string>
 
 #include "clap/clap_instrument.h"
-#include "plugin/state_stream.h"
 #include "lv2/state_seal.h"
+#include "plugin/state_stream.h"
 
 namespace plugin {
 

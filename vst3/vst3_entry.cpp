@@ -64,8 +64,7 @@ v3_result V3_API classInfo(void*, std::int32_t index, v3_class_info* info) {
 v3_result V3_API createInstance(void*, const v3_tuid classId, const v3_tuid iid, void** object) {
     if (object == nullptr) return V3_INVALID_ARG;
     *object = nullptr;
-    if (classId == nullptr || iid == nullptr ||
-        !v3_tuid_match(classId, Vst3Instrument::kClassId)) {
+    if (classId == nullptr || iid == nullptr || !v3_tuid_match(classId, Vst3Instrument::kClassId)) {
         return V3_NO_INTERFACE;
     }
     Vst3Instrument* instance = new (std::nothrow) Vst3Instrument();

@@ -50,8 +50,8 @@ std::int32_t Vst3Instrument::openQueues(v3_param_changes** changes) {
         cursor.queue = queue;
         cursor.id = queueMethods->get_param_id(queue);
         if (listedIndexOf(cursor.id) < 0) continue;  // not one of ours
-        cursor.count = std::clamp(queueMethods->get_point_count(queue), std::int32_t{0},
-                                  kMostPointsPerQueue);
+        cursor.count =
+            std::clamp(queueMethods->get_point_count(queue), std::int32_t{0}, kMostPointsPerQueue);
         cursor.next = 0;
         if (readPoint(cursor)) ++open;
     }

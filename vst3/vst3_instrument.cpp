@@ -142,7 +142,8 @@ v3_result Vst3Instrument::setNormalisedValue(v3_param_id id, double normalised) 
 void Vst3Instrument::setHandler(v3_component_handler** given) {
     if (given != nullptr) {
         const v3_funknown* unknown = unknownOf(given);
-        if (unknown == nullptr || unknown->ref == nullptr || unknown->unref == nullptr) given = nullptr;
+        if (unknown == nullptr || unknown->ref == nullptr || unknown->unref == nullptr)
+            given = nullptr;
     }
     if (given != nullptr) unknownOf(given)->ref(given);
     if (handler != nullptr) unknownOf(handler)->unref(handler);

@@ -28,7 +28,8 @@ bool writeAll(v3_bstream** stream, const std::string& text) {
     if (methods == nullptr || methods->write == nullptr) return false;
     return writeSavedState(
         [stream, methods](const char* bytes, std::uint64_t size) -> std::int64_t {
-            const auto asked = static_cast<std::int32_t>(std::min<std::uint64_t>(size, kMostPerCall));
+            const auto asked =
+                static_cast<std::int32_t>(std::min<std::uint64_t>(size, kMostPerCall));
             std::int32_t written = 0;
             if (methods->write(stream, const_cast<char*>(bytes), asked, &written) != V3_OK)
                 return -1;
