@@ -79,6 +79,7 @@ bool Vst3Instrument::setup(const v3_process_setup& setup) {
         return false;
     }
     setupRate = setup.sample_rate;
+    maxBlock = setup.max_block_size;
     return true;
 }
 
@@ -98,7 +99,8 @@ void Vst3Instrument::hold() {
 }
 
 v3_result Vst3Instrument::process(v3_process_data& data) {
-    if (data.symbolic_sample_size != V3_SAMPLE_32 || data.nframes < 0) return V3_INVALID_ARG;
+    if (data.symbolic_sample_size != V3_SAMPLE_32 || data.nframes < 0 || data.nframes > maxBlock)
+        return V3_INVALID_ARG;
     const auto frames = static_cast<std::uint32_t>(data.nframes);
     float* left = nullptr;
     float* right = nullptr;

@@ -93,6 +93,9 @@ private:
     HostParameters hostParameters;
     std::atomic<bool> busy{false};
     double setupRate = 0.0;
+    // The largest block the host said it would send; a block claiming more frames is refused,
+    // and none is taken before the host has said.
+    std::int32_t maxBlock = 0;
     QueueCursor cursors[kMostQueuesPerBlock] = {};
 
     // The controller's side.

@@ -79,6 +79,9 @@ TEST(Vst3Hostile, BrokenProcessDataIsRefusedWithoutCrashing) {
     output.num_channels = 2;
     output.channel_buffers_32 = channels;
     data.outputs = &output;
+    // More than the host said it would send, beyond the buffers: refused before a write.
+    data.nframes = Instance::kMaxBlock + 1;
+    EXPECT_NE(proc.process(self, &data), V3_OK);
     data.nframes = 64;
     data.symbolic_sample_size = V3_SAMPLE_64;
     EXPECT_NE(proc.process(self, &data), V3_OK);
