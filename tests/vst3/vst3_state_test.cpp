@@ -2,6 +2,10 @@
 // pattern's mode and the run switch inside it, saved and loaded byte for byte through streams of
 // any chunk size; anything less than a whole state changes nothing; the controller reads its
 // values from the same text.
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 #include "tests/vst3/vst3_fixture.h"
 
 namespace {
@@ -95,6 +99,46 @@ TEST(Vst3State, TheControllerReadsItsValuesFromTheComponentsState) {
     EXPECT_DOUBLE_EQ(plugin.value("Pattern"), 1.0);
     EXPECT_DOUBLE_EQ(plugin.value("Sequencer Run"), 1.0);
     EXPECT_NEAR(plugin.value("Osc 2 Level"), 0.0, 1e-6);  // from the clean sine
+}
+
+// A host may load and save states on its main thread while its audio thread processes: a load
+// takes effect between two blocks, the blocks around it play on, and afterwards the plugin holds
+// the last performance loaded. (The suite's race-detector build checks the hand-over.)
+TEST(Vst3State, LoadsAndSavesWhileTheHostProcessesTakeEffectBetweenBlocks) {
+    Instance plugin(48000.0);
+    vst3test::setCleanSine(plugin);
+    plugin.noteOn(0, 57);
+    auto other = probe::makeSynth();
+    other->setParameterValue(audio::VaParameter::FilterCutoff, 0.2f);
+    const std::string texts[] = {vst3test::scriptedPerformance(),
+                                 lv2test::patchText(*other, "OTHER")};
+
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        while (!stop.load()) {
+            plugin.run(64);
+            if (plugin.left.size() > 48000 * 4) {
+                plugin.left.clear();
+                plugin.right.clear();
+            }
+        }
+    });
+    int loads = 0;
+    int saves = 0;
+    for (int i = 0; i < 40; ++i) {
+        loads += plugin.loadState(texts[i % 2]) == V3_OK ? 1 : 0;
+        saves += plugin.saveState().find("PLUGIN_RUN 0\n") != std::string::npos ? 1 : 0;
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(loads, 40);
+    EXPECT_EQ(saves, 40);
+    for (const float sample : plugin.left)
+        ASSERT_TRUE(std::isfinite(sample));
+
+    Instance fresh(48000.0);
+    ASSERT_EQ(fresh.loadState(texts[1]), V3_OK);
+    EXPECT_EQ(plugin.saveState(), fresh.saveState());
 }
 
 }  // namespace
