@@ -4,11 +4,11 @@
 #include <clap/events.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "clap/clap_instrument.h"
 #include "clap/clap_transport.h"
+#include "plugin/host_parameters.h"
 
 namespace plugin {
 
@@ -21,13 +21,6 @@ bool eventAs(const clap_event_header_t& header, T& event) {
     if (header.size < sizeof(T)) return false;
     std::memcpy(&event, &header, sizeof(T));
     return true;
-}
-
-// CLAP velocities run 0..1; the engine's run 1..127 as MIDI's do, a note on at 0 being the
-// softest note rather than a note off.
-int midiVelocity(double velocity) {
-    if (!std::isfinite(velocity)) return 0;
-    return static_cast<int>(std::clamp(std::lround(velocity * 127.0), 1L, 127L));
 }
 
 }  // namespace
@@ -55,7 +48,7 @@ void ClapInstrument::takeEvent(const clap_event_header_t& header) {
     switch (header.type) {
         case CLAP_EVENT_NOTE_ON: {
             clap_event_note_t note;
-            if (eventAs(header, note)) core.noteOn(note.key, midiVelocity(note.velocity));
+            if (eventAs(header, note)) core.noteOn(note.key, hostVelocity(note.velocity));
             break;
         }
         case CLAP_EVENT_NOTE_OFF:
@@ -91,25 +84,7 @@ void ClapInstrument::takeEvent(const clap_event_header_t& header) {
 
 void ClapInstrument::takeParameter(const clap_event_header_t& header) {
     clap_event_param_value_t event;
-    if (!eventAs(header, event)) return;
-    const int index = listedIndexOf(event.param_id);
-    ListedParameter listed;
-    double value = 0.0;
-    if (!listedParameter(index, listed) || !boundedValue(listed, event.value, value)) return;
-    const auto moved = static_cast<float>(value);
-    if (moved == hostValues[index]) return;  // a control that stands still turns nothing
-    hostValues[index] = moved;
-    switch (listed.kind) {
-        case ListedKind::Engine:
-            core.moveParameter(listed.table, moved);
-            break;
-        case ListedKind::SequencerRun:
-            core.setSequencerRun(moved >= 0.5f);
-            break;
-        case ListedKind::Pattern:
-            core.setPatternMode(static_cast<PatternMode>(static_cast<int>(moved)));
-            break;
-    }
+    if (eventAs(header, event)) hostParameters.set(core, event.param_id, event.value);
 }
 
 void ClapInstrument::takeTransport(const clap_event_transport_t& transport) {
@@ -123,7 +98,7 @@ void ClapInstrument::reportParameters(const clap_output_events_t* out) {
     if (out == nullptr || out->try_push == nullptr) return;
     for (int index = 0; index < audio::kParameterCount; ++index) {
         const float value = core.ownValue(index);
-        if (value == hostValues[index]) continue;
+        if (value == hostParameters.known(index)) continue;
         clap_event_param_value_t event = {};
         event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
         event.param_id = kFirstParameterPort + static_cast<std::uint32_t>(index);
@@ -133,7 +108,7 @@ void ClapInstrument::reportParameters(const clap_output_events_t* out) {
         event.key = -1;
         event.value = value;
         if (!out->try_push(out, &event.header)) return;
-        hostValues[index] = value;
+        hostParameters.tell(index, value);
     }
 }
 

@@ -75,13 +75,7 @@ ClapInstrument::ClapInstrument(const clap_host_t* clapHost,
              processCallback,
              extensionCallback,
              onMainThreadCallback},
-      host(clapHost) {
-    for (int i = 0; i < kListedParameterCount; ++i) {
-        ListedParameter listed;
-        listedParameter(i, listed);
-        hostValues[i] = static_cast<float>(listed.defaultValue);
-    }
-}
+      host(clapHost) {}
 
 ClapInstrument* ClapInstrument::from(const clap_plugin_t* plugin) {
     return plugin != nullptr ? static_cast<ClapInstrument*>(plugin->plugin_data) : nullptr;
@@ -140,20 +134,7 @@ void ClapInstrument::flush(const clap_input_events_t* in, const clap_output_even
 }
 
 bool ClapInstrument::parameterValue(clap_id id, double& value) const {
-    ListedParameter listed;
-    if (!listedParameter(listedIndexOf(id), listed)) return false;
-    switch (listed.kind) {
-        case ListedKind::Engine:
-            value = core.publishedValue(listed.table);
-            break;
-        case ListedKind::SequencerRun:
-            value = core.sequencerRunOn() ? 1.0 : 0.0;
-            break;
-        case ListedKind::Pattern:
-            value = static_cast<double>(core.patternMode());
-            break;
-    }
-    return true;
+    return currentValue(core, id, value);
 }
 
 }  // namespace plugin

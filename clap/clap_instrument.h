@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
 
@@ -60,9 +61,7 @@ private:
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
     InstrumentCore core;
-    // Each listed parameter as the host last set it or was told of it; a value event that repeats
-    // it moves nothing, as an LV2 control port that stands still.
-    float hostValues[kListedParameterCount];
+    HostParameters hostParameters;
     std::atomic<bool> busy{false};
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs Kelo VA for the current user, without root: the program, its factory bank and skin,
-# the desktop entry, icons and metainfo under ~/.local, the LV2 plugin in ~/.lv2 and the CLAP plugin
-# in ~/.clap, where hosts look.
+# the desktop entry, icons and metainfo under ~/.local, the LV2 plugin in ~/.lv2, the CLAP plugin
+# in ~/.clap and the VST3 bundle in ~/.vst3, where hosts look.
 # Builds a Release tree first (build/user, or KELO_USER_BUILD) when needed. Everything it puts in
 # place, folders it made included, is listed in ~/.local/share/kelo-va/install_manifest.txt, which
 # scripts/uninstall-user.sh removes again.
@@ -12,7 +12,7 @@ build=${KELO_USER_BUILD:-$source_dir/build/user}
 : "${HOME:?HOME must be set}"
 prefix=$HOME/.local
 manifest=$prefix/share/kelo-va/install_manifest.txt
-roots=("$prefix" "$HOME/.lv2" "$HOME/.clap")
+roots=("$prefix" "$HOME/.lv2" "$HOME/.clap" "$HOME/.vst3")
 
 # What exists under the places this install writes to, to tell afterwards what it added.
 snapshot() {
@@ -22,7 +22,8 @@ snapshot() {
 }
 
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELO_TESTS=OFF \
-    -DKELO_BENCHMARKS=OFF -DKELO_LV2_INSTALL_DIR=.lv2 -DKELO_CLAP_INSTALL_DIR=.clap >/dev/null
+    -DKELO_BENCHMARKS=OFF -DKELO_LV2_INSTALL_DIR=.lv2 -DKELO_CLAP_INSTALL_DIR=.clap \
+    -DKELO_VST3_INSTALL_DIR=.vst3 >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
 before=$(mktemp)
@@ -33,6 +34,7 @@ rm -f "$build"/install_manifest*.txt
 cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
 cmake --install "$build" --prefix "$HOME" --component lv2 >/dev/null
 cmake --install "$build" --prefix "$HOME" --component clap >/dev/null
+cmake --install "$build" --prefix "$HOME" --component vst3 >/dev/null
 
 # The desktop entry starts the program by its full path: ~/.local/bin need not be on the PATH
 # the desktop was started with.
@@ -64,5 +66,6 @@ echo "Kelo VA installed:"
 echo "  program   $prefix/bin/kelo-va"
 echo "  plugins   $HOME/.lv2/kelo-va.lv2"
 echo "            $HOME/.clap/kelo-va.clap"
+echo "            $HOME/.vst3/kelo-va.vst3"
 echo "  list      $manifest"
 echo "Undo with scripts/uninstall-user.sh."

@@ -15,7 +15,7 @@ fi
 # Only paths inside the places the install writes to are touched.
 inside() {
     local root
-    for root in "$prefix" "$HOME/.lv2" "$HOME/.clap"; do
+    for root in "$prefix" "$HOME/.lv2" "$HOME/.clap" "$HOME/.vst3"; do
         [[ $1 == "$root" || $1 == "$root"/* ]] && return 0
     done
     return 1

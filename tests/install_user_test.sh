@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The one-command install for a user, into a temporary home: a host's default plugin search (no
-# LV2_PATH) finds the plugin in ~/.lv2, the CLAP plugin lies in ~/.clap, the desktop entry validates and starts the installed
+# LV2_PATH) finds the plugin in ~/.lv2, the CLAP plugin lies in ~/.clap, the VST3 bundle in ~/.vst3,
+# the desktop entry validates and starts the installed
 # program, which finds its factory bank under ~/.local; the uninstall leaves the home as it was.
 #   install_user_test.sh SOURCE_FOLDER USER_BUILD_FOLDER [COMPILER_LAUNCHER]
 set -euo pipefail
@@ -21,7 +22,7 @@ fail() {
 # install script then finds the tree up to date.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELO_TESTS=OFF \
     -DKELO_BENCHMARKS=OFF -DKELO_LV2_INSTALL_DIR=.lv2 -DKELO_CLAP_INSTALL_DIR=.clap \
-    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher} >/dev/null
+    -DKELO_VST3_INSTALL_DIR=.vst3 ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher} >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
 in_home() { env -u LV2_PATH HOME="$home" XDG_DATA_HOME="$home/.local/share" "$@"; }
@@ -42,6 +43,11 @@ clap=$home/.clap/kelo-va.clap
 [[ -f $clap ]] || fail "no plugin in ~/.clap"
 nm -D --defined-only "$clap" | grep -q ' clap_entry$' || fail "~/.clap/kelo-va.clap exports no clap_entry"
 [[ ! -e $home/.local/lib/clap ]] || fail "the CLAP plugin went to ~/.local/lib/clap"
+vst3=$home/.vst3/kelo-va.vst3/Contents/x86_64-linux/kelo-va.so
+[[ -f $vst3 ]] || fail "no VST3 bundle in ~/.vst3"
+nm -D --defined-only "$vst3" | grep -q ' GetPluginFactory$' ||
+    fail "the VST3 bundle's kelo-va.so exports no GetPluginFactory"
+[[ ! -e $home/.local/lib/vst3 ]] || fail "the VST3 bundle went to ~/.local/lib/vst3"
 
 desktop=$home/.local/share/applications/io.kelo.KeloVA.desktop
 desktop-file-validate "$desktop" || fail "desktop entry"
@@ -72,6 +78,7 @@ if [[ $before != "$after" ]]; then
 fi
 in_home lv2ls | grep -qx "urn:kelo:va" && fail "the plugin is still found after the uninstall"
 [[ ! -e $home/.clap ]] || fail "~/.clap is still there after the uninstall"
+[[ ! -e $home/.vst3 ]] || fail "~/.vst3 is still there after the uninstall"
 
 if [[ $failures -gt 0 ]]; then
     echo "install for a user: $failures checks failed" >&2

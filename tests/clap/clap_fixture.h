@@ -15,15 +15,16 @@
 namespace claptest {
 
 // The oscillator alone: the values of lv2test::setCleanSine, by the parameters' names.
+inline constexpr std::pair<const char*, double> kCleanSineValues[] = {
+    {"Osc 1 Shape", 0.6},    {"Osc 2 Level", 0.0},      {"Osc 1 Level", 0.5},
+    {"Noise Level", 0.0},    {"Filter Drive", 0.0},     {"Filter Cutoff", 1.0},
+    {"Filter Resonance", 0}, {"Filter Key Track", 0.0}, {"Filter Env Amount", 0.5},
+    {"Amp Attack", 0.0},     {"Amp Sustain", 1.0},      {"Amp Release", 0.0},
+    {"Delay Mix", 0.0},      {"Master Level", 0.5},
+};
+
 inline void setCleanSine(Instance& plugin, std::uint64_t frame = 0) {
-    const std::pair<const char*, double> values[] = {
-        {"Osc 1 Shape", 0.6},    {"Osc 2 Level", 0.0},      {"Osc 1 Level", 0.5},
-        {"Noise Level", 0.0},    {"Filter Drive", 0.0},     {"Filter Cutoff", 1.0},
-        {"Filter Resonance", 0}, {"Filter Key Track", 0.0}, {"Filter Env Amount", 0.5},
-        {"Amp Attack", 0.0},     {"Amp Sustain", 1.0},      {"Amp Release", 0.0},
-        {"Delay Mix", 0.0},      {"Master Level", 0.5},
-    };
-    for (const auto& [name, value] : values) {
+    for (const auto& [name, value] : kCleanSineValues) {
         ASSERT_NE(plugin.idOf(name), CLAP_INVALID_ID) << name;
         plugin.set(frame, name, value);
     }

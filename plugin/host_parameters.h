@@ -1,0 +1,38 @@
+// The listed parameters as a host sets them, for every plugin format that lists them: each value
+// the host last gave or was told of, so that a value that repeats it moves nothing (as an LV2
+// control port that stands still), and the core moved by the ones that change.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/instrument_core.h"
+#include "plugin/parameter_list.h"
+
+namespace plugin {
+
+// A host's note velocity 0..1 as the engine's 1..127; a note on at 0 is the softest note rather
+// than a note off. 0 (no note) for what is no number.
+int hostVelocity(double velocity);
+
+// The parameter's value as the core last published it; false for an id that is not listed. Any
+// thread.
+bool currentValue(const InstrumentCore& core, std::uint32_t id, double& value);
+
+class HostParameters {
+public:
+    HostParameters();  // every parameter at its default
+
+    // Real-time. The host's plain value for the parameter with this id, bounded into its range;
+    // the core moves when it differs from the last one. False for an unknown id or no number.
+    bool set(InstrumentCore& core, std::uint32_t id, double value);
+    // Entry `index` of the list as the host knows it, and telling the host another one.
+    float known(int index) const { return values[index]; }
+    void tell(int index, float value) { values[index] = value; }
+    // After a load: the host learns every value the core now holds.
+    void learnAll(const InstrumentCore& core);
+
+private:
+    float values[kListedParameterCount];
+};
+
+}  // namespace plugin

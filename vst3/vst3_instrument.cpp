@@ -1,0 +1,155 @@
+// The instance: its faces and references, setup and activation, the controller's own values, and
+// the block of `process`.
+#include "vst3/vst3_instrument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <thread>
+
+#include "vst3/vst3_calls.h"
+#include "vst3/vst3_faces.h"
+#include "vst3/vst3_transport.h"
+
+namespace plugin {
+
+namespace {
+
+// The host's stereo output, or false for buffers that are not what the bus declares.
+bool stereoOutput(const v3_process_data& data, float*& left, float*& right) {
+    if (data.outputs == nullptr || data.num_output_buses < 1) return false;
+    const v3_audio_bus_buffers& bus = data.outputs[0];
+    if (bus.num_channels < 2 || bus.channel_buffers_32 == nullptr) return false;
+    left = bus.channel_buffers_32[0];
+    right = bus.channel_buffers_32[1];
+    return left != nullptr && right != nullptr;
+}
+
+}  // namespace
+
+const v3_tuid Vst3Instrument::kClassId = V3_ID(0x4B656C6F, 0x2D56412D, 0x56535433, 0x496E7374);
+
+Vst3Instrument::Vst3Instrument()
+    : component{&kComponentTable, this},
+      processor{&kProcessorTable, this},
+      controller{&kControllerTable, this},
+      requirements{&kRequirementsTable, this} {
+    for (int i = 0; i < kListedParameterCount; ++i) {
+        ListedParameter listed;
+        listedParameter(i, listed);
+        controllerValues[i] = listed.defaultValue;
+    }
+}
+
+Vst3Instrument::~Vst3Instrument() {
+    setHandler(nullptr);
+}
+
+v3_result Vst3Instrument::query(const v3_tuid iid, void** object) {
+    Vst3Face* face = nullptr;
+    if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_base_iid) ||
+        v3_tuid_match(iid, v3_component_iid)) {
+        face = &component;
+    } else if (v3_tuid_match(iid, v3_audio_processor_iid)) {
+        face = &processor;
+    } else if (v3_tuid_match(iid, v3_edit_controller_iid)) {
+        face = &controller;
+    } else if (v3_tuid_match(iid, v3_process_context_requirements_iid)) {
+        face = &requirements;
+    }
+    *object = face;
+    if (face == nullptr) return V3_NO_INTERFACE;
+    ref();
+    return V3_OK;
+}
+
+std::uint32_t Vst3Instrument::ref() {
+    return references.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint32_t Vst3Instrument::unref() {
+    const std::uint32_t left = references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+}
+
+bool Vst3Instrument::setup(const v3_process_setup& setup) {
+    if (setup.symbolic_sample_size != V3_SAMPLE_32 || setup.max_block_size < 1 ||
+        !InstrumentCore::supportsRate(setup.sample_rate)) {
+        return false;
+    }
+    setupRate = setup.sample_rate;
+    maxBlock = setup.max_block_size;
+    return true;
+}
+
+v3_result Vst3Instrument::setActive(bool active) {
+    if (!active) return V3_OK;
+    if (setupRate == 0.0) return V3_OK;  // no setup yet: the provisional rate plays
+    try {
+        return core.activate(setupRate) ? V3_OK : V3_FALSE;
+    } catch (const std::bad_alloc&) {
+        return V3_NOMEM;  // no exception may cross into the host
+    }
+}
+
+void Vst3Instrument::hold() {
+    while (!tryHold())
+        std::this_thread::yield();
+}
+
+v3_result Vst3Instrument::process(v3_process_data& data) {
+    if (data.symbolic_sample_size != V3_SAMPLE_32 || data.nframes < 0 || data.nframes > maxBlock)
+        return V3_INVALID_ARG;
+    const auto frames = static_cast<std::uint32_t>(data.nframes);
+    float* left = nullptr;
+    float* right = nullptr;
+    // A block of no frames only carries parameter changes; any other needs the stereo output.
+    if (!stereoOutput(data, left, right) && frames > 0) return V3_INVALID_ARG;
+    if (!tryHold()) {  // a state load is adopting its performance
+        if (frames > 0) {
+            std::fill_n(left, frames, 0.0f);
+            std::fill_n(right, frames, 0.0f);
+        }
+        return V3_OK;
+    }
+    if (data.ctx != nullptr) core.takeTransport(transportReport(*data.ctx));
+    playBlock(data, frames > 0 ? left : nullptr, right, frames);
+    core.endBlock(frames);
+    release();
+    if (frames > 0) data.outputs[0].channel_silence_bitset = 0;
+    return V3_OK;
+}
+
+double Vst3Instrument::normalisedValue(v3_param_id id) const {
+    const int index = listedIndexOf(id);
+    ListedParameter listed;
+    if (!listedParameter(index, listed)) return 0.0;
+    return (controllerValues[index] - listed.minimum) / (listed.maximum - listed.minimum);
+}
+
+v3_result Vst3Instrument::setNormalisedValue(v3_param_id id, double normalised) {
+    const int index = listedIndexOf(id);
+    ListedParameter listed;
+    double plain = 0.0;
+    if (!listedParameter(index, listed) ||
+        !boundedValue(listed, listed.minimum + normalised * (listed.maximum - listed.minimum),
+                      plain)) {
+        return V3_INVALID_ARG;
+    }
+    controllerValues[index] = plain;
+    return V3_OK;
+}
+
+void Vst3Instrument::setHandler(v3_component_handler** given) {
+    if (given != nullptr) {
+        const v3_funknown* unknown = unknownOf(given);
+        if (unknown == nullptr || unknown->ref == nullptr || unknown->unref == nullptr)
+            given = nullptr;
+    }
+    if (given != nullptr) unknownOf(given)->ref(given);
+    if (handler != nullptr) unknownOf(handler)->unref(handler);
+    handler = given;
+}
+
+}  // namespace plugin

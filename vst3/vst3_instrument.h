@@ -1,0 +1,106 @@
+// One instance of the VST3 plugin: a single object that is both the component with its audio
+// processor and the edit controller, the instrument's core behind them. A host reaches it through
+// interface pointers, each the address of a face below: a table of functions and the instance it
+// belongs to. `process` renders between the block's notes and parameter points, taken in time
+// order, so each lands on its frame; it never allocates, waits, logs or does I/O. A state load
+// parses the text before it takes the engine, and takes it only between two blocks.
+#pragma once
+
+#include <travesty/audio_processor.h>
+#include <travesty/component.h>
+#include <travesty/edit_controller.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "plugin/host_parameters.h"
+#include "plugin/instrument_core.h"
+#include "plugin/parameter_list.h"
+
+namespace plugin {
+
+class Vst3Instrument;
+
+// What an interface pointer points at: the table's address first, as the ABI has it.
+struct Vst3Face {
+    const void* table;
+    Vst3Instrument* owner;
+};
+
+class Vst3Instrument {
+public:
+    // The class's id, for the factory; the controller is this same object.
+    static const v3_tuid kClassId;
+
+    Vst3Instrument();
+
+    // The interface the host asks for, referenced; V3_NO_INTERFACE and null for any other.
+    v3_result query(const v3_tuid iid, void** object);
+    std::uint32_t ref();
+    std::uint32_t unref();  // the last reference deletes the instance
+
+    // Component and processor (the host's main thread unless marked).
+    bool setup(const v3_process_setup& setup);
+    v3_result setActive(bool active);
+    v3_result process(v3_process_data& data);  // real-time
+    v3_result saveState(v3_bstream** stream) const;
+    v3_result loadState(v3_bstream** stream);
+
+    // Controller: its own values as normalised ones, which the host keeps in step with the
+    // processor's.
+    double normalisedValue(v3_param_id id) const;
+    v3_result setNormalisedValue(v3_param_id id, double normalised);
+    v3_result loadControllerState(v3_bstream** stream);
+    void setHandler(v3_component_handler** handler);
+
+private:
+    // A host sending more than these in one block is not believed beyond them.
+    static constexpr std::uint32_t kMostEventsPerBlock = 1u << 16;
+    static constexpr std::int32_t kMostQueuesPerBlock = 128;
+    static constexpr std::int32_t kMostPointsPerQueue = 4096;
+
+    // Where a parameter queue's points stand in the merge of a block (vst3_events.cpp).
+    struct QueueCursor {
+        v3_param_value_queue** queue;
+        v3_param_id id;
+        std::int32_t count;
+        std::int32_t next;  // the point read into offset and value
+        std::int32_t offset;
+        double value;
+    };
+
+    ~Vst3Instrument();
+
+    // Events (vst3_events.cpp).
+    void playBlock(const v3_process_data& data, float* left, float* right, std::uint32_t frames);
+    std::int32_t openQueues(v3_param_changes** changes);
+    bool readPoint(QueueCursor& cursor);
+    void takeEvent(const v3_event& event);
+
+    // The engine belongs to one thread at a time: `process` takes it for a block only when it is
+    // free and plays silence otherwise; the main thread waits the rest of a block for it.
+    bool tryHold() { return !busy.exchange(true, std::memory_order_acquire); }
+    void hold();
+    void release() { busy.store(false, std::memory_order_release); }
+
+    Vst3Face component;
+    Vst3Face processor;
+    Vst3Face controller;
+    Vst3Face requirements;
+    std::atomic<std::uint32_t> references{1};
+
+    InstrumentCore core;
+    HostParameters hostParameters;
+    std::atomic<bool> busy{false};
+    double setupRate = 0.0;
+    // The largest block the host said it would send; a block claiming more frames is refused,
+    // and none is taken before the host has said.
+    std::int32_t maxBlock = 0;
+    QueueCursor cursors[kMostQueuesPerBlock] = {};
+
+    // The controller's side.
+    double controllerValues[kListedParameterCount];  // plain values
+    v3_component_handler** handler = nullptr;
+};
+
+}  // namespace plugin

@@ -1,0 +1,120 @@
+// The state as a host's stream: the sealed performance text with the plugin's settings out; in,
+// read whole (plugin/state_stream.h) and parsed before anything changes. The controller reads its
+// parameter values from the same text.
+#include <travesty/bstream.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "formats/patch_file.h"
+#include "lv2/saved_performance.h"
+#include "lv2/state_seal.h"
+#include "plugin/host_settings.h"
+#include "plugin/state_stream.h"
+#include "vst3/vst3_calls.h"
+#include "vst3/vst3_instrument.h"
+
+namespace plugin {
+
+namespace {
+
+constexpr std::int32_t kMostPerCall = std::numeric_limits<std::int32_t>::max();
+
+bool writeAll(v3_bstream** stream, const std::string& text) {
+    const v3_bstream* methods = methodsOf(stream);
+    if (methods == nullptr || methods->write == nullptr) return false;
+    return writeSavedState(
+        [stream, methods](const char* bytes, std::uint64_t size) -> std::int64_t {
+            const auto asked =
+                static_cast<std::int32_t>(std::min<std::uint64_t>(size, kMostPerCall));
+            std::int32_t written = 0;
+            if (methods->write(stream, const_cast<char*>(bytes), asked, &written) != V3_OK)
+                return -1;
+            return written;
+        },
+        text);
+}
+
+bool readAll(v3_bstream** stream, std::string& text) {
+    const v3_bstream* methods = methodsOf(stream);
+    if (methods == nullptr || methods->read == nullptr) return false;
+    return readSavedState(
+        [stream, methods](char* buffer, std::int64_t size) -> std::int64_t {
+            std::int32_t got = 0;
+            const v3_result result =
+                methods->read(stream, buffer, static_cast<std::int32_t>(size), &got);
+            // A stream at its end answers with no bytes, and may say so as a failure.
+            if (got == 0) return 0;
+            return result == V3_OK ? got : -1;
+        },
+        text);
+}
+
+}  // namespace
+
+v3_result Vst3Instrument::saveState(v3_bstream** stream) const {
+    try {
+        const HostSettings settings{core.patternMode(), core.sequencerRunOn()};
+        const std::string patch = withHostSettings(core.savePerformance(), settings);
+        return writeAll(stream, sealState(patch)) ? V3_OK : V3_FALSE;
+    } catch (const std::bad_alloc&) {
+        return V3_NOMEM;  // no exception may cross into the host
+    }
+}
+
+v3_result Vst3Instrument::loadState(v3_bstream** stream) {
+    HostSettings settings{core.patternMode(), core.sequencerRunOn()};
+    try {
+        std::string text;
+        if (!readAll(stream, text) || !core.stagePerformance(text)) return V3_FALSE;
+        readHostSettings(text, settings);
+    } catch (const std::bad_alloc&) {
+        return V3_NOMEM;  // the text is parsed before anything changes
+    }
+    hold();
+    try {
+        core.adoptStagedPerformance();
+    } catch (const std::bad_alloc&) {
+        release();
+        return V3_NOMEM;
+    }
+    core.setPatternMode(settings.pattern);
+    core.setSequencerRun(settings.run);
+    hostParameters.learnAll(core);
+    release();
+    return V3_OK;
+}
+
+v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
+    try {
+        std::string text;
+        auto contents = std::make_unique<formats::PatchContents>();
+        if (!readAll(stream, text) || !parseSavedPerformance(text, *contents)) return V3_FALSE;
+        HostSettings settings;
+        readHostSettings(text, settings);
+        for (int i = 0; i < kListedParameterCount; ++i) {
+            ListedParameter listed;
+            listedParameter(i, listed);
+            switch (listed.kind) {
+                case ListedKind::Engine:
+                    controllerValues[i] = contents->parameters[audio::parameterIndex(
+                        kParameterPorts[listed.table].parameter)];
+                    break;
+                case ListedKind::SequencerRun:
+                    controllerValues[i] = settings.run ? 1.0 : 0.0;
+                    break;
+                case ListedKind::Pattern:
+                    controllerValues[i] = static_cast<double>(settings.pattern);
+                    break;
+            }
+        }
+        return V3_OK;
+    } catch (const std::bad_alloc&) {
+        return V3_NOMEM;
+    }
+}
+
+}  // namespace plugin
