@@ -67,7 +67,9 @@ bool X11Canvas::open(unsigned long parent, int width, int height) {
     if (context == nullptr) return false;
     XMapRaised(connection, windowId);
     fitTo(width, height);
-    XFlush(connection);
+    // The host gets the window's id as soon as this returns and may configure it on its own
+    // connection at once: the server must have made the window by then.
+    XSync(connection, False);
     return softwareRenderer != nullptr;
 }
 
