@@ -1,5 +1,6 @@
-// The state as a stream: the sealed performance text out; in, read whole (plugin/state_stream.h)
-// before anything changes.
+// The state as a stream: the sealed performance text with the pattern mode and the run switch out
+// (plugin/host_settings.h), so that a project reopens as it was saved; in, read whole
+// (plugin/state_stream.h) before anything changes.
 #include <clap/ext/state.h>
 
 #include <new>
@@ -7,6 +8,7 @@
 
 #include "clap/clap_instrument.h"
 #include "lv2/state_seal.h"
+#include "plugin/host_settings.h"
 #include "plugin/state_stream.h"
 
 namespace plugin {
@@ -36,16 +38,20 @@ bool readAll(const clap_istream_t& stream, std::string& text) {
 
 bool ClapInstrument::save(const clap_ostream_t* stream) const {
     try {
-        return writeAll(*stream, sealState(core.savePerformance()));
+        const HostSettings settings{core.patternMode(), core.sequencerRunOn()};
+        return writeAll(*stream, sealState(withHostSettings(core.savePerformance(), settings)));
     } catch (const std::bad_alloc&) {
         return false;  // no exception may cross into the host
     }
 }
 
 bool ClapInstrument::load(const clap_istream_t* stream) {
+    // A state without the settings (saved by an earlier version) keeps the current ones.
+    HostSettings settings{core.patternMode(), core.sequencerRunOn()};
     try {
         std::string text;
         if (!readAll(*stream, text) || !core.stagePerformance(text)) return false;
+        readHostSettings(text, settings);
     } catch (const std::bad_alloc&) {
         return false;  // the text is parsed before anything changes
     }
@@ -56,6 +62,8 @@ bool ClapInstrument::load(const clap_istream_t* stream) {
         release();
         return false;
     }
+    core.setPatternMode(settings.pattern);
+    core.setSequencerRun(settings.run);
     hostParameters.learnAll(core);
     release();
     // The host reads the loaded values again.

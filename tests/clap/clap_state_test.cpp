@@ -1,6 +1,7 @@
-// The plugin's state through a host's streams: the sealed performance text the LV2 plugin saves,
-// a round trip that changes no byte and no sample, loads whole or not at all (a cut or damaged
-// text, sealed or not, leaves the plugin as it was), and the host told to read the values again.
+// The plugin's state through a host's streams: the sealed performance text the LV2 plugin saves
+// with the pattern mode and the run switch beside it, a round trip that changes no byte and no
+// sample, loads whole or not at all (a cut or damaged text, sealed or not, leaves the plugin as it
+// was), and the host told to read the values again.
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -24,14 +25,41 @@ std::string richPerformance() {
     return lv2test::patchText(*synth, "ROUND");
 }
 
-TEST(ClapState, SavesTheSealedTextTheLv2PluginSaves) {
+TEST(ClapState, SavesTheLv2PluginsTextWithThePatternModeAndRunSwitch) {
     Instance clap(48000.0);
     ASSERT_TRUE(clap.loadState(richPerformance()));
     lv2test::PluginInstance lv2(lv2test::world(), 48000.0);
     ASSERT_EQ(lv2.restoreText(richPerformance()), LV2_STATE_SUCCESS);
     const std::string saved = clap.saveState();
-    EXPECT_EQ(saved, lv2.savedText());
-    EXPECT_EQ(lv2test::unsealed(saved), richPerformance());
+    // Follow Host (0) and the run switch off, as a new instance has them.
+    EXPECT_EQ(lv2test::unsealed(saved), richPerformance() + "PLUGIN_PATTERN 0\nPLUGIN_RUN 0\n");
+    EXPECT_EQ(lv2test::unsealed(lv2.savedText()), richPerformance());
+    // The LV2 plugin reads the same performance out of it.
+    lv2test::PluginInstance reader(lv2test::world(), 48000.0);
+    ASSERT_EQ(reader.restoreText(saved), LV2_STATE_SUCCESS);
+    EXPECT_EQ(reader.savedText(), lv2.savedText());
+}
+
+// A project reopens with the pattern as the user left it: muted, or running free and switched
+// on; a state without the settings keeps the plugin's own.
+TEST(ClapState, ThePatternModeAndRunSwitchComeBackWithTheState) {
+    Instance first(48000.0);
+    ASSERT_TRUE(first.loadState(richPerformance()));
+    first.set(0, "Pattern", 2.0);
+    first.set(0, "Sequencer Run", 1.0);
+    first.play(64);
+    const std::string saved = first.saveState();
+
+    Instance second(48000.0);
+    ASSERT_TRUE(second.loadState(saved));
+    EXPECT_EQ(second.value("Pattern"), 2.0);
+    EXPECT_EQ(second.value("Sequencer Run"), 1.0);
+
+    second.set(0, "Pattern", 1.0);
+    second.play(64);
+    ASSERT_TRUE(second.loadState(richPerformance()));
+    EXPECT_EQ(second.value("Pattern"), 1.0);
+    EXPECT_EQ(second.value("Sequencer Run"), 1.0);
 }
 
 TEST(ClapState, ARoundTripChangesNoByteAndNoSample) {
