@@ -52,8 +52,9 @@ TEST(Vst3State, TheClapPluginAndTheVst3PluginReadEachOthersStates) {
     Instance other(48000.0);
     ASSERT_EQ(other.loadState(fromClap), V3_OK);
     const std::string otherSaved = other.saveState();
-    EXPECT_NE(otherSaved.find("PLUGIN_PATTERN 0\n"), std::string::npos);
-    EXPECT_NE(otherSaved.find("PLUGIN_RUN 0\n"), std::string::npos);
+    // The settings pass through the CLAP plugin too.
+    EXPECT_NE(otherSaved.find("PLUGIN_PATTERN 1\n"), std::string::npos);
+    EXPECT_NE(otherSaved.find("PLUGIN_RUN 1\n"), std::string::npos);
     ASSERT_EQ(other.loadControllerState(otherSaved), V3_OK);
     EXPECT_NEAR(other.value("Filter Cutoff"), 0.3, 1e-6);
     // Byte for byte, the patch the two plugins keep is the same.
