@@ -9,6 +9,8 @@ rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" --component clap >/dev/null
 plugin="$prefix/lib/clap/kelo-va.clap"
 [ -f "$plugin" ] || { echo "missing $plugin" >&2; exit 1; }
-exported=$(nm -D --defined-only "$plugin" | awk '{ print $3 }')
+# AddressSanitizer marks each global it instruments with a symbol of its own (__odr_asan.*): not
+# the plugin's, and only in that build.
+exported=$(nm -D --defined-only "$plugin" | awk '{ print $3 }' | grep -v '^__odr_asan\.' || true)
 [ "$exported" = "clap_entry" ] || { echo "the plugin exports: $exported" >&2; exit 1; }
 echo "installed in $prefix/lib/clap"
