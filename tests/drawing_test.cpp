@@ -281,7 +281,7 @@ struct StatusFixture {
 
 TEST(Screens, StatusPages) {
     StatusFixture f;
-    f.app->patchSlot = 9;
+    f.app->patches.patchSlot = 9;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "PATCH 10 // INIT VA", ui::kCyan, 17));
     // Without a MIDI system the home page does not pretend a keyboard is there.
@@ -289,13 +289,13 @@ TEST(Screens, StatusPages) {
     EXPECT_FALSE(showsDimText(f.canvas, 506, 68, "MIDI KEYBOARD // 48K / 24BIT", 14));
 
     // A message longer than 40 bytes is cut to 38 and ".."; the screen's edge clips the rest.
-    f.app->postStatus(std::string(45, 'X'), 5000);
+    f.app->status.post(std::string(45, 'X'), 5000);
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, std::string(38, 'X') + "..", ui::kAmber, 17, 913));
     EXPECT_FALSE(f.canvas.lit(913 + 5, 50) && same(f.canvas.at(918, 50), ui::kAmber));
 
     f.app->screenDialog = 3;
-    f.app->patchSlot = 0;
+    f.app->patches.patchSlot = 0;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "SAVE PATCH 01?", ui::kAmber, 18));
     EXPECT_TRUE(showsText(f.canvas, 506, 67, "NAME // INIT VA", ui::kCyan, 14));
@@ -306,25 +306,25 @@ TEST(Screens, StatusPages) {
     EXPECT_TRUE(showsText(f.canvas, 506, 67, "EMPTY PATCH SLOT", ui::kPink, 14));
 
     f.app->screenDialog = 5;
-    f.app->exportRecording = true;
+    f.app->audioExport.exportRecording = true;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "AUDIO EXPORT // RECORDING", ui::kPink, 18));
-    f.app->exportRecording = false;
+    f.app->audioExport.exportRecording = false;
 
     f.app->screenDialog = 2;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "MIDI INPUT // NO DEVICE", ui::kAmber, 18));
 
     f.app->screenDialog = 1;
-    f.app->patchName = "Bass";
+    f.app->patches.patchName = "Bass";
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 67, "NAME // BASS", ui::kAmber, 15));
 
     // A knob just turned shows its readout; naming wins over everything.
-    f.app->beginDrag(ui::VaApp::Section::Filter, 0, 0, 300, 0.62f);
+    f.app->controls.beginDrag(ui::VaApp::Section::Filter, 0, 0, 300, 0.62f);
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "PARAMETER // FILTER CUTOFF", ui::kCyan, 17));
-    f.app->namingPatch = true;
+    f.app->patches.namingPatch = true;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "NAME PATCH 01", ui::kAmber, 18));
     EXPECT_TRUE(showsText(f.canvas, 506, 67, "BASS_", ui::kCyan, 17));
@@ -336,7 +336,7 @@ TEST(Screens, SequencerCells) {
     synth.setSequenceStepNote(0, 60, 100);
     synth.setSequenceStepParameter(2, audio::VaParameter::DelayMix, 0.5f);  // a rest with a lock
     synth.setSequenceStepParameter(2, audio::VaParameter::DelayTime, 0.5f);
-    f.app->selectedStep = 3;
+    f.app->sequencer.selectedStep = 3;
     f.draw();
     auto cellFill = [&](int i) { return f.canvas.at(451 + 63 * i + 30, 695 + 70); };
     // Blended over the screen glass; the step with a note is the lighter green.
@@ -358,8 +358,8 @@ TEST(Screens, SequencerCells) {
     f.draw();
     EXPECT_GT(cellFill(1).g, 100);  // (40, 142, 113) at alpha 190
 
-    f.app->clearArmed = true;
-    f.app->clearDeadline = SDL_GetTicks() + 4000;
+    f.app->sequencer.clearArmed = true;
+    f.app->sequencer.clearDeadline = SDL_GetTicks() + 4000;
     f.draw();
     const int width = ui::textWidth("CLEAR WHOLE SEQUENCE?", 3);
     EXPECT_TRUE(showsText(f.canvas, 957 - width / 2, 680, "CLEAR WHOLE SEQUENCE?", ui::kPink, 22));
@@ -383,8 +383,8 @@ TEST(Panel, TheSpeckleIsTheSameEveryFrame) {
 
 TEST(Panel, ButtonsFollowTheState) {
     StatusFixture f;
-    f.app->exportRecording = true;
-    f.app->pendingAction = ui::VaApp::PendingAction::Save;
+    f.app->audioExport.exportRecording = true;
+    f.app->patches.pendingAction = ui::VaApp::PendingAction::Save;
     f.draw();
     // Pressed faces sit 2 pixels lower: the pressed SAVE and the pink STOP light their strip.
     EXPECT_TRUE(near(f.canvas.at(1178 + 14 + 10, 29 + 10 + 7), ui::kAmber) ||

@@ -87,32 +87,33 @@ TEST(FrameSnapshot, ChangesWheneverThePixelsDo) {
              app.synth.setSequencerRunning(true);
              renderAudio(app, 100);
          }},
-        {"a readout", [](VaApp& app, std::uint32_t t) { app.readoutUntil = t + 1000; }},
+        {"a readout", [](VaApp& app, std::uint32_t t) { app.controls.readoutUntil = t + 1000; }},
         {"another readout value",
          [](VaApp& app, std::uint32_t) {
              app.synth.setParameterValue(VaParameter::FilterCutoff, 0.9f);
          },
-         [](VaApp& app, std::uint32_t t) { app.readoutUntil = t + 1000; }},
-        {"a status message", [](VaApp& app, std::uint32_t t) { app.statusUntil = t + 1000; }},
-        {"a status message expiring", [](VaApp& app, std::uint32_t t) { app.statusUntil = t; },
-         [](VaApp& app, std::uint32_t t) { app.statusUntil = t + 1; }},
-        {"another status text", [](VaApp& app, std::uint32_t) { app.statusText = "SAVED"; },
-         [](VaApp& app, std::uint32_t t) { app.statusUntil = t + 1000; }},
-        {"naming", [](VaApp& app, std::uint32_t) { app.namingPatch = true; }},
-        {"the patch name", [](VaApp& app, std::uint32_t) { app.patchName = "LEAD"; }},
-        {"the slot", [](VaApp& app, std::uint32_t) { app.patchSlot = 4; }},
+         [](VaApp& app, std::uint32_t t) { app.controls.readoutUntil = t + 1000; }},
+        {"a status message", [](VaApp& app, std::uint32_t t) { app.status.until = t + 1000; }},
+        {"a status message expiring", [](VaApp& app, std::uint32_t t) { app.status.until = t; },
+         [](VaApp& app, std::uint32_t t) { app.status.until = t + 1; }},
+        {"another status text", [](VaApp& app, std::uint32_t) { app.status.text = "SAVED"; },
+         [](VaApp& app, std::uint32_t t) { app.status.until = t + 1000; }},
+        {"naming", [](VaApp& app, std::uint32_t) { app.patches.namingPatch = true; }},
+        {"the patch name", [](VaApp& app, std::uint32_t) { app.patches.patchName = "LEAD"; }},
+        {"the slot", [](VaApp& app, std::uint32_t) { app.patches.patchSlot = 4; }},
         {"a dialog", [](VaApp& app, std::uint32_t) { app.screenDialog = 2; }},
         {"an armed load",
-         [](VaApp& app, std::uint32_t) { app.pendingAction = VaApp::PendingAction::Load; }},
-        {"export recording", [](VaApp& app, std::uint32_t) { app.exportRecording = true; }},
-        {"export held", [](VaApp& app, std::uint32_t) { app.exportHeld = true; }},
-        {"the selected step", [](VaApp& app, std::uint32_t) { app.selectedStep = 9; }},
-        {"the page", [](VaApp& app, std::uint32_t) { app.sequencePage = 1; },
+         [](VaApp& app, std::uint32_t) { app.patches.pendingAction = VaApp::PendingAction::Load; }},
+        {"export recording",
+         [](VaApp& app, std::uint32_t) { app.audioExport.exportRecording = true; }},
+        {"export held", [](VaApp& app, std::uint32_t) { app.audioExport.exportHeld = true; }},
+        {"the selected step", [](VaApp& app, std::uint32_t) { app.sequencer.selectedStep = 9; }},
+        {"the page", [](VaApp& app, std::uint32_t) { app.sequencer.sequencePage = 1; },
          [](VaApp& app, std::uint32_t) { app.synth.setSequenceLength(32); }},
         {"clear armed",
          [](VaApp& app, std::uint32_t) {
-             app.clearArmed = true;
-             app.clearDeadline = SDL_GetTicks() + 60000;
+             app.sequencer.clearArmed = true;
+             app.sequencer.clearDeadline = SDL_GetTicks() + 60000;
          }},
         {"the sample rate", [](VaApp& app, std::uint32_t) { app.sampleRate = 44100; }},
     };
@@ -131,7 +132,7 @@ TEST(FrameSnapshot, TheLoadPageFollowsTheSlotFile) {
     SnapshotProbe probe;
     probe.app->screenDialog = 4;
     const auto empty = probe.frame();
-    ASSERT_TRUE(probe.app->savePatch());  // the slot now holds "INIT VA"
+    ASSERT_TRUE(probe.app->patches.savePatch());  // the slot now holds "INIT VA"
     const auto saved = probe.frame();
     EXPECT_FALSE(saved.second == empty.second);
     EXPECT_FALSE(saved.first == empty.first);

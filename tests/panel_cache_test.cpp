@@ -122,47 +122,48 @@ void renderAudio(VaApp& app, int frames) {
 const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelStates() {
     static const std::vector<std::pair<std::string, std::function<void(VaApp&)>>> states = {
         {"default panel", [](VaApp&) {}},
-        {"slot 10", [](VaApp& app) { app.patchSlot = 9; }},
-        {"long status message", [](VaApp& app) { app.postStatus(std::string(45, 'X'), 60000); }},
+        {"slot 10", [](VaApp& app) { app.patches.patchSlot = 9; }},
+        {"long status message", [](VaApp& app) { app.status.post(std::string(45, 'X'), 60000); }},
         {"save page",
          [](VaApp& app) {
-             app.patchSlot = 0;
+             app.patches.patchSlot = 0;
              app.screenDialog = 3;
          }},
         {"load page", [](VaApp& app) { app.screenDialog = 4; }},
         {"export recording",
          [](VaApp& app) {
              app.screenDialog = 5;
-             app.exportRecording = true;
+             app.audioExport.exportRecording = true;
          }},
         {"export held",
          [](VaApp& app) {
-             app.exportRecording = false;
-             app.exportHeld = true;
+             app.audioExport.exportRecording = false;
+             app.audioExport.exportHeld = true;
          }},
         {"midi page", [](VaApp& app) { app.screenDialog = 2; }},
         {"patch page",
          [](VaApp& app) {
              app.screenDialog = 1;
-             app.patchName = "Bass";
+             app.patches.patchName = "Bass";
          }},
-        {"readout", [](VaApp& app) { app.beginDrag(VaApp::Section::Filter, 0, 0, 300, 0.62f); }},
-        {"naming", [](VaApp& app) { app.namingPatch = true; }},
+        {"readout",
+         [](VaApp& app) { app.controls.beginDrag(VaApp::Section::Filter, 0, 0, 300, 0.62f); }},
+        {"naming", [](VaApp& app) { app.patches.namingPatch = true; }},
         {"save armed",
          [](VaApp& app) {
-             app.namingPatch = false;
-             app.readoutUntil = 0;
+             app.patches.namingPatch = false;
+             app.controls.readoutUntil = 0;
              app.screenDialog = 0;
-             app.exportHeld = false;
-             app.pendingAction = VaApp::PendingAction::Save;
+             app.audioExport.exportHeld = false;
+             app.patches.pendingAction = VaApp::PendingAction::Save;
          }},
         {"steps with notes and locks",
          [](VaApp& app) {
-             app.pendingAction = VaApp::PendingAction::None;
+             app.patches.pendingAction = VaApp::PendingAction::None;
              app.synth.setSequenceStepNote(0, 60, 100);
              app.synth.setSequenceStepParameter(2, VaParameter::DelayMix, 0.5f);
              app.synth.setSequenceStepParameter(2, VaParameter::DelayTime, 0.5f);
-             app.selectedStep = 3;
+             app.sequencer.selectedStep = 3;
          }},
         {"playing and recording",
          [](VaApp& app) {
@@ -172,12 +173,12 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
          }},
         {"clear armed",
          [](VaApp& app) {
-             app.clearArmed = true;
-             app.clearDeadline = SDL_GetTicks() + 60000;
+             app.sequencer.clearArmed = true;
+             app.sequencer.clearDeadline = SDL_GetTicks() + 60000;
          }},
         {"knobs at 0, tempo 30",
          [](VaApp& app) {
-             app.clearArmed = false;
+             app.sequencer.clearArmed = false;
              app.synth.setSequencerRunning(false);
              setAllKnobs(app, [](int) { return 0.0f; });
              app.synth.setSequenceTempo(30.0f);
@@ -201,8 +202,8 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
              for (int step = 0; step < 64; step += 3)
                  app.synth.setSequenceStepNote(step, 40 + step, 90);
              app.synth.setMotionPoint(VaParameter::FilterCutoff, 10, 0.4f);
-             app.sequencePage = 3;
-             app.selectedStep = 60;
+             app.sequencer.sequencePage = 3;
+             app.sequencer.selectedStep = 60;
          }},
     };
     return states;

@@ -76,10 +76,10 @@ TEST(Preferences, TheMusicFolderComesFromTheUsersDirectories) {
     EXPECT_EQ(ui::userMusicFolder(), home.path() / "Musik");
 
     auto app = makeApp();
-    EXPECT_EQ(app->exportDirectory().parent_path().filename(), "Kelo VA");
-    EXPECT_NE(app->exportDirectory(), home.path() / "Musik" / "Kelo VA");
+    EXPECT_EQ(app->audioExport.exportDirectory().parent_path().filename(), "Kelo VA");
+    EXPECT_NE(app->audioExport.exportDirectory(), home.path() / "Musik" / "Kelo VA");
     app->preferences.exportsInMusic = true;
-    EXPECT_EQ(app->exportDirectory(), home.path() / "Musik" / "Kelo VA");
+    EXPECT_EQ(app->audioExport.exportDirectory(), home.path() / "Musik" / "Kelo VA");
 }
 
 TEST(Preferences, TheWheelTurnsTheKnobUnderThePointerOnlyWhenOn) {
@@ -99,7 +99,7 @@ TEST(Preferences, TheWheelTurnsTheKnobUnderThePointerOnlyWhenOn) {
     const float fine = value(*app, VaParameter::FilterCutoff) - start - coarse;
     EXPECT_LT(fine, 0.0f);
     EXPECT_LT(-fine, coarse / 2) << "Shift turns in finer steps";
-    EXPECT_EQ(app->controlReadoutLabel(), "FILTER CUTOFF");
+    EXPECT_EQ(app->controls.controlReadoutLabel(), "FILTER CUTOFF");
 
     // A selector moves one position a notch.
     const float shape = value(*app, VaParameter::Lfo1Shape);
@@ -112,7 +112,7 @@ TEST(Preferences, TheWheelTurnsTheKnobUnderThePointerOnlyWhenOn) {
     // While recording, a wheel turn is recorded as a drag is: a lock on the selected step.
     app->synth.recording = true;
     app->wheelAt(cutoff.x, cutoff.y, 1, false);
-    const float lock = app->synth.sequenceStep(app->selectedStep)
+    const float lock = app->synth.sequenceStep(app->sequencer.selectedStep)
                            .locks[audio::parameterIndex(VaParameter::FilterCutoff)];
     EXPECT_EQ(lock, value(*app, VaParameter::FilterCutoff));
 }
@@ -130,7 +130,7 @@ TEST(Preferences, ADoubleClickReturnsAKnobToItsInitialValue) {
     app->preferences = everythingOn();
     app->handleMouseDown(doubleClick(cutoff.x, cutoff.y));
     EXPECT_EQ(value(*app, VaParameter::FilterCutoff), audio::kParameterDefaults[index]);
-    app->updateDrag(cutoff.y - 19);  // the press goes on as a drag from there
+    app->controls.updateDrag(cutoff.y - 19);  // the press goes on as a drag from there
     EXPECT_GT(value(*app, VaParameter::FilterCutoff), audio::kParameterDefaults[index]);
     app->handleMouseUp(SDL_MouseButtonEvent{});
 
@@ -155,7 +155,7 @@ TEST(Preferences, ControlQAndTheOctaveKeysActOnlyWhenOn) {
     app->preferences = everythingOn();
     for (int press = 0; press < 3; ++press)
         app->handleKeyDown(keyEvent(SDL_SCANCODE_EQUALS));
-    EXPECT_EQ(app->statusText, "KEYBOARD OCTAVE +2") << "two octaves at most";
+    EXPECT_EQ(app->status.text, "KEYBOARD OCTAVE +2") << "two octaves at most";
     app->handleKeyDown(keyEvent(SDL_SCANCODE_Z));
     EXPECT_EQ(app->keyboardNotes[SDL_SCANCODE_Z], 72);
     app->handleKeyDown(keyEvent(SDL_SCANCODE_MINUS));

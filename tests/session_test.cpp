@@ -27,7 +27,7 @@ using Action = ui::VaApp::PendingAction;
 
 // A performance unlike the default one: name, tempo, a parameter, a note with a lock, motion.
 void makeDistinct(ui::VaApp& app, const std::string& name) {
-    app.patchName = name;
+    app.patches.patchName = name;
     app.synth.setSequenceTempo(97.0f);
     app.synth.setParameterValue(VaParameter::FilterCutoff, 0.25f);
     app.synth.setSequenceStepNote(3, 50, 90);
@@ -39,7 +39,7 @@ void makeDistinct(ui::VaApp& app, const std::string& name) {
 // What a patch file holds of a performance, for comparing panels.
 std::unique_ptr<formats::PatchContents> capture(const ui::VaApp& app) {
     auto contents = std::make_unique<formats::PatchContents>();
-    formats::capturePatch(app.synth, app.patchName, *contents);
+    formats::capturePatch(app.synth, app.patches.patchName, *contents);
     return contents;
 }
 
@@ -56,19 +56,19 @@ TEST(Session, APanelSurvivesARestartAndTwoPressesOfSaveKeepTheSavedPerformance) 
     TemporaryHome home;
     {
         auto app = makeApp();
-        app->restoreSession();
+        app->session.restoreSession();
         makeDistinct(*app, "KEEP ME");
-        app->patchSlot = 4;
+        app->patches.patchSlot = 4;
         app->armPatchAction(Action::Save);
         app->armPatchAction(Action::Save);
-        app->saveSessionAtQuit();
+        app->session.saveSessionAtQuit();
     }
     const std::string saved = fileText(home.path() / "data/Kelo/Kelo VA/Patches/patch-05.kva");
     ASSERT_FALSE(saved.empty());
     auto app = makeApp();
-    app->restoreSession();
-    EXPECT_EQ(app->patchSlot, 4);
-    EXPECT_EQ(app->patchName, "KEEP ME");
+    app->session.restoreSession();
+    EXPECT_EQ(app->patches.patchSlot, 4);
+    EXPECT_EQ(app->patches.patchName, "KEEP ME");
     EXPECT_FLOAT_EQ(app->synth.tempo, 97.0f);
     EXPECT_TRUE(app->synth.hasMotion(VaParameter::DelayMix));
     // The bug this guards against: the screen named the saved slot while the engine held the
@@ -88,19 +88,20 @@ TEST(Session, WithoutASessionSlotOneIsLoadedWhenItHoldsAPerformance) {
     }
     {
         auto app = makeApp();
-        EXPECT_FALSE(fs::exists(app->sessionPath())) << "no session before the first restore";
-        app->restoreSession();
-        EXPECT_EQ(app->patchSlot, 0);
-        EXPECT_EQ(app->patchName, "FIRST SLOT");
+        EXPECT_FALSE(fs::exists(app->session.sessionPath()))
+            << "no session before the first restore";
+        app->session.restoreSession();
+        EXPECT_EQ(app->patches.patchSlot, 0);
+        EXPECT_EQ(app->patches.patchName, "FIRST SLOT");
         EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.25f);
     }
     // A slot 1 that is not a performance this version reads is not named on the screen either.
     std::ofstream(home.path() / "data/Kelo/Kelo VA/Patches/patch-01.kva")
         << "KELO_VA_PATCH 7\nNAME \"FOREIGN\"\n";
     auto app = makeApp();
-    fs::remove(app->sessionPath());  // the previous run's quit wrote one
-    app->restoreSession();
-    EXPECT_EQ(app->patchName, "INIT VA");
+    fs::remove(app->session.sessionPath());  // the previous run's quit wrote one
+    app->session.restoreSession();
+    EXPECT_EQ(app->patches.patchName, "INIT VA");
     auto fresh = makeApp();
     EXPECT_TRUE(ui::samePerformance(*capture(*app), *capture(*fresh)));
 }
@@ -126,24 +127,24 @@ TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
         SCOPED_TRACE(text.substr(0, 40));
         TemporaryHome home;
         auto app = makeApp();
-        const fs::path session = app->sessionPath();
+        const fs::path session = app->session.sessionPath();
         fs::create_directories(session.parent_path());
         std::ofstream(session, std::ios::binary) << text;
-        app->restoreSession();
-        EXPECT_EQ(app->patchName, "INIT VA");
-        EXPECT_EQ(app->patchSlot, 0);
+        app->session.restoreSession();
+        EXPECT_EQ(app->patches.patchName, "INIT VA");
+        EXPECT_EQ(app->patches.patchSlot, 0);
         EXPECT_FALSE(fs::exists(session));
         const fs::path aside = damagedCopy(session);
         ASSERT_FALSE(aside.empty());
         EXPECT_EQ(fileText(aside), text);
-        EXPECT_EQ(app->statusText, "SESSION FILE DAMAGED // KEPT ASIDE");
+        EXPECT_EQ(app->status.text, "SESSION FILE DAMAGED // KEPT ASIDE");
     }
     TemporaryHome home;
     auto app = makeApp();
-    fs::create_directories(app->sessionPath());  // a folder in its place
-    app->restoreSession();
-    EXPECT_EQ(app->patchName, "INIT VA");
-    EXPECT_FALSE(damagedCopy(app->sessionPath()).empty());
+    fs::create_directories(app->session.sessionPath());  // a folder in its place
+    app->session.restoreSession();
+    EXPECT_EQ(app->patches.patchName, "INIT VA");
+    EXPECT_FALSE(damagedCopy(app->session.sessionPath()).empty());
 }
 
 // One bad number in the middle of a session must not quietly drop everything after it: the
@@ -153,27 +154,27 @@ TEST(Session, OneBadNumberSetsTheWholeSessionAside) {
     std::string text;
     {
         auto app = makeApp();
-        app->restoreSession();
+        app->session.restoreSession();
         makeDistinct(*app, "SEQUENCE");
         for (int step = 0; step < 13; ++step)
             app->synth.setSequenceStepNote(step, 48 + step, 100);
-        app->saveSessionAtQuit();
-        text = fileText(app->sessionPath());
+        app->session.saveSessionAtQuit();
+        text = fileText(app->session.sessionPath());
     }
     const std::size_t middle = text.find("\nP 16 ");
     ASSERT_NE(middle, std::string::npos);
     text.insert(middle + 1, "P 15 garbage\n");
     auto app = makeApp();
-    std::ofstream(app->sessionPath(), std::ios::binary | std::ios::trunc) << text;
-    app->restoreSession();
-    EXPECT_EQ(app->statusText, "SESSION FILE DAMAGED // KEPT ASIDE");
-    EXPECT_EQ(app->patchName, "INIT VA");
-    const fs::path aside = damagedCopy(app->sessionPath());
+    std::ofstream(app->session.sessionPath(), std::ios::binary | std::ios::trunc) << text;
+    app->session.restoreSession();
+    EXPECT_EQ(app->status.text, "SESSION FILE DAMAGED // KEPT ASIDE");
+    EXPECT_EQ(app->patches.patchName, "INIT VA");
+    const fs::path aside = damagedCopy(app->session.sessionPath());
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(fileText(aside), text);
-    app->saveSessionAtQuit();
+    app->session.saveSessionAtQuit();
     EXPECT_EQ(fileText(aside), text) << "the copy outlives the next write";
-    EXPECT_NE(fileText(app->sessionPath()), text);
+    EXPECT_NE(fileText(app->session.sessionPath()), text);
 }
 
 TEST(Session, ChangesAreWrittenOnceThePanelHasSettled) {
@@ -280,23 +281,24 @@ TEST(FactoryFill, TheFirstStartFillsTheSlotsAndAUsersFilesAreNeverReplaced) {
     ASSERT_EQ(ui::factoryPerformances(bank).size(), 16u);
     {
         auto app = makeApp();
-        app->prepareUserPatches();
-        app->restoreSession();
+        app->session.prepareUserPatches();
+        app->session.restoreSession();
         for (int slot = 0; slot < 16; ++slot) {
-            EXPECT_EQ(fileText(app->patchPath(slot)),
+            EXPECT_EQ(fileText(app->patches.patchPath(slot)),
                       fileText(ui::factoryPerformances(bank)[slot]));
         }
         // Slot 1 plays at once, and the screen names it.
-        EXPECT_EQ(app->patchName, formats::readPatchNameFromFile(app->patchPath(0)));
+        EXPECT_EQ(app->patches.patchName,
+                  formats::readPatchNameFromFile(app->patches.patchPath(0)));
         EXPECT_TRUE(app->synth.sequenceStep(0).note >= 0);
     }
     auto app = makeApp();
-    const fs::path folder = app->patchDirectory();
+    const fs::path folder = app->patches.patchDirectory();
     std::ofstream(folder / "patch-03.kva") << "MINE\n";
     fs::remove(folder / "patch-05.kva");
     fs::remove(folder / "patch-16.kva");
     // The folder exists: no longer a first start, nothing is copied.
-    app->prepareUserPatches();
+    app->session.prepareUserPatches();
     EXPECT_FALSE(fs::exists(folder / "patch-05.kva"));
     // Restoring fills only the empty slots.
     const ui::FactoryFill fill = ui::fillEmptySlots(bank, folder);
@@ -314,30 +316,30 @@ TEST(FactoryFill, AFillCutShortIsCompletedAtTheNextStart) {
     const std::vector<fs::path> performances = ui::factoryPerformances(bank);
     ASSERT_EQ(performances.size(), 16u);
     auto app = makeApp();
-    const fs::path folder = app->patchDirectory();
+    const fs::path folder = app->patches.patchDirectory();
     {
         const FileSizeLimit nearlyFull(1500);
-        app->prepareUserPatches();
+        app->session.prepareUserPatches();
     }
     std::vector<int> missing;
     for (int slot = 0; slot < 16; ++slot) {
-        if (!fs::exists(app->patchPath(slot))) missing.push_back(slot);
+        if (!fs::exists(app->patches.patchPath(slot))) missing.push_back(slot);
     }
     ASSERT_FALSE(missing.empty()) << "the limit cut the fill short";
     ASSERT_LT(missing.size(), 16u);
     const int mine = missing.back();
-    std::ofstream(app->patchPath(mine)) << "MINE\n";
+    std::ofstream(app->patches.patchPath(mine)) << "MINE\n";
 
-    makeApp()->prepareUserPatches();
+    makeApp()->session.prepareUserPatches();
     for (int slot = 0; slot < 16; ++slot) {
         SCOPED_TRACE(slot);
-        EXPECT_EQ(fileText(app->patchPath(slot)),
+        EXPECT_EQ(fileText(app->patches.patchPath(slot)),
                   slot == mine ? "MINE\n" : fileText(performances[slot]));
     }
     // Complete now: a slot the user empties stays empty.
-    fs::remove(app->patchPath(2));
-    makeApp()->prepareUserPatches();
-    EXPECT_FALSE(fs::exists(app->patchPath(2)));
+    fs::remove(app->patches.patchPath(2));
+    makeApp()->session.prepareUserPatches();
+    EXPECT_FALSE(fs::exists(app->patches.patchPath(2)));
 }
 
 TEST(FactoryFill, OnlyPerformancesAreCopiedAndAnUnwritableFolderIsReported) {

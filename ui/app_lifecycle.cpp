@@ -49,9 +49,10 @@ bool hasVisibleDisplay() {
 
 }  // namespace
 
-VaApp::VaApp() : patchScratch(std::make_unique<formats::PatchContents>()) {
+VaApp::VaApp() {
+    controls.onGrab = [this](const KnobAddress& knob) { controllers.learnKnob(knob); };
     std::fill(std::begin(keyboardNotes), std::end(keyboardNotes), -1);
-    exportRecorder.prepare(sampleRate);
+    audioExport.exportRecorder.prepare(sampleRate);
 }
 
 VaApp::~VaApp() {
@@ -59,10 +60,12 @@ VaApp::~VaApp() {
     jackAudio.stop();
     // No callback runs from here on: the engine is the UI thread's again.
     engine.setLive(false);
-    saveAsDialog.close();
-    if ((exportRecording || exportHeld) && exportRecorder.holdsAudio()) saveExportAtShutdown();
+    audioExport.saveAsDialog.close();
+    if ((audioExport.exportRecording || audioExport.exportHeld) &&
+        audioExport.exportRecorder.holdsAudio())
+        audioExport.saveExportAtShutdown();
     try {
-        saveSessionAtQuit();
+        session.saveSessionAtQuit();
     } catch (const std::exception& error) {
         SDL_Log("Kelo VA: could not write the session file: %s", error.what());
     }
@@ -126,30 +129,21 @@ bool VaApp::initialize(const AudioChoice& choice) {
     std::string midiError;
     {
         const StandardErrorToLog quiet("RtMidi");
-        midiReady = midi.initialize(midiError);
-        if (midiReady) {
-            knownMidiInputs = midi.inputNames();
-            const int preferred = midi::preferredInput(midi.inputNames());
-            if (preferred >= 0) {
-                selectedMidiInput = preferred;
-                midi.selectInput(preferred);
-                midi.setInputEnabled(true);
-            }
-        }
+        midiError = midiPorts.start();
     }
     // Without a MIDI system the start-up line says "MIDI none"; the details are for --verbose.
     if (!midiError.empty()) SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "%s", midiError.c_str());
     // Started by a session manager: the performance waits for the folder it names.
-    if (nsm.start(SDL_getenv("NSM_URL"), "kelo-va", true)) {
+    if (session.nsm.start(SDL_getenv("NSM_URL"), "kelo-va", true)) {
         SDL_Log("Kelo VA: announced to the session manager at %s", SDL_getenv("NSM_URL"));
         // Closing the window hides it; the manager shows it again or ends the program.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     }
-    midiLearn.load(midiLearnPath());
+    midiLearn.load(session.midiLearnPath());
 
-    prepareUserPatches();
-    restoreSession();
-    recoverExportTakes();
+    session.prepareUserPatches();
+    session.restoreSession();
+    audioExport.recoverExportTakes();
 
     if (!initializeAudio(choice)) {
         if (choice.backend == AudioBackend::Jack) {
@@ -168,7 +162,7 @@ bool VaApp::initialize(const AudioChoice& choice) {
     }
     const char* audioDriver = jackAudio.inUse() ? "jack" : SDL_GetCurrentAudioDriver();
     SDL_Log("Kelo VA: audio %s at %d Hz, MIDI %s", audioDriver != nullptr ? audioDriver : "none",
-            sampleRate, midiReady ? midi.systemName() : "none");
+            sampleRate, midiPorts.midiReady ? midiPorts.midi.systemName() : "none");
     return true;
 }
 
@@ -197,7 +191,7 @@ bool VaApp::initializeAudio(const AudioChoice& choice) {
     if (audioDevice == 0) return false;
     sampleRate = obtained.freq;
     synth.setOutputSampleRate(sampleRate);
-    exportRecorder.prepare(sampleRate);
+    audioExport.exportRecorder.prepare(sampleRate);
     engine.setLive(true);
     SDL_PauseAudioDevice(audioDevice, 0);
     return true;
@@ -213,7 +207,7 @@ void VaApp::audioCallback(void* userdata, Uint8* stream, int length) {
 
 void VaApp::renderAudio(float* out, std::uint64_t frames, audio::TransportFollower* transport) {
     engine.beforeRender();
-    beforeRenderMidiClock(frames);
+    midiClock.beforeRender(frames);
     if (transport == nullptr) {
         synth.render(out, frames);
     } else {
@@ -226,10 +220,10 @@ void VaApp::renderAudio(float* out, std::uint64_t frames, audio::TransportFollow
             done += count;
         }
     }
-    clockFollower.afterRender(frames);
+    midiClock.afterRender(frames);
     engine.afterRender();
-    if (exportRecording.load(std::memory_order_acquire) && frames > 0) {
-        exportRecorder.capture(out, frames);
+    if (audioExport.exportRecording.load(std::memory_order_acquire) && frames > 0) {
+        audioExport.exportRecorder.capture(out, frames);
     }
 }
 
@@ -237,8 +231,8 @@ int VaApp::run() {
     while (running) {
         // Sleep until input arrives or the next frame is due; input is handled at once.
         SDL_Event event;
-        int pending =
-            SDL_WaitEventTimeout(&event, nsm.capWait(framePacer.waitMilliseconds(SDL_GetTicks())));
+        int pending = SDL_WaitEventTimeout(
+            &event, session.nsm.capWait(framePacer.waitMilliseconds(SDL_GetTicks())));
         for (; pending != 0; pending = SDL_PollEvent(&event)) {
             noteFrameEvent(event);
             if (event.type == SDL_QUIT) {
@@ -252,21 +246,20 @@ int VaApp::run() {
         {
             std::unique_lock<std::mutex> lock(appMutex);
             const HeldAppLock held(appLock, lock);
-            if (midiReady) pollMidi();
-            if (pendingAction != PendingAction::None && SDL_GetTicks() >= pendingActionDeadline) {
-                pendingAction = PendingAction::None;
-            }
+            if (midiPorts.midiReady) pollMidi();
+            patches.expirePendingAction(SDL_GetTicks());
         }
-        if (midiDeviceCheckDue()) {
+        if (midiPorts.midiDeviceCheckDue()) {
             // Listing the ports can take a while: without the lock, then applied under it.
-            const std::vector<std::string> inputs = midi.currentInputNames();
+            const std::vector<std::string> inputs = midiPorts.midi.currentInputNames();
             std::unique_lock<std::mutex> lock(appMutex);
             const HeldAppLock held(appLock, lock);
-            noticeMidiInputs(inputs);
+            midiPorts.noticeMidiInputs(inputs);
         }
-        serviceAudioExport();  // files and the Save As dialog, without the lock
-        serviceSession();
-        serviceSessionManager();
+        // Files and the Save As dialog, without the lock.
+        if (audioExport.serviceAudioExport()) screenDialog = 0;
+        session.serviceSession();
+        session.serviceSessionManager();
         jackAudio.service();
         if (running) {
             renderWhenDue();
@@ -283,16 +276,16 @@ void VaApp::handleEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 reconcileKeyboardNotes();
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                endDrag();  // held keyboard notes keep sounding
-                clearArmed = false;
+                controls.endDrag();  // held keyboard notes keep sounding
+                sequencer.clearArmed = false;
             } else if (event.window.event == SDL_WINDOWEVENT_MOVED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                        event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
                        event.window.event == SDL_WINDOWEVENT_RESTORED) {
                 windowPlacement.follow(window);
-            } else if (event.window.event == SDL_WINDOWEVENT_CLOSE && nsm.active()) {
+            } else if (event.window.event == SDL_WINDOWEVENT_CLOSE && session.nsm.active()) {
                 SDL_HideWindow(window);
-                nsm.reportGui(false);
+                session.nsm.reportGui(false);
             }
             break;
         case SDL_KEYDOWN:
@@ -319,11 +312,6 @@ void VaApp::handleEvent(const SDL_Event& event) {
         default:
             break;
     }
-}
-
-void VaApp::postStatus(const std::string& text, std::uint32_t durationMs) {
-    statusText = text;
-    statusUntil = SDL_GetTicks() + durationMs;
 }
 
 }  // namespace ui

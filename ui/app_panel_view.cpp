@@ -11,7 +11,8 @@ namespace ui {
 namespace {
 
 bool loadPageShows(const VaApp& app) {
-    return !app.namingPatch && !(app.view.tick < app.readoutUntil) && app.screenDialog == 4;
+    return !app.patches.namingPatch && !(app.view.tick < app.controls.readoutUntil) &&
+           app.screenDialog == 4;
 }
 
 }  // namespace
@@ -31,41 +32,43 @@ panel::PanelView panelView(const VaApp& app) {
 
     const std::uint32_t now = engine.tick;
     shown.screenDialog = app.screenDialog;
-    shown.pendingAction = app.pendingAction;
-    shown.exportRecording = app.exportRecording;
-    shown.exportHeld = app.exportHeld;
-    shown.namingPatch = app.namingPatch;
-    shown.readoutShowing = now < app.readoutUntil;
+    shown.pendingAction = app.patches.pendingAction;
+    shown.exportRecording = app.audioExport.exportRecording;
+    shown.exportHeld = app.audioExport.exportHeld;
+    shown.namingPatch = app.patches.namingPatch;
+    shown.readoutShowing = now < app.controls.readoutUntil;
     shown.readoutLabel = engine.readoutLabel;
     shown.readoutValue = engine.readoutValue;
-    shown.statusShowing = now < app.statusUntil;
-    shown.statusText = app.statusText;
-    shown.patchSlot = app.patchSlot;
-    shown.patchName = app.patchName;
-    if (loadPageShows(app) && app.slotNames.known(app.patchSlot)) {
-        shown.savedPatchName = app.slotNames.name(app.patchSlot);
+    shown.statusShowing = now < app.status.until;
+    shown.statusText = app.status.text;
+    shown.patchSlot = app.patches.patchSlot;
+    shown.patchName = app.patches.patchName;
+    if (loadPageShows(app) && app.patches.slotNames.known(app.patches.patchSlot)) {
+        shown.savedPatchName = app.patches.slotNames.name(app.patches.patchSlot);
     }
-    shown.midiReady = app.midiReady;
-    shown.midiInputEnabled = app.midi.inputEnabled();
-    shown.selectedMidiInput = app.selectedMidiInput;
-    const std::vector<std::string>& inputs = app.midi.inputNames();
+    shown.midiReady = app.midiPorts.midiReady;
+    shown.midiInputEnabled = app.midiPorts.midi.inputEnabled();
+    shown.selectedMidiInput = app.midiPorts.selectedMidiInput;
+    const std::vector<std::string>& inputs = app.midiPorts.midi.inputNames();
     shown.midiInputCount = static_cast<int>(inputs.size());
-    if (app.selectedMidiInput >= 0 && app.selectedMidiInput < shown.midiInputCount) {
-        shown.midiInputName = inputs[app.selectedMidiInput];
+    if (app.midiPorts.selectedMidiInput >= 0 &&
+        app.midiPorts.selectedMidiInput < shown.midiInputCount) {
+        shown.midiInputName = inputs[app.midiPorts.selectedMidiInput];
     }
     shown.sampleRate = app.sampleRate;
-    shown.midiLearnHint = app.midiLearnHint();
+    shown.midiLearnHint = app.controllers.midiLearnHint();
 
-    shown.sequencePage = app.sequencePage;
-    shown.selectedStep = app.selectedStep;
-    shown.clearArmed = app.clearArmed;
+    shown.sequencePage = app.sequencer.sequencePage;
+    shown.selectedStep = app.sequencer.selectedStep;
+    shown.clearArmed = app.sequencer.clearArmed;
     shown.tick = now;
     return shown;
 }
 
 panel::PanelView panelViewReadingSlot(VaApp& app) {
     panel::PanelView shown = panelView(app);
-    if (loadPageShows(app)) shown.savedPatchName = app.previewPatchName(app.patchSlot);
+    if (loadPageShows(app))
+        shown.savedPatchName = app.patches.previewPatchName(app.patches.patchSlot);
     return shown;
 }
 

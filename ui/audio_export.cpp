@@ -1,6 +1,6 @@
-// Recording the master output and saving it as a 24-bit WAV file: the export state machine, the
-// take streamed to disk while it records, the default time-stamped file, the Save As dialog that
-// runs beside the main loop, and takes recovered after a crash.
+#include "ui/audio_export.h"
+
+#include <SDL.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -8,8 +8,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "ui/patch_memory.h"
 #include "ui/status_words.h"
-#include "ui/va_app.h"
 
 namespace ui {
 
@@ -26,7 +26,7 @@ std::string defaultExportName() {
 
 }  // namespace
 
-fs::path VaApp::exportDirectory() const {
+fs::path AudioExport::exportDirectory() const {
     if (preferences.exportsInMusic) return userMusicFolder() / "Kelo VA";
     return userDirectory("Exports");
 }
@@ -35,7 +35,7 @@ fs::path VaApp::exportDirectory() const {
 // be made, into one in the session's runtime folder, else into one of this user's in the system's
 // temporary folder. Each is made 0700 and checked before use, so no other user can plant a file
 // there, and a folder someone else made under that name is passed over.
-std::vector<fs::path> VaApp::takeFolders() const {
+std::vector<fs::path> AudioExport::takeFolders() const {
     std::vector<fs::path> folders = {userDirectory("Takes")};
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') folders.push_back(fs::path(runtime) / "kelo-va");
@@ -45,32 +45,33 @@ std::vector<fs::path> VaApp::takeFolders() const {
     return folders;
 }
 
-void VaApp::toggleAudioExport() {
+void AudioExport::toggleAudioExport() {
     if (exportRecording) {
         exportRecording = false;
         engine.settle();  // the audio thread's last buffer of the take is handed over
         if (!exportRecorder.holdsAudio()) {
             exportHeld = false;
             exportSaveRequested = false;
-            statusText = "EXPORT EMPTY // NOTHING TO SAVE";
+            status.text = "EXPORT EMPTY // NOTHING TO SAVE";
         } else {
             exportHeld = true;
             exportSaveRequested = true;
-            statusText = "EXPORT CAPTURED // CHOOSE SAVE DESTINATION";
+            status.text = "EXPORT CAPTURED // CHOOSE SAVE DESTINATION";
         }
     } else if (exportHeld && exportRecorder.holdsAudio()) {
         exportSaveRequested = true;
-        statusText = "EXPORT READY // CHOOSE SAVE DESTINATION";
+        status.text = "EXPORT READY // CHOOSE SAVE DESTINATION";
     } else {
         if (!exportHeld) exportRecorder.beginTake("KeloVA-" + timeStamp());
         exportRecording = true;
         exportHeld = false;
-        statusText = "AUDIO EXPORT RECORDING // 48K 24BIT";
+        status.text = "AUDIO EXPORT RECORDING // 48K 24BIT";
     }
-    statusUntil = 0;  // the export page shows the state
+    status.until = 0;  // the export page shows the state
 }
 
-void VaApp::serviceAudioExport() {
+bool AudioExport::serviceAudioExport() {
+    bool exported = false;
     if (exportRecording || exportRecorder.holdsAudio()) {
         const ExportRecorder::Progress progress = exportRecorder.drain(
             exportRecorder.takeOpen() ? std::vector<fs::path>{} : takeFolders());
@@ -81,7 +82,7 @@ void VaApp::serviceAudioExport() {
     }
     if (exportSaveRequested && !saveAsDialog.running()) {
         exportSaveRequested = false;
-        beginExportSave();
+        exported = beginExportSave();
     }
     if (saveAsDialog.running()) {
         fs::path chosen;
@@ -89,17 +90,18 @@ void VaApp::serviceAudioExport() {
             case SaveAsDialog::Outcome::Running:
                 break;
             case SaveAsDialog::Outcome::Chosen:
-                writeExport(chosen);
+                exported = writeExport(chosen);
                 break;
             case SaveAsDialog::Outcome::Cancelled:
                 exportHeld = true;
-                postStatus("SAVE AS CANCELLED // EXPORT HELD IN MEMORY", kExportMessageMs);
+                status.post("SAVE AS CANCELLED // EXPORT HELD IN MEMORY", kExportMessageMs);
                 break;
         }
     }
+    return exported;
 }
 
-void VaApp::stopAudioExport(ExportRecorder::Progress progress) {
+void AudioExport::stopAudioExport(ExportRecorder::Progress progress) {
     if (!exportRecording) return;
     exportRecording = false;
     engine.settle();
@@ -107,34 +109,35 @@ void VaApp::stopAudioExport(ExportRecorder::Progress progress) {
         case ExportRecorder::Progress::Full:
             exportHeld = true;
             exportSaveRequested = true;
-            postStatus("EXPORT FULL // 4 GB WAV LIMIT REACHED", kExportMessageMs);
+            status.post("EXPORT FULL // 4 GB WAV LIMIT REACHED", kExportMessageMs);
             break;
         case ExportRecorder::Progress::WriteFailed:
             exportHeld = exportRecorder.holdsAudio();
-            postStatus("EXPORT WRITE FAILED // RECORDING STOPPED", kExportMessageMs);
+            status.post("EXPORT WRITE FAILED // RECORDING STOPPED", kExportMessageMs);
             break;
         default:
             exportHeld = false;
-            postStatus("EXPORT FOLDER UNAVAILABLE // RECORDING STOPPED", kExportMessageMs);
+            status.post("EXPORT FOLDER UNAVAILABLE // RECORDING STOPPED", kExportMessageMs);
             break;
     }
 }
 
 // Completes the take; false, with the audio held, when its file cannot be completed.
-bool VaApp::completeExportTake() {
+bool AudioExport::completeExportTake() {
     if (exportRecorder.completeTake(takeFolders())) return true;
     exportHeld = true;
-    postStatus("EXPORT WRITE FAILED // AUDIO HELD", kExportMessageMs);
+    status.post("EXPORT WRITE FAILED // AUDIO HELD", kExportMessageMs);
     return false;
 }
 
-void VaApp::beginExportSave() {
-    if (!exportRecorder.holdsAudio() || !completeExportTake()) return;
+// True when the export was written at once (no dialog could be shown).
+bool AudioExport::beginExportSave() {
+    if (!exportRecorder.holdsAudio() || !completeExportTake()) return false;
     exportPath = exportDirectory() / defaultExportName();
-    if (!saveAsDialog.start(exportPath)) writeExport(exportPath);
+    return !saveAsDialog.start(exportPath) && writeExport(exportPath);
 }
 
-bool VaApp::finishAudioExport(bool askForPath) {
+bool AudioExport::finishAudioExport(bool askForPath) {
     if (!exportRecorder.holdsAudio()) return false;
     if (!completeExportTake()) return false;
     const fs::path defaultPath = exportDirectory() / defaultExportName();
@@ -143,36 +146,35 @@ bool VaApp::finishAudioExport(bool askForPath) {
     if (askForPath && saveAsDialog.start(defaultPath) &&
         saveAsDialog.wait(chosen) != SaveAsDialog::Outcome::Chosen) {
         exportHeld = true;
-        postStatus("SAVE AS CANCELLED // EXPORT HELD IN MEMORY", kExportMessageMs);
+        status.post("SAVE AS CANCELLED // EXPORT HELD IN MEMORY", kExportMessageMs);
         return false;
     }
     return writeExport(chosen);
 }
 
-bool VaApp::writeExport(const fs::path& chosen) {
+bool AudioExport::writeExport(const fs::path& chosen) {
     exportPath = chosen;
     std::error_code error;
     if (chosen.has_parent_path()) fs::create_directories(chosen.parent_path(), error);
     if (error) {
         exportHeld = true;
-        postStatus("EXPORT FOLDER UNAVAILABLE // AUDIO HELD", kExportMessageMs);
+        status.post("EXPORT FOLDER UNAVAILABLE // AUDIO HELD", kExportMessageMs);
         return false;
     }
     if (!exportRecorder.moveTakeTo(chosen)) {
         exportHeld = true;
-        postStatus("EXPORT WRITE FAILED // AUDIO HELD", kExportMessageMs);
+        status.post("EXPORT WRITE FAILED // AUDIO HELD", kExportMessageMs);
         return false;
     }
     exportHeld = false;
-    screenDialog = 0;
-    postStatus("EXPORTED // " + upperCase(chosen.filename().string()), kExportMessageMs);
+    status.post("EXPORTED // " + upperCase(chosen.filename().string()), kExportMessageMs);
     return true;
 }
 
 // At shutdown nobody sees a status message: a failed save is logged with its path and the
 // working directory is tried; a take that cannot go there either stays where it is and is
 // recovered at the next start.
-void VaApp::saveExportAtShutdown() {
+void AudioExport::saveExportAtShutdown() {
     saveAsDialog.close();
     exportRecording = false;
     if (finishAudioExport(false)) return;
@@ -189,12 +191,12 @@ void VaApp::saveExportAtShutdown() {
     }
 }
 
-void VaApp::recoverExportTakes() {
+void AudioExport::recoverExportTakes() {
     const std::vector<fs::path> recovered =
         ExportRecorder::recoverTakes(takeFolders(), exportDirectory());
     if (recovered.empty()) return;
-    postStatus("TAKE RECOVERED // " + upperCase(recovered.back().filename().string()),
-               kRecoveredMessageMs);
+    status.post("TAKE RECOVERED // " + upperCase(recovered.back().filename().string()),
+                kRecoveredMessageMs);
 }
 
 }  // namespace ui

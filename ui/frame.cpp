@@ -18,7 +18,7 @@ bool windowHidden(SDL_Window* window) {
 }  // namespace
 
 void VaApp::readEngineView() {
-    applyPageFollow();
+    sequencer.applyPageFollow();
     view.tick = SDL_GetTicks();
     const host::EngineSnapshot shown = engine.view();
     for (int id = 0; id < audio::kParameterCount; ++id)
@@ -37,8 +37,8 @@ void VaApp::readEngineView() {
             locks += lock >= 0.0f;
         view.stepLocks[step] = locks;
     }
-    view.readoutLabel = controlReadoutLabel();
-    view.readoutValue = controlReadoutValue();
+    view.readoutLabel = controls.controlReadoutLabel();
+    view.readoutValue = controls.controlReadoutValue();
 }
 
 void VaApp::drawFrame(PanelLayer layer) {

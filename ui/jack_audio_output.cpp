@@ -94,7 +94,8 @@ void JackAudioOutput::applySampleRate(std::uint32_t rate) {
     app.sampleRate = static_cast<std::int32_t>(rate);
     app.synth.setOutputSampleRate(app.sampleRate);
     // A recording in progress keeps its ring (and its file's rate).
-    if (!app.exportRecording && !app.exportHeld) app.exportRecorder.prepare(app.sampleRate);
+    if (!app.audioExport.exportRecording && !app.audioExport.exportHeld)
+        app.audioExport.exportRecorder.prepare(app.sampleRate);
     transport = JackTransportLead(static_cast<double>(rate));
     if (wasActive) {
         app.engine.setLive(true);
@@ -150,12 +151,12 @@ void JackAudioOutput::service() {
             // input again.
             std::string error;
             const StandardErrorToLog quiet("RtMidi");
-            midiBack = app.midi.initialize(error);
+            midiBack = app.midiPorts.midi.initialize(error);
             reopenMidi = false;
         }
         const std::lock_guard<std::mutex> lock(app.appMutex);
-        if (midiBack) app.midiReady = true;
-        app.postStatus("JACK BACK // AUDIO ON", kReturnedMs);
+        if (midiBack) app.midiPorts.midiReady = true;
+        app.status.post("JACK BACK // AUDIO ON", kReturnedMs);
         return;
     } else {
         failedAttempts = std::min(failedAttempts + 1, kQuickAttempts);
@@ -164,20 +165,16 @@ void JackAudioOutput::service() {
     nextAttempt = now + wait;
     // Posted again at every attempt, so that it shows until the server returns.
     const std::lock_guard<std::mutex> lock(app.appMutex);
-    app.postStatus("JACK STOPPED // AUDIO OFF", wait + 500);
+    app.status.post("JACK STOPPED // AUDIO OFF", wait + 500);
 }
 
 // With MIDI through JACK as well, its clients died with the server. They are closed now: the JACK
 // library cannot close them once a client of a new server has opened in this process.
 void JackAudioOutput::releaseJackMidi() {
-    if (!app.midiReady || std::string(app.midi.systemName()) != "JACK") return;
-    app.clockSender.stop();
-    app.clockOutput = -1;
+    if (!app.midiPorts.midiReady || std::string(app.midiPorts.midi.systemName()) != "JACK") return;
+    app.midiClock.stopOutput();
     const std::lock_guard<std::mutex> lock(app.appMutex);
-    app.midiReady = false;
-    app.midi.release();
-    app.selectedMidiInput = -1;
-    app.knownMidiInputs.clear();
+    app.midiPorts.release();
     reopenMidi = true;
 }
 

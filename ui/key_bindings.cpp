@@ -56,7 +56,7 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
         running = false;
         return;
     }
-    clearArmed = false;
+    sequencer.clearArmed = false;
     if (event.repeat != 0) return;  // held keys never repeat a command or a note
 
     // The panel's own keys (sequencer editing, name entry) go through its key commands.
@@ -64,26 +64,26 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
     const int count = panel::keyCommands(panelKeyEvent(event), livePanelView(*this), commands, 1);
     for (int i = 0; i < count; ++i)
         applyPanelCommand(commands[i]);
-    if (count > 0 || namingPatch) return;
+    if (count > 0 || patches.namingPatch) return;
 
     switch (key) {
         case SDL_SCANCODE_ESCAPE:
             allNotesOff();
-            postStatus("PANIC // ALL NOTES OFF", kPanicMessageMs);
+            status.post("PANIC // ALL NOTES OFF", kPanicMessageMs);
             return;
         case SDL_SCANCODE_F1:
             screenDialog = 2;
-            cycleMidiInput(true);
+            midiPorts.cycleMidiInput(true);
             return;
         case SDL_SCANCODE_F2:
-            toggleRecord();
+            sequencer.toggleRecord();
             return;
         case SDL_SCANCODE_F3:
-            cycleSequenceLength(false);
+            sequencer.cycleSequenceLength(false);
             return;
         case SDL_SCANCODE_F4:
             screenDialog = 1;
-            cyclePatchSlot(-1);
+            patches.cyclePatchSlot(-1);
             return;
         case SDL_SCANCODE_F5:
             screenDialog = 3;
@@ -95,13 +95,13 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
             return;
         case SDL_SCANCODE_F7:
             screenDialog = 5;
-            toggleAudioExport();
+            audioExport.toggleAudioExport();
             return;
         case SDL_SCANCODE_F8:  // MIDI learn; with Shift, forget every learned controller
-            pressMidiLearn(shift);
+            if (controllers.pressMidiLearn(shift)) screenDialog = 0;  // the prompt shows
             return;
         case SDL_SCANCODE_F9:  // MIDI clock out: off, then each output in turn
-            cycleClockOutput();
+            midiClock.cycleClockOutput();
             return;
         case SDL_SCANCODE_MINUS:
         case SDL_SCANCODE_EQUALS:
@@ -119,18 +119,18 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
 void VaApp::shiftKeyboardOctave(int octaves) {
     keyboardOctave = std::clamp(keyboardOctave + octaves, -kKeyboardOctaves, kKeyboardOctaves);
     const std::string sign = keyboardOctave > 0 ? "+" : "";
-    postStatus("KEYBOARD OCTAVE " + sign + std::to_string(keyboardOctave), kOctaveMessageMs);
+    status.post("KEYBOARD OCTAVE " + sign + std::to_string(keyboardOctave), kOctaveMessageMs);
 }
 
 void VaApp::activateHeaderButton(int button) {
     switch (button) {
         case 0:
             screenDialog = 1;
-            cyclePatchSlot(-1);
+            patches.cyclePatchSlot(-1);
             break;
         case 1:
             screenDialog = 2;
-            cycleMidiInput(false);
+            midiPorts.cycleMidiInput(false);
             break;
         case 2:
             screenDialog = 3;
@@ -142,7 +142,7 @@ void VaApp::activateHeaderButton(int button) {
             break;
         case 4:
             screenDialog = 5;
-            toggleAudioExport();
+            audioExport.toggleAudioExport();
             break;
         default:
             break;
@@ -150,17 +150,12 @@ void VaApp::activateHeaderButton(int button) {
 }
 
 void VaApp::beginPatchName() {
-    namingPatch = true;
     screenDialog = 1;
-    pendingAction = PendingAction::None;
-    SDL_StartTextInput();
-    statusText = "TYPE PATCH NAME // ENTER TO KEEP";
-    statusUntil = 0;
+    patches.beginNaming();
 }
 
-// Printable ASCII only (every byte of a multi-byte character is dropped), up to 22 bytes.
 void VaApp::handleTextInput(const SDL_TextInputEvent& event) {
-    if (namingPatch) patchName = panel::typeIntoName(patchName, event.text);
+    patches.typeIntoName(event.text);
 }
 
 }  // namespace ui

@@ -1,8 +1,7 @@
 // The wheel gesture settings.txt can turn on: the wheel turns the knob under the pointer as a drag
 // does (touched, recorded by the recording rule, learned by MIDI learn, shown in the readout), by
 // one unit a notch, or to a selector's next position.
-#include "ui/panel_names.h"
-#include "ui/va_app.h"
+#include "ui/control_surface.h"
 
 namespace ui {
 
@@ -14,7 +13,7 @@ constexpr int kLongestWheelDrag = 400;
 
 }  // namespace
 
-bool VaApp::turnKnobAt(int x, int y, int notches, bool fine) {
+bool ControlSurface::turnKnobAt(int x, int y, int notches, bool fine) {
     KnobAddress knob;
     if (notches == 0 || !panel::knobOrTempoAt(x, y, knob)) return false;
     turnKnob(knob, y, notches, fine);
@@ -24,7 +23,7 @@ bool VaApp::turnKnobAt(int x, int y, int notches, bool fine) {
 // Only the engine knows where a selector's stored value moves on: the drag goes on a few pixels
 // at a time until the value read back changes. While the audio plays, each step is read back
 // once the audio thread has applied it.
-void VaApp::turnKnob(const KnobAddress& knob, int y, int notches, bool fine) {
+void ControlSurface::turnKnob(const KnobAddress& knob, int y, int notches, bool fine) {
     if (notches == 0) return;
     const float before = controlValue(knob.section, knob.row, knob.index);
     beginDrag(knob.section, knob.row, knob.index, y, before);

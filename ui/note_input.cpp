@@ -13,16 +13,6 @@ using audio::VaParameter;
 
 namespace {
 
-// A stream of controller messages is one touch until this long without a message.
-constexpr std::uint32_t kControllerTouchTimeoutMs = 120;
-constexpr std::uint32_t kStepRecordMessageMs = 900;
-// The sustain pedal holds released notes while its controller is at 64 or above.
-constexpr int kSustainController = 64;
-constexpr int kSustainDownValue = 64;
-// Channel mode messages: silence at once, or every note to its release, pedal or not.
-constexpr int kAllSoundOffController = 120;
-constexpr int kAllNotesOffController = 123;
-
 struct KeyNote {
     SDL_Scancode key;
     int note;
@@ -50,20 +40,7 @@ int VaApp::noteForKey(SDL_Scancode scancode) const {
 
 void VaApp::noteOn(int note, int velocity) {
     const int n = std::clamp(note, 0, 127);
-    const host::EngineSnapshot& shown = engine.view();
-    if (shown.recording) {
-        // The note goes into the selected step and the selection moves on, as recording a step
-        // does in the engine.
-        const int length = shown.sequenceLength;
-        const int previous = selectedStep;
-        const int index = std::clamp(previous, 0, length - 1);
-        engine.setStepNote(index, n, velocity);
-        selectedStep = (index + 1) % length;
-        sequencePage = selectedStep / 16;
-        postStatus("STEP " + std::to_string(previous + 1) + " // " + noteName(n) + " // NEXT " +
-                       std::to_string(selectedStep + 1),
-                   kStepRecordMessageMs);
-    }
+    sequencer.recordPlayedNote(n, velocity);
     engine.noteOn(n, velocity);
 }
 
@@ -97,45 +74,12 @@ void VaApp::reconcileKeyboardNotes() {
 }
 
 void VaApp::pollMidi() {
-    if (!midiReady) return;
+    if (!midiPorts.midiReady) return;
     midi::MidiInputEvent event;
-    while (midi.pollInput(event)) {
-        clearArmed = false;
+    while (midiPorts.midi.pollInput(event)) {
+        sequencer.clearArmed = false;
         if (event.controlChange) {
-            if (event.controller == kAllSoundOffController) {
-                engine.allNotesOff();
-                continue;
-            }
-            if (event.controller == kAllNotesOffController) {
-                engine.sustain(false);  // held notes go too
-                for (int note = 0; note < 128; ++note)
-                    engine.noteOff(note);
-                continue;
-            }
-            if (handleLearnedController(event.controller, event.value)) continue;
-            if (event.controller == kSustainController) {
-                engine.sustain(event.value >= kSustainDownValue);
-                continue;
-            }
-            VaParameter parameter = VaParameter::Count;
-            std::uint32_t* touchTick = nullptr;
-            if (event.controller == 1 || event.controller == 74) {
-                parameter = VaParameter::FilterCutoff;
-                touchTick = &midiCutoffTouchTick;
-            } else if (event.controller == 11) {
-                parameter = VaParameter::MasterLevel;
-                touchTick = &midiLevelTouchTick;
-            }
-            if (touchTick == nullptr) continue;
-            const std::uint32_t now = SDL_GetTicks();
-            if (*touchTick != 0 && now - *touchTick > kControllerTouchTimeoutMs) {
-                engine.release(parameter);
-            }
-            engine.touch(parameter);
-            const float value = static_cast<float>(event.value) / 127.0f;
-            engine.setParameter(parameter, value);
-            recordSelectedParameterLock(parameter, value);
-            *touchTick = now;
+            controllers.handle(event.controller, event.value);
         } else if (event.pitchBend) {
             engine.pitchBend((static_cast<float>(event.pitchBendValue) - 8192.0f) / 8192.0f * 2.0f);
         } else if (event.aftertouch) {
@@ -146,16 +90,7 @@ void VaApp::pollMidi() {
             noteOff(event.note);
         }
     }
-    const std::uint32_t now = SDL_GetTicks();
-    if (midiCutoffTouchTick != 0 && now - midiCutoffTouchTick > kControllerTouchTimeoutMs) {
-        engine.release(VaParameter::FilterCutoff);
-        midiCutoffTouchTick = 0;
-    }
-    if (midiLevelTouchTick != 0 && now - midiLevelTouchTick > kControllerTouchTimeoutMs) {
-        engine.release(VaParameter::MasterLevel);
-        midiLevelTouchTick = 0;
-    }
-    expireLearnedTouches(now);
+    controllers.expireTouches(SDL_GetTicks());
 }
 
 }  // namespace ui

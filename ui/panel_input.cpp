@@ -5,13 +5,6 @@
 
 namespace ui {
 
-namespace {
-
-constexpr std::uint32_t kReadoutAfterMoveMs = 3200;
-constexpr std::uint32_t kNameReadyMessageMs = 2200;
-
-}  // namespace
-
 void VaApp::handlePointer(const panel::PointerEvent& event) {
     gestures.setOptions({preferences.knobWheel, preferences.knobDoubleClick});
     panel::PanelCommand commands[panel::PanelGestures::kMaxCommands];
@@ -24,86 +17,64 @@ void VaApp::handlePointer(const panel::PointerEvent& event) {
 void VaApp::applyPanelCommand(const panel::PanelCommand& command) {
     using Kind = panel::PanelCommand::Kind;
     using Button = panel::PanelButton;
-    const KnobAddress& knob = command.knob;
+    if (controls.apply(command)) return;
     switch (command.kind) {
-        case Kind::TouchParameter:
-            beginDrag(knob.section, knob.row, knob.index, command.y, command.value);
-            return;
-        case Kind::SetParameter:
-            setControlValue(knob.section, knob.row, knob.index, command.value, true);
-            readoutUntil = SDL_GetTicks() + kReadoutAfterMoveMs;
-            return;
-        case Kind::SetTempo:
-            engine.setTempo(command.value);
-            readoutUntil = SDL_GetTicks() + kReadoutAfterMoveMs;
-            return;
-        case Kind::ReleaseParameter:
-            endDrag();
-            return;
-        case Kind::TurnParameter:
-            turnKnob(knob, command.y, command.amount, command.fine);
-            return;
         case Kind::PressButton:
             switch (command.button) {
                 case Button::Run:
-                    return toggleRun();
+                    return sequencer.toggleRun();
                 case Button::Record:
-                    return toggleRecord();
+                    return sequencer.toggleRecord();
                 case Button::Clear:
-                    return pressClear();
+                    return sequencer.pressClear();
                 case Button::Length:
-                    return cycleSequenceLength(true);
+                    return sequencer.cycleSequenceLength(true);
                 default:  // the header buttons, in their order
                     return activateHeaderButton(static_cast<int>(command.button));
             }
-        case Kind::ReleaseButton:
+        default:  // the knobs' commands, and a button let go
             return;
         case Kind::PressStatusScreen:
             switch (screenDialog) {
                 case 1:
-                    if (command.amount == 0) return cyclePatchSlot(-1);
+                    if (command.amount == 0) return patches.cyclePatchSlot(-1);
                     if (command.amount == 1) return beginPatchName();
-                    return cyclePatchSlot(+1);
+                    return patches.cyclePatchSlot(+1);
                 case 2:
-                    return cycleMidiInput(true);
+                    return midiPorts.cycleMidiInput(true);
                 case 3:
                     return armPatchAction(PendingAction::Save);
                 case 4:
                     return armPatchAction(PendingAction::Load);
                 case 5:
-                    return toggleAudioExport();
+                    return audioExport.toggleAudioExport();
                 default:
                     return beginPatchName();
             }
         case Kind::SelectStep:
-            return selectSequenceStep(command.step);
+            return sequencer.selectSequenceStep(command.step);
         case Kind::ToggleStep:
-            return toggleSequenceStep(command.step);
+            return sequencer.toggleSequenceStep(command.step);
         case Kind::TransposeStep:
-            return adjustSelectedStepPitch(command.amount);
+            return sequencer.adjustSelectedStepPitch(command.amount);
         case Kind::MoveSelection:
-            return command.amount > 0 ? selectNextStep() : selectPreviousStep();
+            return command.amount > 0 ? sequencer.selectNextStep() : sequencer.selectPreviousStep();
         case Kind::ShowPage:
-            return command.amount > 0 ? showNextPage() : showPreviousPage();
+            return command.amount > 0 ? sequencer.showNextPage() : sequencer.showPreviousPage();
         case Kind::ClearStep:
-            return clearSelectedStep();
+            return sequencer.clearSelectedStep();
         case Kind::Phrase:
-            return phraseCommand(command.fine);
+            return sequencer.phraseCommand(command.fine);
         case Kind::AcceptName:
-            if (patchName.empty()) patchName = "INIT VA";
-            namingPatch = false;
+            patches.acceptName();
             screenDialog = 0;
-            SDL_StopTextInput();
-            postStatus("PATCH NAME READY // PRESS SAVE TWICE", kNameReadyMessageMs);
             return;
         case Kind::CancelName:
-            namingPatch = false;
+            patches.cancelName();
             screenDialog = 0;
-            SDL_StopTextInput();
             return;
         case Kind::EraseNameCharacter:
-            if (!patchName.empty()) patchName.pop_back();
-            return;
+            return patches.eraseNameCharacter();
     }
 }
 
@@ -118,7 +89,8 @@ void VaApp::handleMouseDown(const SDL_MouseButtonEvent& event) {
     panel::PanelButton button = panel::PanelButton::Patch;
     const bool onClear = panel::transportButtonAt(pointer.x, pointer.y, button) &&
                          button == panel::PanelButton::Clear;
-    if (clearArmed && (!onClear || SDL_GetTicks() >= clearDeadline)) clearArmed = false;
+    if (sequencer.clearArmed && (!onClear || SDL_GetTicks() >= sequencer.clearDeadline))
+        sequencer.clearArmed = false;
     handlePointer(pointer);
 }
 
@@ -127,7 +99,7 @@ void VaApp::handleMouseMotion(const SDL_MouseMotionEvent& event) {
     pointer.kind = panel::PointerEvent::Kind::Move;
     logicalMouseEventPosition(event.x, event.y, pointer.x, pointer.y);
     pointer.primaryHeld = (event.state & SDL_BUTTON_LMASK) != 0;
-    if (pointer.primaryHeld && dragActive != 0) handlePointer(pointer);
+    if (pointer.primaryHeld && controls.dragActive != 0) handlePointer(pointer);
 }
 
 void VaApp::handleMouseUp(const SDL_MouseButtonEvent& event) {
@@ -136,11 +108,47 @@ void VaApp::handleMouseUp(const SDL_MouseButtonEvent& event) {
     logicalMouseEventPosition(event.x, event.y, pointer.x, pointer.y);
     pointer.button = event.button;
     handlePointer(pointer);
-    endDrag();  // also a drag begun without a press
+    controls.endDrag();  // also a drag begun without a press
+}
+
+bool VaApp::pointInCircle(int x, int y, int cx, int cy, int r) const {
+    return panel::pointInCircle(x, y, cx, cy, r);
+}
+
+void VaApp::logicalMouseEventPosition(int x, int y, int& lx, int& ly) const {
+    lx = x;
+    ly = y;
+}
+
+void VaApp::windowMousePositionToLogical(int x, int y, int& lx, int& ly) const {
+    if (renderer == nullptr) {
+        lx = x;
+        ly = y;
+        return;
+    }
+    float fx = 0.0f;
+    float fy = 0.0f;
+    SDL_RenderWindowToLogical(renderer, x, y, &fx, &fy);
+    lx = static_cast<int>(std::lround(fx));
+    ly = static_cast<int>(std::lround(fy));
+}
+
+void VaApp::armPatchAction(PendingAction action) {
+    if (patches.armPatchAction(action)) screenDialog = 0;
+}
+
+void VaApp::wheelAt(int x, int y, int amount, bool shift) {
+    panel::PointerEvent event;
+    event.kind = panel::PointerEvent::Kind::Wheel;
+    event.x = x;
+    event.y = y;
+    event.wheel = amount;
+    event.shift = shift;
+    handlePointer(event);
 }
 
 void VaApp::handleMouseWheel(const SDL_MouseWheelEvent& event) {
-    clearArmed = false;
+    sequencer.clearArmed = false;
     int windowX = 0;
     int windowY = 0;
     SDL_GetMouseState(&windowX, &windowY);

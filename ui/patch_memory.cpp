@@ -1,14 +1,16 @@
-// The 16 patch slots: where their files live, previewing a slot's name, the two-press save and
-// load, and writing a slot without ever losing the file it held before.
+#include "ui/patch_memory.h"
+
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "formats/patch_file.h"
+#include "panel/panel_keys.h"
 #include "ui/app_lock_release.h"
 #include "ui/factory_bank.h"
-#include "ui/va_app.h"
 
 namespace ui {
 
@@ -19,6 +21,7 @@ namespace {
 constexpr int kSlotCount = 16;
 constexpr std::uint32_t kConfirmWindowMs = 5000;
 constexpr std::uint32_t kPatchMessageMs = 2200;
+constexpr std::uint32_t kNameReadyMessageMs = 2200;
 
 }  // namespace
 
@@ -33,19 +36,26 @@ fs::path userDirectory(const char* leaf) {
     return fs::current_path(ignored) / (std::string("Kelo VA ") + leaf);
 }
 
-fs::path VaApp::patchDirectory() const {
+PatchMemory::PatchMemory(EngineLink& engine, StatusLine& status,
+                         std::unique_lock<std::mutex>*& appLock)
+    : engine(engine),
+      status(status),
+      appLock(appLock),
+      scratch(std::make_unique<formats::PatchContents>()) {}
+
+fs::path PatchMemory::patchDirectory() const {
     return userDirectory("Patches");
 }
 
-fs::path VaApp::patchPath(int slot) const {
+fs::path PatchMemory::patchPath(int slot) const {
     return patchDirectory() / slotFileName(slot);
 }
 
-std::string VaApp::savedPatchName(int slot) const {
+std::string PatchMemory::savedPatchName(int slot) const {
     return formats::readPatchNameFromFile(patchPath(slot));
 }
 
-const std::string& VaApp::previewPatchName(int slot) {
+const std::string& PatchMemory::previewPatchName(int slot) {
     if (!slotNames.known(slot)) {
         std::string name;
         {
@@ -57,7 +67,7 @@ const std::string& VaApp::previewPatchName(int slot) {
     return slotNames.name(slot);
 }
 
-void VaApp::cyclePatchSlot(int delta) {
+void PatchMemory::cyclePatchSlot(int delta) {
     patchSlot = (patchSlot + delta + kSlotCount) % kSlotCount;
     slotNames.forget(patchSlot);  // the file may have changed since it was last shown
     const std::string& stored = previewPatchName(patchSlot);
@@ -68,57 +78,105 @@ void VaApp::cyclePatchSlot(int delta) {
 // The performance is copied under the app mutex and written without it, into a file beside the
 // slot's that replaces the slot's file only once every byte is written: a failed save leaves the
 // previous patch as it was.
-bool VaApp::savePatch() {
-    if (!engine.capturePatch(patchName, *patchScratch)) return false;
+bool PatchMemory::savePatch() {
+    if (!engine.capturePatch(patchName, *scratch)) return false;
     bool written = false;
     {
         const AppLockRelease release(appLock);
-        written = formats::writePatchFile(patchPath(patchSlot), *patchScratch);
+        written = formats::writePatchFile(patchPath(patchSlot), *scratch);
     }
     if (!written) return false;
-    slotNames.remember(patchSlot, patchScratch->name);
-    postStatus("PATCH SAVED // SLOT " + std::to_string(patchSlot + 1), kPatchMessageMs);
+    slotNames.remember(patchSlot, scratch->name);
+    status.post("PATCH SAVED // SLOT " + std::to_string(patchSlot + 1), kPatchMessageMs);
     return true;
 }
 
 // The whole file is read and checked without the app mutex; only a file that passes changes the
 // engine, in one step under the mutex, so a damaged or foreign file leaves the performance as it
 // was and the audio never waits on the disk.
-bool VaApp::loadPatch() {
+bool PatchMemory::loadPatch() {
     formats::PatchReadResult result = formats::PatchReadResult::Unreadable;
     {
         const AppLockRelease release(appLock);
-        result = formats::readPatchFile(patchPath(patchSlot), *patchScratch);
+        result = formats::readPatchFile(patchPath(patchSlot), *scratch);
     }
     slotNames.forget(patchSlot);
     if (result != formats::PatchReadResult::Loaded) return false;
-    if (!engine.applyPatch(*patchScratch, patchName)) return false;
-    postStatus("PATCH LOADED // SLOT " + std::to_string(patchSlot + 1), kPatchMessageMs);
+    if (!engine.applyPatch(*scratch, patchName)) return false;
+    status.post("PATCH LOADED // SLOT " + std::to_string(patchSlot + 1), kPatchMessageMs);
     return true;
 }
 
-void VaApp::armPatchAction(PendingAction action) {
+bool PatchMemory::armPatchAction(PendingAction action) {
     const std::uint32_t now = SDL_GetTicks();
     if (pendingAction != action || now >= pendingActionDeadline) {
         if (action == PendingAction::Load) slotNames.forget(patchSlot);  // the page shows it anew
         pendingAction = action;
         pendingActionDeadline = now + kConfirmWindowMs;
-        statusText = action == PendingAction::Save ? "PRESS SAVE AGAIN TO CONFIRM"
-                                                   : "PRESS LOAD AGAIN TO CONFIRM";
-        statusUntil = pendingActionDeadline;
-        return;
+        status.hold(action == PendingAction::Save ? "PRESS SAVE AGAIN TO CONFIRM"
+                                                  : "PRESS LOAD AGAIN TO CONFIRM",
+                    pendingActionDeadline);
+        return false;
     }
     if (action == PendingAction::Save) {
         if (!savePatch()) {
-            statusText = "PATCH SAVE FAILED";
-            statusUntil = now + kPatchMessageMs;
+            status.hold("PATCH SAVE FAILED", now + kPatchMessageMs);
         }
     } else if (!loadPatch()) {
-        statusText = "EMPTY PATCH SLOT";
-        statusUntil = now + kPatchMessageMs;
+        status.hold("EMPTY PATCH SLOT", now + kPatchMessageMs);
     }
     pendingAction = PendingAction::None;
-    screenDialog = 0;
+    return true;
+}
+
+bool PatchMemory::capture(formats::PatchContents& into) {
+    return engine.capturePatch(patchName, into);
+}
+
+void PatchMemory::takeRestored(const formats::PatchContents& contents, int slot) {
+    engine.applyPatch(contents, patchName);
+    patchSlot = slot;
+    slotNames.forget(slot);
+}
+
+void PatchMemory::loadFirstSlot() {
+    patchSlot = 0;
+    slotNames.forget(0);
+    if (formats::readPatchFile(patchPath(0), *scratch) == formats::PatchReadResult::Loaded)
+        engine.applyPatch(*scratch, patchName);
+}
+
+void PatchMemory::expirePendingAction(std::uint32_t now) {
+    if (pendingAction != PendingAction::None && now >= pendingActionDeadline)
+        pendingAction = PendingAction::None;
+}
+
+void PatchMemory::beginNaming() {
+    namingPatch = true;
+    pendingAction = PendingAction::None;
+    SDL_StartTextInput();
+    status.hold("TYPE PATCH NAME // ENTER TO KEEP", 0);
+}
+
+// Printable ASCII only (every byte of a multi-byte character is dropped), up to 22 bytes.
+void PatchMemory::typeIntoName(const char* text) {
+    if (namingPatch) patchName = panel::typeIntoName(patchName, text);
+}
+
+void PatchMemory::eraseNameCharacter() {
+    if (!patchName.empty()) patchName.pop_back();
+}
+
+void PatchMemory::acceptName() {
+    if (patchName.empty()) patchName = "INIT VA";
+    namingPatch = false;
+    SDL_StopTextInput();
+    status.post("PATCH NAME READY // PRESS SAVE TWICE", kNameReadyMessageMs);
+}
+
+void PatchMemory::cancelName() {
+    namingPatch = false;
+    SDL_StopTextInput();
 }
 
 }  // namespace ui

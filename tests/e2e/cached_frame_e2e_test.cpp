@@ -94,9 +94,9 @@ TEST_F(WindowRenderer, ComposedFramesReadBackAsFramesDrawnFromScratch) {
     app->synth.setSequencerRecording(true);
     std::vector<float> audio(2 * 9000);
     app->synth.render(audio.data(), 9000);
-    app->beginDrag(ui::VaApp::Section::Filter, 0, 0, 300, 0.62f);
+    app->controls.beginDrag(ui::VaApp::Section::Filter, 0, 0, 300, 0.62f);
     app->screenDialog = 5;
-    app->exportRecording = true;
+    app->audioExport.exportRecording = true;
     EXPECT_EQ(differingPixels(), 0) << "busy panel";
     EXPECT_EQ(app->panelCache.lastUse(), ui::PanelCache::Use::Copy);
 }

@@ -1,11 +1,12 @@
-// Choosing the MIDI input: connect at first, move on to the next input on request, notice
-// devices plugged in or out while the program runs, and tell the user what happened.
+#include "ui/midi_ports.h"
+
+#include <SDL.h>
+
 #include <algorithm>
 #include <cctype>
 
 #include "ui/app_lock_release.h"
 #include "ui/status_words.h"
-#include "ui/va_app.h"
 
 namespace ui {
 
@@ -18,16 +19,41 @@ constexpr std::uint32_t kDeviceCheckIntervalMs = 1000;
 
 }  // namespace
 
+std::string MidiPorts::start() {
+    std::string error;
+    midiReady = midi.initialize(error);
+    if (!midiReady) return error;
+    knownMidiInputs = midi.inputNames();
+    const int preferred = midi::preferredInput(midi.inputNames());
+    if (preferred >= 0) {
+        selectedMidiInput = preferred;
+        midi.selectInput(preferred);
+        midi.setInputEnabled(true);
+    }
+    return error;
+}
+
+void MidiPorts::takeServiceSelection() {
+    if (midi.inputEnabled()) selectedMidiInput = midi.selectedInput();
+}
+
+void MidiPorts::release() {
+    midiReady = false;
+    midi.release();
+    selectedMidiInput = -1;
+    knownMidiInputs.clear();
+}
+
 // Listing, opening and closing ports can take tens of milliseconds; none of it touches the
 // engine, so the audio keeps running meanwhile.
-void VaApp::cycleMidiInput(bool advance) {
+void MidiPorts::cycleMidiInput(bool advance) {
     const AppLockRelease release(appLock);
     if (!midiReady) {
         std::string error;
         midiReady = midi.initialize(error);
         if (!midiReady) {
             selectedMidiInput = -1;
-            postStatus("MIDI UNAVAILABLE // RECONNECT AND PRESS MIDI", kUnavailableMessageMs);
+            status.post("MIDI UNAVAILABLE // RECONNECT AND PRESS MIDI", kUnavailableMessageMs);
             return;
         }
     }
@@ -35,7 +61,7 @@ void VaApp::cycleMidiInput(bool advance) {
     const int count = static_cast<int>(midi.inputNames().size());
     if (count == 0) {
         selectedMidiInput = -1;
-        postStatus("NO MIDI INPUTS // CHECK USB OR BLUETOOTH", kUnavailableMessageMs);
+        status.post("NO MIDI INPUTS // CHECK USB OR BLUETOOTH", kUnavailableMessageMs);
         return;
     }
     // A device offered since it was plugged in is the one the next press moves to.
@@ -52,21 +78,21 @@ void VaApp::cycleMidiInput(bool advance) {
     const bool selected = midi.selectInput(selectedMidiInput);
     const bool enabled = midi.setInputEnabled(true);
     if (selected && enabled) {
-        postStatus("MIDI CONNECTED // " + upperCase(midi.inputNames()[selectedMidiInput]),
-                   kConnectionMessageMs);
+        status.post("MIDI CONNECTED // " + upperCase(midi.inputNames()[selectedMidiInput]),
+                    kConnectionMessageMs);
     } else {
-        postStatus("MIDI CONNECTION FAILED // TRY AGAIN", kConnectionMessageMs);
+        status.post("MIDI CONNECTION FAILED // TRY AGAIN", kConnectionMessageMs);
     }
 }
 
-bool VaApp::midiDeviceCheckDue() {
+bool MidiPorts::midiDeviceCheckDue() {
     const std::uint32_t now = SDL_GetTicks();
     if (!midiReady || static_cast<std::int32_t>(now - nextMidiDeviceCheck) < 0) return false;
     nextMidiDeviceCheck = now + kDeviceCheckIntervalMs;
     return true;
 }
 
-void VaApp::noticeMidiInputs(const std::vector<std::string>& names) {
+void MidiPorts::noticeMidiInputs(const std::vector<std::string>& names) {
     auto listed = [](const std::vector<std::string>& list, const std::string& name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
@@ -89,12 +115,12 @@ void VaApp::noticeMidiInputs(const std::vector<std::string>& names) {
         midi.setInputEnabled(false);
     }
     if (arrived.empty()) {
-        if (gone) postStatus("MIDI INPUT GONE // " + upperCase(connected), kConnectionMessageMs);
+        if (gone) status.post("MIDI INPUT GONE // " + upperCase(connected), kConnectionMessageMs);
         return;
     }
     if (!connected.empty() && !gone) {
         offeredMidiInput = arrived;
-        postStatus("NEW MIDI INPUT // " + upperCase(arrived) + " // F1", kOfferMessageMs);
+        status.post("NEW MIDI INPUT // " + upperCase(arrived) + " // F1", kOfferMessageMs);
         return;
     }
     // Nothing is connected: the first hardware input is.
@@ -109,8 +135,8 @@ void VaApp::noticeMidiInputs(const std::vector<std::string>& names) {
         }
     }
     if (opened) {
-        postStatus("MIDI CONNECTED // " + upperCase(midi.inputNames()[selectedMidiInput]),
-                   kConnectionMessageMs);
+        status.post("MIDI CONNECTED // " + upperCase(midi.inputNames()[selectedMidiInput]),
+                    kConnectionMessageMs);
     }
 }
 

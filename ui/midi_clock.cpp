@@ -1,11 +1,9 @@
-// The MIDI clock in the application: on the audio thread, clock and transport messages from
-// either input drive the sequencer, and the clock sender learns when the next step will be heard;
-// on the UI thread, F9 chooses the output the clock goes to.
+#include "ui/midi_clock.h"
+
 #include <cctype>
 
 #include "ui/app_lock_release.h"
 #include "ui/status_words.h"
-#include "ui/va_app.h"
 
 namespace ui {
 
@@ -15,10 +13,10 @@ constexpr std::uint32_t kClockMessageMs = 2200;
 
 }  // namespace
 
-void VaApp::beforeRenderMidiClock(std::uint64_t frames) {
+void MidiClock::beforeRender(std::uint64_t frames) {
     const std::int64_t now = midi::steadyNanoseconds();
     midi::MidiClockMessage message;
-    while (midi.pollClock(message))
+    while (ports.midi.pollClock(message))
         clockFollower.receive(message, synth, now, frames);
     clockFollower.beforeRender(synth, now, frames);
     if (!clockSender.active()) return;
@@ -32,32 +30,38 @@ void VaApp::beforeRenderMidiClock(std::uint64_t frames) {
     clockSender.publish(schedule);
 }
 
-void VaApp::cycleClockOutput() {
+void MidiClock::cycleClockOutput() {
     const AppLockRelease release(appLock);
     clockSender.stop();  // a running sequencer is told to stop on the output it had
-    if (!midiReady) {
+    if (!ports.midiReady) {
         clockOutput = -1;
-        postStatus("MIDI UNAVAILABLE // RECONNECT AND PRESS MIDI", kClockMessageMs);
+        status.post("MIDI UNAVAILABLE // RECONNECT AND PRESS MIDI", kClockMessageMs);
         return;
     }
-    midi.refreshDevices();
-    if (midi.inputEnabled()) selectedMidiInput = midi.selectedInput();
-    const int count = static_cast<int>(midi.outputNames().size());
+    midi::MidiService& service = ports.midi;
+    service.refreshDevices();
+    ports.takeServiceSelection();
+    const int count = static_cast<int>(service.outputNames().size());
     clockOutput = clockOutput + 1 < count ? clockOutput + 1 : -1;
     if (clockOutput < 0) {
-        midi.setOutputEnabled(false);
-        postStatus("CLOCK OUT // OFF", kClockMessageMs);
+        service.setOutputEnabled(false);
+        status.post("CLOCK OUT // OFF", kClockMessageMs);
         return;
     }
-    midi.selectOutput(clockOutput);
-    midi.setOutputEnabled(true);
-    if (!midi.outputEnabled()) {
+    service.selectOutput(clockOutput);
+    service.setOutputEnabled(true);
+    if (!service.outputEnabled()) {
         clockOutput = -1;
-        postStatus("CLOCK OUT FAILED // TRY AGAIN", kClockMessageMs);
+        status.post("CLOCK OUT FAILED // TRY AGAIN", kClockMessageMs);
         return;
     }
-    clockSender.start(midi);
-    postStatus("CLOCK OUT // " + upperCase(midi.outputNames()[clockOutput]), kClockMessageMs);
+    clockSender.start(service);
+    status.post("CLOCK OUT // " + upperCase(service.outputNames()[clockOutput]), kClockMessageMs);
+}
+
+void MidiClock::stopOutput() {
+    clockSender.stop();
+    clockOutput = -1;
 }
 
 }  // namespace ui
