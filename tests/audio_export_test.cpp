@@ -18,11 +18,11 @@
 #include <sstream>
 #include <thread>
 
+#include "app/va_app.h"
 #include "formats/wave_file.h"
 #include "tests/allocation_counter.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/va_app.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void makePrivateFolder(const fs::path& folder) {
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
 }
 
-void capture(ui::VaApp& app, std::size_t frames) {
+void capture(app::VaApp& app, std::size_t frames) {
     app.audioExport.toggleAudioExport();
     std::vector<float> block(2 * frames);
     app.synth.noteOn(57, 127);
@@ -443,7 +443,7 @@ TEST(AudioExport, RecoveryTakesOnlyThisUsersOwnTakesFromAPrivateFolder) {
         c.setUp(folder, elsewhere);
         const std::string before = fileText(folder / take);
         const bool link = fs::is_symlink(folder / take);
-        const std::vector<fs::path> kept = ui::ExportRecorder::recoverTakes({folder}, keep);
+        const std::vector<fs::path> kept = app::ExportRecorder::recoverTakes({folder}, keep);
         if (c.recovered) {
             ASSERT_EQ(kept.size(), 1u);
             EXPECT_EQ(kept[0], keep / "KeloVA-20260101-120000-recovered.wav");
@@ -495,12 +495,12 @@ TEST(AudioExport, TakesStreamIntoAPrivateFolderUnderNewNames) {
     const fs::path victim = home.path() / "victim.wav";
     std::ofstream(victim) << "VICTIM";
     fs::create_symlink(victim, folder / ".fixed.take");
-    ui::ExportRecorder recorder;
+    app::ExportRecorder recorder;
     recorder.prepare(48000);
     recorder.beginTake("fixed");
     std::vector<float> block(2 * 480, 0.25f);
     recorder.capture(block.data(), 480);
-    EXPECT_EQ(recorder.drain({folder}), ui::ExportRecorder::Progress::Fine);
+    EXPECT_EQ(recorder.drain({folder}), app::ExportRecorder::Progress::Fine);
     EXPECT_EQ(fileText(victim), "VICTIM");
     EXPECT_TRUE(fs::is_symlink(folder / ".fixed.take"));
     EXPECT_EQ(recorder.takePath().parent_path(), folder);
@@ -512,7 +512,7 @@ TEST(AudioExport, TakesStreamIntoAPrivateFolderUnderNewNames) {
     const fs::path closed = home.path() / "closed";
     recorder.beginTake("second");
     recorder.capture(block.data(), 480);
-    EXPECT_EQ(recorder.drain({open, closed}), ui::ExportRecorder::Progress::Fine);
+    EXPECT_EQ(recorder.drain({open, closed}), app::ExportRecorder::Progress::Fine);
     EXPECT_EQ(recorder.takePath().parent_path(), closed);
     EXPECT_EQ(entriesIn(open), 0u);
 }
@@ -527,13 +527,13 @@ TEST(AudioExport, ATakeSavedOntoALinkOrADevice) {
     std::ofstream(music / "song.wav") << "OLD";
     fs::create_symlink(music / "song.wav", home.path() / "song.wav");
     std::vector<float> block(2 * 480, 0.25f);
-    auto record = [&](ui::ExportRecorder& recorder) {
+    auto record = [&](app::ExportRecorder& recorder) {
         recorder.prepare(48000);
         recorder.beginTake("take");
         recorder.capture(block.data(), 480);
         ASSERT_TRUE(recorder.completeTake({folder}));
     };
-    ui::ExportRecorder recorder;
+    app::ExportRecorder recorder;
     record(recorder);
     ASSERT_TRUE(recorder.moveTakeTo(home.path() / "song.wav"));
     EXPECT_TRUE(fs::is_symlink(home.path() / "song.wav"));

@@ -4,17 +4,17 @@
 
 #include <memory>
 
+#include "app/va_app.h"
 #include "panel/panel_geometry.h"
-#include "ui/va_app.h"
 
 namespace {
 
+using app::VaApp;
 using audio::VaParameter;
-using ui::VaApp;
 using Section = VaApp::Section;
 
 // Grabs the knob at its centre and moves the pointer to y.
-void drag(VaApp& app, const ui::KnobSpot& knob, int toY) {
+void drag(VaApp& app, const app::KnobSpot& knob, int toY) {
     ASSERT_TRUE(app.controls.grabKnobAt(knob.x, knob.y));
     SDL_MouseMotionEvent motion{};
     motion.state = SDL_BUTTON_LMASK;
@@ -72,7 +72,7 @@ TEST(ControlSurface, DraggingTheCutoffClampsAndComesBack) {
 
 TEST(ControlSurface, TuneAndTempoDragsWithTheirReadouts) {
     auto app = std::make_unique<VaApp>();
-    drag(*app, ui::kOscKnobs[0][0], ui::kOscKnobs[0][0].y - 28);
+    drag(*app, app::kOscKnobs[0][0], app::kOscKnobs[0][0].y - 28);
     EXPECT_FLOAT_EQ(app->synth.oscillator(0).tune, 0.6f);
     EXPECT_EQ(app->controls.controlReadoutLabel(), "OSC 1 TUNE");
     EXPECT_EQ(app->controls.controlReadoutValue(), "+48 CENT");
@@ -103,20 +103,20 @@ TEST(ControlSurface, RecordingWritesMotionWhileRunningAndLocksOtherwise) {
     auto app = std::make_unique<VaApp>();
     app->synth.setSequencerRecording(true);
     app->sequencer.selectedStep = 6;
-    drag(*app, ui::kDelayKnobs[2], ui::kDelayKnobs[2].y - 19);  // delay mix +0.1
+    drag(*app, app::kDelayKnobs[2], app::kDelayKnobs[2].y - 19);  // delay mix +0.1
     EXPECT_NEAR(app->synth.sequenceStep(6).locks[int(VaParameter::DelayMix)], 0.28f, 1e-6);
     app->handleMouseUp(SDL_MouseButtonEvent{});
 
     app->synth.setSequencerRunning(true);
     std::vector<float> buffer(2 * 8);
     app->synth.render(buffer.data(), 8);
-    drag(*app, ui::kFilterKnobs[1], ui::kFilterKnobs[1].y - 19);  // resonance
+    drag(*app, app::kFilterKnobs[1], app::kFilterKnobs[1].y - 19);  // resonance
     EXPECT_TRUE(app->synth.hasMotion(VaParameter::FilterResonance));
     EXPECT_EQ(app->synth.sequenceStep(0).locks[int(VaParameter::FilterResonance)], -1.0f);
     app->handleMouseUp(SDL_MouseButtonEvent{});
 
     // Selectors refuse motion: they become locks on the playing step even while running.
-    drag(*app, ui::kLfoKnobs[0][1], ui::kLfoKnobs[0][1].y - 100);
+    drag(*app, app::kLfoKnobs[0][1], app::kLfoKnobs[0][1].y - 100);
     EXPECT_FALSE(app->synth.hasMotion(VaParameter::Lfo1Shape));
     EXPECT_EQ(app->synth.sequenceStep(0).locks[int(VaParameter::Lfo1Shape)],
               app->synth.parameterValue(VaParameter::Lfo1Shape));

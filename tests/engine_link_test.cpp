@@ -17,12 +17,12 @@
 namespace {
 
 using audio::VaParameter;
-using Section = ui::VaApp::Section;
+using Section = app::VaApp::Section;
 
 // A stand-in for the device's audio thread: renders blocks as the callback does until stopped.
 class PlayingAudio {
 public:
-    explicit PlayingAudio(ui::VaApp& app) : app(app) {
+    explicit PlayingAudio(app::VaApp& app) : app(app) {
         app.engine.setLive(true);
         thread = std::thread([this] {
             std::vector<float> buffer(2 * 256);
@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    ui::VaApp& app;
+    app::VaApp& app;
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
     std::thread thread;
@@ -87,8 +87,8 @@ TEST(EngineLink, SlotsSaveAndLoadWholePerformancesWhilePlaying) {
     app->synth.setParameterValue(VaParameter::FilterResonance, 0.77f);
     app->patches.patchName = "WHILE PLAYING";
     PlayingAudio audio(*app);
-    app->armPatchAction(ui::VaApp::PendingAction::Save);
-    app->armPatchAction(ui::VaApp::PendingAction::Save);
+    app->armPatchAction(app::VaApp::PendingAction::Save);
+    app->armPatchAction(app::VaApp::PendingAction::Save);
     auto saved = std::make_unique<formats::PatchContents>();
     ASSERT_EQ(formats::PatchReadResult::Loaded,
               formats::readPatchFile(app->patches.patchPath(0), *saved));
@@ -99,8 +99,8 @@ TEST(EngineLink, SlotsSaveAndLoadWholePerformancesWhilePlaying) {
     app->sequencer.cycleSequenceLength(false);  // 64
     app->controls.setControlValue(Section::Filter, 0, 1, 0.1f, false);
     EXPECT_TRUE(audio.renders(3));
-    app->armPatchAction(ui::VaApp::PendingAction::Load);
-    app->armPatchAction(ui::VaApp::PendingAction::Load);
+    app->armPatchAction(app::VaApp::PendingAction::Load);
+    app->armPatchAction(app::VaApp::PendingAction::Load);
     const host::EngineSnapshot shown = app->engine.view();  // loading waits for the audio thread
     EXPECT_EQ(48, shown.sequenceLength);
     EXPECT_EQ(85, shown.steps[45].note);

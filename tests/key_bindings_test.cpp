@@ -8,13 +8,13 @@
 #include <memory>
 #include <thread>
 
+#include "app/va_app.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/va_app.h"
 
 namespace {
 
-using ui::VaApp;
+using app::VaApp;
 using Action = VaApp::PendingAction;
 
 SDL_MouseButtonEvent press(int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint8 clicks = 1) {

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
+#include "app/midi_clock_follower.h"
+#include "app/midi_clock_sender.h"
 #include "tests/app_fixture.h"
 #include "tests/audio_probe.h"
-#include "ui/midi_clock_follower.h"
-#include "ui/midi_clock_sender.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ midi::MidiClockMessage message(Kind kind, double at, int position = 0) {
 // them: buffers of 256 frames, each taking the messages that arrived before it began.
 struct ClockRig {
     std::unique_ptr<VirtualAnalogSynth> synth = probe::makeSynth(kRate);
-    ui::MidiClockFollower follower;
+    app::MidiClockFollower follower;
     std::vector<midi::MidiClockMessage> messages;  // in arrival order
     std::size_t delivered = 0;
     std::int64_t buffers = 0;
@@ -219,7 +219,7 @@ TEST(MidiClockFollower, StoppedOnThePanelItWaitsForTheNextStart) {
 }
 
 TEST(ClockPlan, StartTicksLockedToStepsAndStop) {
-    ui::ClockPlan plan;
+    app::ClockPlan plan;
     unsigned char status = 0;
     EXPECT_FALSE(plan.due(0, status));
     const std::int64_t step = 100'000'000;  // 150 BPM

@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/midi_learn.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/midi_learn.h"
 
 namespace {
 
+using app::MidiLearn;
+using app::VaApp;
 using audio::VaParameter;
-using ui::MidiLearn;
-using ui::VaApp;
 namespace fs = std::filesystem;
 
 constexpr int kCutoffX = 947;

@@ -7,14 +7,14 @@
 #include <memory>
 #include <thread>
 
+#include "app/va_app.h"
 #include "panel/note_name.h"
 #include "tests/app_fixture.h"
-#include "ui/va_app.h"
 
 namespace {
 
+using app::VaApp;
 using audio::VaParameter;
-using ui::VaApp;
 
 // The MIDI service is fed directly, so the application is told it is ready.
 std::unique_ptr<VaApp> makeMidiApp() {
@@ -42,7 +42,7 @@ TEST(NoteName, NamesAndOctaves) {
     const std::pair<int, const char*> names[] = {{-1, "---"}, {0, "C-1"},  {11, "B-1"},
                                                  {60, "C4"},  {61, "C#4"}, {127, "G9"}};
     for (const auto& [note, name] : names)
-        EXPECT_EQ(ui::noteName(note), name) << note;
+        EXPECT_EQ(app::noteName(note), name) << note;
 }
 
 TEST(Keyboard, TheTwoRowPiano) {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/image_assets.h"
+#include "app/va_app.h"
 #include "panel/panel_painter.h"
 #include "panel/panel_view.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/image_assets.h"
-#include "ui/va_app.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ SDL_Texture* skinTexture(SDL_Renderer* renderer, const char* fileName) {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgba;
-    if (!ui::loadImageRgba(ui::findSkinFile(fileName), width, height, rgba)) return nullptr;
+    if (!app::loadImageRgba(app::findSkinFile(fileName), width, height, rgba)) return nullptr;
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
                                              SDL_TEXTUREACCESS_STATIC, width, height);
     if (texture == nullptr) return nullptr;
@@ -152,7 +152,7 @@ TEST(PanelPainter, DrawsFromAViewWhatTheProgramDrawsForTheSameState) {
     writeRampPng(skinFolder / "kelo-va-button-cap-v1.png", 830, 1490);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<ui::VaApp> app = makeApp();
+        std::unique_ptr<app::VaApp> app = makeApp();
         Surface program;
         app->renderer = program.renderer;
         if (c.skin) {
@@ -183,7 +183,7 @@ TEST(PanelPainter, DrawsFromAViewWhatTheProgramDrawsForTheSameState) {
         app->sequencer.clearDeadline = SDL_GetTicks() + 60000;
         app->status.until = 0;
         if (!c.status.empty()) app->status.post(c.status, 60000);
-        if (c.readout) app->controls.beginDrag(ui::VaApp::Section::Filter, 0, 0, 300, 0.31f);
+        if (c.readout) app->controls.beginDrag(app::VaApp::Section::Filter, 0, 0, 300, 0.31f);
         app->readEngineView();
         app->drawFrame();
 

@@ -10,17 +10,17 @@
 #include <memory>
 #include <thread>
 
+#include "app/va_app.h"
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/va_app.h"
 
 namespace {
 
 using audio::VaParameter;
-using Action = ui::VaApp::PendingAction;
+using Action = app::VaApp::PendingAction;
 
-void saveNow(ui::VaApp& app) {
+void saveNow(app::VaApp& app) {
     app.armPatchAction(Action::Save);
     app.armPatchAction(Action::Save);
 }

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "app/preferences.h"
+#include "app/va_app.h"
 #include "audio/va_parameter.h"
 #include "panel/panel_geometry.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/preferences.h"
-#include "ui/va_app.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using app::Preferences;
 using audio::VaParameter;
-using ui::Preferences;
 
 Preferences everythingOn() {
     Preferences on;
@@ -26,7 +26,7 @@ Preferences everythingOn() {
     return on;
 }
 
-float value(const ui::VaApp& app, VaParameter parameter) {
+float value(const app::VaApp& app, VaParameter parameter) {
     return app.synth.parameterValue(parameter);
 }
 
@@ -69,11 +69,11 @@ TEST(Preferences, ReadsSwitchesAndIgnoresWhatItDoesNotKnow) {
 
 TEST(Preferences, TheMusicFolderComesFromTheUsersDirectories) {
     TemporaryHome home;
-    EXPECT_EQ(ui::userMusicFolder(), home.path() / "Music");
+    EXPECT_EQ(app::userMusicFolder(), home.path() / "Music");
     fs::create_directories(home.path() / "config");
     std::ofstream(home.path() / "config" / "user-dirs.dirs")
         << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n";
-    EXPECT_EQ(ui::userMusicFolder(), home.path() / "Musik");
+    EXPECT_EQ(app::userMusicFolder(), home.path() / "Musik");
 
     auto app = makeApp();
     EXPECT_EQ(app->audioExport.exportDirectory().parent_path().filename(), "Kelo VA");
@@ -85,8 +85,8 @@ TEST(Preferences, TheMusicFolderComesFromTheUsersDirectories) {
 TEST(Preferences, TheWheelTurnsTheKnobUnderThePointerOnlyWhenOn) {
     TemporaryHome home;
     auto app = makeApp();
-    const ui::KnobSpot cutoff = ui::kFilterKnobs[0];
-    const ui::KnobSpot lfoShape = ui::kLfoKnobs[0][1];
+    const app::KnobSpot cutoff = app::kFilterKnobs[0];
+    const app::KnobSpot lfoShape = app::kLfoKnobs[0][1];
     const float start = value(*app, VaParameter::FilterCutoff);
     app->wheelAt(cutoff.x, cutoff.y, 1, false);
     EXPECT_EQ(value(*app, VaParameter::FilterCutoff), start) << "off by default";
@@ -120,7 +120,7 @@ TEST(Preferences, TheWheelTurnsTheKnobUnderThePointerOnlyWhenOn) {
 TEST(Preferences, ADoubleClickReturnsAKnobToItsInitialValue) {
     TemporaryHome home;
     auto app = makeApp();
-    const ui::KnobSpot cutoff = ui::kFilterKnobs[0];
+    const app::KnobSpot cutoff = app::kFilterKnobs[0];
     const int index = audio::parameterIndex(VaParameter::FilterCutoff);
     app->synth.setParameterValue(VaParameter::FilterCutoff, 0.05f);
     app->handleMouseDown(doubleClick(cutoff.x, cutoff.y));
@@ -135,7 +135,7 @@ TEST(Preferences, ADoubleClickReturnsAKnobToItsInitialValue) {
     app->handleMouseUp(SDL_MouseButtonEvent{});
 
     app->synth.setSequenceTempo(200.0f);
-    app->handleMouseDown(doubleClick(ui::kTempoKnob.x, ui::kTempoKnob.y));
+    app->handleMouseDown(doubleClick(app::kTempoKnob.x, app::kTempoKnob.y));
     app->handleMouseUp(SDL_MouseButtonEvent{});
     EXPECT_FLOAT_EQ(app->synth.tempo, 120.0f);
 }

@@ -6,12 +6,12 @@
 #include <memory>
 #include <thread>
 
+#include "app/va_app.h"
 #include "tests/app_fixture.h"
-#include "ui/va_app.h"
 
 namespace {
 
-using ui::VaApp;
+using app::VaApp;
 
 TEST(SequencerEditing, StepsWrapAndPagesKeepThePlaceWithin) {
     auto app = makeApp();

@@ -9,24 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "app/factory_bank.h"
+#include "app/midi_learn.h"
+#include "app/session_store.h"
+#include "app/va_app.h"
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
 #include "tests/file_size_limit.h"
 #include "tests/link_checks.h"
 #include "tests/user_files.h"
-#include "ui/factory_bank.h"
-#include "ui/midi_learn.h"
-#include "ui/session_store.h"
-#include "ui/va_app.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using audio::VaParameter;
-using Action = ui::VaApp::PendingAction;
+using Action = app::VaApp::PendingAction;
 
 // A performance unlike the default one: name, tempo, a parameter, a note with a lock, motion.
-void makeDistinct(ui::VaApp& app, const std::string& name) {
+void makeDistinct(app::VaApp& app, const std::string& name) {
     app.patches.patchName = name;
     app.synth.setSequenceTempo(97.0f);
     app.synth.setParameterValue(VaParameter::FilterCutoff, 0.25f);
@@ -37,7 +37,7 @@ void makeDistinct(ui::VaApp& app, const std::string& name) {
 }
 
 // What a patch file holds of a performance, for comparing panels.
-std::unique_ptr<formats::PatchContents> capture(const ui::VaApp& app) {
+std::unique_ptr<formats::PatchContents> capture(const app::VaApp& app) {
     auto contents = std::make_unique<formats::PatchContents>();
     formats::capturePatch(app.synth, app.patches.patchName, *contents);
     return contents;
@@ -103,7 +103,7 @@ TEST(Session, WithoutASessionSlotOneIsLoadedWhenItHoldsAPerformance) {
     app->session.restoreSession();
     EXPECT_EQ(app->patches.patchName, "INIT VA");
     auto fresh = makeApp();
-    EXPECT_TRUE(ui::samePerformance(*capture(*app), *capture(*fresh)));
+    EXPECT_TRUE(app::samePerformance(*capture(*app), *capture(*fresh)));
 }
 
 TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
@@ -111,7 +111,7 @@ TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
         auto contents = std::make_unique<formats::PatchContents>();
         auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
         formats::capturePatch(*synth, "GOOD", *contents);
-        return ui::SessionStore::sessionText(*contents, 2);
+        return app::SessionStore::sessionText(*contents, 2);
     }();
     ASSERT_EQ(complete.rfind("KELO_VA_SESSION 1\nSLOT 3\nKELO_VA_PATCH 3\n", 0), 0u);
     const std::string cases[] = {
@@ -179,7 +179,7 @@ TEST(Session, OneBadNumberSetsTheWholeSessionAside) {
 
 TEST(Session, ChangesAreWrittenOnceThePanelHasSettled) {
     TemporaryHome home;
-    ui::SessionStore store(home.path() / "session.kva");
+    app::SessionStore store(home.path() / "session.kva");
     auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
     formats::capturePatch(*synth, "START", store.captureBuffer());
     store.baseline(0, 1000);
@@ -225,7 +225,7 @@ TEST(Session, ChangesAreWrittenOnceThePanelHasSettled) {
 TEST(Session, AFailedWriteIsReportedAndTriedAgainLater) {
     TemporaryHome home;
     fs::create_directories(home.path() / "blocked");
-    ui::SessionStore store(home.path() / "blocked" / "session.kva");
+    app::SessionStore store(home.path() / "blocked" / "session.kva");
     auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
     formats::capturePatch(*synth, "A", store.captureBuffer());
     store.baseline(0, 0);
@@ -252,7 +252,7 @@ TEST(Session, TheSessionAndMidiLearnFilesNeverWriteThroughALink) {
     const FileWriter writers[] = {
         {"session",
          [](const fs::path& path) {
-             ui::SessionStore store(path);
+             app::SessionStore store(path);
              auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
              formats::capturePatch(*synth, "WRITTEN", store.captureBuffer());
              return store.writeFinal(2);
@@ -260,7 +260,7 @@ TEST(Session, TheSessionAndMidiLearnFilesNeverWriteThroughALink) {
          "SLOT 3\n"},
         {"midi learn",
          [](const fs::path& path) {
-             ui::MidiLearn learn;
+             app::MidiLearn learn;
              learn.arm();
              learn.chooseKnob({4, 0, 0});
              learn.bind(21);
@@ -276,16 +276,16 @@ TEST(Session, TheSessionAndMidiLearnFilesNeverWriteThroughALink) {
 
 TEST(FactoryFill, TheFirstStartFillsTheSlotsAndAUsersFilesAreNeverReplaced) {
     TemporaryHome home;
-    const fs::path bank = ui::findFactoryBank();
+    const fs::path bank = app::findFactoryBank();
     ASSERT_FALSE(bank.empty()) << "the staged factory bank beside the build";
-    ASSERT_EQ(ui::factoryPerformances(bank).size(), 16u);
+    ASSERT_EQ(app::factoryPerformances(bank).size(), 16u);
     {
         auto app = makeApp();
         app->session.prepareUserPatches();
         app->session.restoreSession();
         for (int slot = 0; slot < 16; ++slot) {
             EXPECT_EQ(fileText(app->patches.patchPath(slot)),
-                      fileText(ui::factoryPerformances(bank)[slot]));
+                      fileText(app::factoryPerformances(bank)[slot]));
         }
         // Slot 1 plays at once, and the screen names it.
         EXPECT_EQ(app->patches.patchName,
@@ -301,19 +301,19 @@ TEST(FactoryFill, TheFirstStartFillsTheSlotsAndAUsersFilesAreNeverReplaced) {
     app->session.prepareUserPatches();
     EXPECT_FALSE(fs::exists(folder / "patch-05.kva"));
     // Restoring fills only the empty slots.
-    const ui::FactoryFill fill = ui::fillEmptySlots(bank, folder);
+    const app::FactoryFill fill = app::fillEmptySlots(bank, folder);
     EXPECT_EQ(fill.filled, (std::vector<int>{4, 15}));
     EXPECT_EQ(fill.kept.size(), 14u);
     EXPECT_EQ(fileText(folder / "patch-03.kva"), "MINE\n");
-    EXPECT_EQ(fileText(folder / "patch-05.kva"), fileText(ui::factoryPerformances(bank)[4]));
+    EXPECT_EQ(fileText(folder / "patch-05.kva"), fileText(app::factoryPerformances(bank)[4]));
 }
 
 // A first start on a nearly full disk (here: no file over 1500 bytes, so the sequences fail)
 // leaves slots empty; the next start fills them, and a slot the user wrote meanwhile stays his.
 TEST(FactoryFill, AFillCutShortIsCompletedAtTheNextStart) {
     TemporaryHome home;
-    const fs::path bank = ui::findFactoryBank();
-    const std::vector<fs::path> performances = ui::factoryPerformances(bank);
+    const fs::path bank = app::findFactoryBank();
+    const std::vector<fs::path> performances = app::factoryPerformances(bank);
     ASSERT_EQ(performances.size(), 16u);
     auto app = makeApp();
     const fs::path folder = app->patches.patchDirectory();
@@ -350,15 +350,15 @@ TEST(FactoryFill, OnlyPerformancesAreCopiedAndAnUnwritableFolderIsReported) {
     std::ofstream(bank / "02-foreign.kva") << "KELO_VA_PATCH 8\n";
     std::ofstream(bank / "03-note.txt") << "not a performance file";
     fs::create_directories(bank / "04-folder.kva");
-    const ui::FactoryFill fill = ui::fillEmptySlots(bank, home.path() / "slots");
+    const app::FactoryFill fill = app::fillEmptySlots(bank, home.path() / "slots");
     EXPECT_EQ(fill.filled, std::vector<int>{0});
     EXPECT_EQ(fill.skipped, std::vector<int>{1});
     EXPECT_TRUE(fs::exists(home.path() / "slots" / "patch-01.kva"));
     EXPECT_FALSE(fs::exists(home.path() / "slots" / "patch-02.kva"));
 
     std::ofstream(home.path() / "file") << "x";
-    EXPECT_TRUE(ui::fillEmptySlots(bank, home.path() / "file" / "slots").folderFailed);
-    EXPECT_TRUE(ui::factoryPerformances(home.path() / "missing").empty());
+    EXPECT_TRUE(app::fillEmptySlots(bank, home.path() / "file" / "slots").folderFailed);
+    EXPECT_TRUE(app::factoryPerformances(home.path() / "missing").empty());
 }
 
 }  // namespace
