@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,15 +61,20 @@ float sampleAt(const unsigned char* p, int format, int bits) {
     return float(double(std::int32_t(le32(p))) / 2147483648.0);
 }
 
+bool refuse(std::string& error, std::string why) {
+    error = std::move(why);
+    return false;
+}
+
 // Reads a RIFF WAVE of 16, 24 or 32-bit integers or 32-bit floats, plain or extensible.
 bool readWave(const std::string& path, Wave& wave, std::string& error) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return error = "cannot open " + path, false;
+    if (!in) return refuse(error, "cannot open " + path);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        return error = path + " is no RIFF WAVE file", false;
+        return refuse(error, path + " is no RIFF WAVE file");
     }
     int format = 0;
     int bits = 0;
@@ -96,9 +102,8 @@ bool readWave(const std::string& path, Wave& wave, std::string& error) {
     const bool known =
         (format == 1 && (bits == 16 || bits == 24 || bits == 32)) || (format == 3 && bits == 32);
     if (!known || wave.channels < 1 || wave.channels > 8 || data == nullptr) {
-        return error = path + ": unsupported or damaged (format " + std::to_string(format) + ", " +
-                       std::to_string(bits) + " bits)",
-               false;
+        return refuse(error, path + ": unsupported or damaged (format " + std::to_string(format) +
+                                 ", " + std::to_string(bits) + " bits)");
     }
     const std::size_t width = std::size_t(bits / 8);
     const std::size_t count = dataBytes / width;
