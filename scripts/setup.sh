@@ -19,6 +19,8 @@ play_packages=(
 )
 # What the tests need on top.
 test_packages=(
+    # Shares objects between the test command's release tree and the install test's tree.
+    ccache
     jackd2
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev

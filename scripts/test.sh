@@ -20,7 +20,15 @@ run_suite() {
     echo "== $name: built in $((built - started)) s, tested in $((SECONDS - built)) s"
 }
 
-run_suite release -DCMAKE_BUILD_TYPE=Release -DKELO_BENCHMARKS=ON
+# The release tree and the one-command install's own tree (its test builds one) compile the same
+# sources with the same flags: a compiler cache of this checkout's own hands the second tree the
+# first one's objects.
+launcher=()
+if command -v ccache >/dev/null; then
+    export CCACHE_DIR=$root/build/ccache
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+run_suite release -DCMAKE_BUILD_TYPE=Release -DKELO_BENCHMARKS=ON "${launcher[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=ON
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
