@@ -1,0 +1,401 @@
+// The CLAP plugin's editor in this suite's CLAP host on a virtual display, the host's window
+// embedding it and the host's timer running it: it draws the very panel the LV2 editor draws for
+// the same values, follows what the host plays, and a drag on a knob reaches the host as a
+// gesture with its values, from process or from a flush, while the instrument plays the values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lv2/port_table.h"
+#include "panel/panel_geometry.h"
+#include "tests/clap/clap_host.h"
+#include "tests/e2e/harness.h"
+#include "tests/editor/editor_host.h"
+
+// After the test framework: Xlib's macros (None among them) would break its headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using claptest::Instance;
+using claptest::OutputEvent;
+
+constexpr const char* kLv2EditorBinary = KELO_LV2_BUNDLE "/kelo_va_ui.so";
+constexpr int kWidth = 1152;
+constexpr int kHeight = 648;
+constexpr clap_id kCutoff = plugin::kFirstParameterPort + 20;
+constexpr clap_id kResonance = plugin::kFirstParameterPort + 21;
+constexpr panel::KnobSpot kCutoffKnob = panel::kFilterKnobs[0];
+
+// A window's pixels as 0xRRGGBB, row by row, read from the X server.
+bool capture(Display* display, Window window, std::vector<std::uint32_t>& pixels, int& width,
+             int& height) {
+    XWindowAttributes attributes;
+    if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) return false;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    width = attributes.width;
+    height = attributes.height;
+    pixels.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+                std::uint32_t(XGetPixel(image, x, y)) & 0xffffffu;
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) return int(std::max(a.size(), b.size()));
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        count += a[i] != b[i];
+    return count;
+}
+
+bool xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return e2e::runCommand(argv) == 0;
+}
+
+// The host's side of an embedded editor: a top-level window of its own on the display, which the
+// plugin's gui is created in, sized, shown and destroyed through clap.gui.
+class EmbeddedEditor {
+public:
+    EmbeddedEditor(Instance& plugin, const std::string& displayName) : plugin(plugin) {
+        // The editor opens a connection of its own to the display its host runs on.
+        ::setenv("DISPLAY", displayName.c_str(), 1);
+        display = XOpenDisplay(displayName.c_str());
+        if (display == nullptr) return;
+        // Beside the LV2 editor's host window, which that test host puts at the display's corner:
+        // a window covered by another has no pixels of its own to read.
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), kWidth + 16, 0, kWidth,
+                                     kHeight, 0, 0, 0x202020);
+        XMapRaised(display, parent);
+        XSync(display, False);
+    }
+    ~EmbeddedEditor() {
+        if (created) plugin.gui()->destroy(plugin.plugin());
+        if (display == nullptr) return;
+        if (parent != 0) XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+    }
+    EmbeddedEditor(const EmbeddedEditor&) = delete;
+    EmbeddedEditor& operator=(const EmbeddedEditor&) = delete;
+
+    // create, set_parent and show, as a host opens a plugin's editor; an error, or empty.
+    std::string open() {
+        const clap_plugin_gui_t* gui = plugin.gui();
+        if (display == nullptr) return "no display";
+        if (gui == nullptr) return "no clap.gui";
+        if (!gui->is_api_supported(plugin.plugin(), CLAP_WINDOW_API_X11, false))
+            return "X11 is not supported";
+        if (!gui->create(plugin.plugin(), CLAP_WINDOW_API_X11, false)) return "create failed";
+        created = true;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        if (!gui->get_size(plugin.plugin(), &width, &height)) return "no size";
+        if (width != kWidth || height != kHeight) return "an unexpected size";
+        clap_window_t window = {};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        if (!gui->set_parent(plugin.plugin(), &window)) return "set_parent failed";
+        if (!gui->show(plugin.plugin())) return "show failed";
+        return child() != 0 ? "" : "no window in the host's";
+    }
+
+    // The editor's window: the one child of the host's.
+    Window child() const {
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return 0;
+        const Window found = count == 1 ? children[0] : 0;
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+    bool capture(std::vector<std::uint32_t>& pixels) {
+        int width = 0;
+        int height = 0;
+        return ::capture(display, child(), pixels, width, height);
+    }
+    bool rootPosition(int x, int y, int& rootX, int& rootY) {
+        Window under = 0;
+        return XTranslateCoordinates(display, child(), DefaultRootWindow(display), x, y, &rootX,
+                                     &rootY, &under) != 0;
+    }
+    void destroyParent() {
+        XDestroyWindow(display, parent);
+        XSync(display, False);
+        parent = 0;
+    }
+
+private:
+    Instance& plugin;
+    Display* display = nullptr;
+    Window parent = 0;
+    bool created = false;
+};
+
+// The pixels inside a knob's circle in a window of the default size.
+std::vector<std::uint32_t> knobPixels(EmbeddedEditor& editor, const panel::KnobSpot& knob) {
+    std::vector<std::uint32_t> pixels;
+    if (!editor.capture(pixels)) return {};
+    const double scale = double(kWidth) / 1536.0;
+    const int cx = int(std::lround(knob.x * scale));
+    const int cy = int(std::lround(knob.y * scale));
+    const int r = int(knob.radius * scale);
+    std::vector<std::uint32_t> inside;
+    for (int y = cy - r; y <= cy + r; ++y) {
+        for (int x = cx - r; x <= cx + r; ++x) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                inside.push_back(pixels[std::size_t(y) * kWidth + std::size_t(x)]);
+        }
+    }
+    return inside;
+}
+
+// Ticks the plugin's timers, as the host's main loop does, until the condition holds.
+bool tickUntil(Instance& plugin, const std::function<bool()>& condition) {
+    return e2e::eventually(
+        [&] {
+            plugin.tickTimers();
+            return condition();
+        },
+        5.0);
+}
+
+class ClapEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ready());
+        plugin = std::make_unique<Instance>(48000.0);
+        editor = std::make_unique<EmbeddedEditor>(*plugin, display.name());
+        const std::string problem = editor->open();
+        ASSERT_TRUE(problem.empty()) << problem;
+        ASSERT_EQ(plugin->timers.size(), 1u);
+        EXPECT_GE(plugin->timers[0].periodMs, 10u);
+        EXPECT_LE(plugin->timers[0].periodMs, 50u);
+    }
+    void TearDown() override {
+        editor.reset();
+        if (plugin != nullptr) EXPECT_TRUE(plugin->timers.empty()) << "a timer outlived the gui";
+    }
+
+    e2e::VirtualDisplay display{2 * kWidth + 32, kHeight + 32};
+    std::unique_ptr<Instance> plugin;
+    std::unique_ptr<EmbeddedEditor> editor;
+};
+
+// The values the host plays, set on the CLAP plugin by parameter events and on the LV2 editor
+// through its control ports: the two windows show the same pixels, and not the default panel.
+TEST_F(ClapEditorTest, DrawsThePanelTheLv2EditorDrawsForTheSameValues) {
+    std::vector<std::uint32_t> defaults;
+    ASSERT_TRUE(tickUntil(*plugin, [&] {
+        std::vector<std::uint32_t> now;
+        const bool same = editor->capture(now) && !now.empty() && now == defaults;
+        defaults = now;
+        return same;
+    }));
+
+    editor_test::EditorHost lv2(kLv2EditorBinary, display.name());
+    ASSERT_TRUE(lv2.ready()) << lv2.error();
+    const std::pair<clap_id, float> values[] = {
+        {kCutoff, 0.8f}, {kResonance, 0.3f}, {plugin::kFirstParameterPort + 2, 0.1f}};
+    for (const auto& [id, value] : values) {
+        plugin->parameter(0, id, value);
+        lv2.setControl(id, value);  // a CLAP parameter's id is its LV2 port
+    }
+    plugin->run(256);
+
+    std::vector<std::uint32_t> clapPixels;
+    std::vector<std::uint32_t> lv2Pixels;
+    const bool same = tickUntil(*plugin, [&] {
+        lv2.idle();
+        int width = 0;
+        int height = 0;
+        return editor->capture(clapPixels) && lv2.capture(lv2Pixels, width, height) &&
+               differing(clapPixels, lv2Pixels) == 0 && differing(clapPixels, defaults) > 0;
+    });
+    EXPECT_TRUE(same) << differing(clapPixels, lv2Pixels)
+                      << " pixels differ from the LV2 editor's, " << differing(clapPixels, defaults)
+                      << " from the default panel";
+}
+
+// What the host changes, the editor shows: an automated cutoff turns its knob.
+TEST_F(ClapEditorTest, FollowsAValueTheHostChanges) {
+    std::vector<std::uint32_t> before;
+    ASSERT_TRUE(tickUntil(*plugin, [&] {
+        const std::vector<std::uint32_t> now = knobPixels(*editor, kCutoffKnob);
+        const bool same = !now.empty() && now == before;
+        before = now;
+        return same;
+    }));
+    plugin->parameter(0, kCutoff, 1.0);
+    plugin->run(256);
+    EXPECT_TRUE(tickUntil(
+        *plugin, [&] { return differing(before, knobPixels(*editor, kCutoffKnob)) > 50; }));
+}
+
+struct DragCase {
+    bool processing;  // the host processes; else it hands events over with flush
+};
+
+class ClapEditorDragTest : public ClapEditorTest, public ::testing::WithParamInterface<DragCase> {};
+
+// A drag upwards on the cutoff knob: the host hears a gesture on the cutoff, rising values in it,
+// and its end, through process's or flush's output; it was asked for the flush; the instrument
+// plays the last value; process allocated nothing.
+TEST_P(ClapEditorDragTest, DraggingTheCutoffKnobUpSendsAGestureWithRisingValues) {
+    const bool processing = GetParam().processing;
+    plugin->parameter(0, kCutoff, 0.25);
+    plugin->run(256);
+    std::vector<std::uint32_t> before;
+    ASSERT_TRUE(tickUntil(*plugin, [&] {
+        const std::vector<std::uint32_t> now = knobPixels(*editor, kCutoffKnob);
+        const bool same = !now.empty() && now == before;
+        before = now;
+        return same;
+    }));
+    plugin->outputs.clear();
+    plugin->flushRequests = 0;
+
+    const double scale = double(kWidth) / 1536.0;
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(editor->rootPosition(int(std::lround(kCutoffKnob.x * scale)),
+                                     int(std::lround(kCutoffKnob.y * scale)), x, y));
+    const int travel = 60;  // window pixels
+    auto hostTurn = [&] {
+        plugin->tickTimers();
+        if (processing) {
+            plugin->run(64);
+        } else {
+            plugin->flush();
+        }
+    };
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    for (int up = 15; up <= travel; up += 15) {
+        ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y - up)}));
+        hostTurn();
+    }
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            hostTurn();
+            return !plugin->outputs.empty() &&
+                   plugin->outputs.back().type == CLAP_EVENT_PARAM_GESTURE_END;
+        },
+        5.0))
+        << plugin->outputs.size() << " events";
+
+    const std::vector<OutputEvent>& events = plugin->outputs;
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(events.front().id, kCutoff);
+    EXPECT_EQ(events.back().id, kCutoff);
+    double previous = 0.25;
+    for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+        EXPECT_EQ(events[i].type, CLAP_EVENT_PARAM_VALUE);
+        EXPECT_EQ(events[i].id, kCutoff);
+        EXPECT_GT(events[i].value, previous);
+        previous = events[i].value;
+    }
+    // The cutoff knob turns from end to end over 260 pixels of the panel.
+    EXPECT_NEAR(previous, 0.25 + travel / scale / 260.0, 0.02);
+    EXPECT_GT(plugin->flushRequests, 0);
+    EXPECT_NEAR(plugin->value("Filter Cutoff"), previous, 1e-6);
+    EXPECT_EQ(plugin->allocationsInProcess(), 0u);
+    // The knob stays where the drag left it once the host played it.
+    std::vector<std::uint32_t> after;
+    EXPECT_TRUE(tickUntil(*plugin, [&] {
+        after = knobPixels(*editor, kCutoffKnob);
+        return differing(before, after) > 20;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(HostTurns, ClapEditorDragTest,
+                         ::testing::Values(DragCase{true}, DragCase{false}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) {
+                             return std::string(info.param.processing ? "Process" : "Flush");
+                         });
+
+// The editor's size: the default, the panel's shape kept in adjust_size, and set_size.
+TEST_F(ClapEditorTest, KeepsThePanelsShapeWhenTheHostResizesIt) {
+    const clap_plugin_gui_t* gui = plugin->gui();
+    ASSERT_TRUE(gui->can_resize(plugin->plugin()));
+    clap_gui_resize_hints_t hints = {};
+    ASSERT_TRUE(gui->get_resize_hints(plugin->plugin(), &hints));
+    EXPECT_TRUE(hints.preserve_aspect_ratio);
+    EXPECT_EQ(hints.aspect_ratio_width * 9, hints.aspect_ratio_height * 16);
+    std::uint32_t width = 1000;
+    std::uint32_t height = 1000;
+    ASSERT_TRUE(gui->adjust_size(plugin->plugin(), &width, &height));
+    EXPECT_EQ(width, 1000u);
+    EXPECT_EQ(height, 563u);
+    width = 10;
+    height = 10;
+    ASSERT_TRUE(gui->adjust_size(plugin->plugin(), &width, &height));
+    EXPECT_EQ(width, 384u);
+    EXPECT_EQ(height, 216u);
+
+    ASSERT_TRUE(gui->set_size(plugin->plugin(), 768, 432));
+    ASSERT_TRUE(gui->get_size(plugin->plugin(), &width, &height));
+    EXPECT_EQ(width, 768u);
+    EXPECT_EQ(height, 432u);
+    EXPECT_TRUE(tickUntil(*plugin, [&] {
+        XWindowAttributes attributes;
+        Display* display = XOpenDisplay(nullptr);
+        const bool sized = XGetWindowAttributes(display, editor->child(), &attributes) != 0 &&
+                           attributes.width == 768 && attributes.height == 432;
+        XCloseDisplay(display);
+        return sized;
+    }));
+}
+
+// A host whose window goes first: the editor's ticks go on harmlessly, and its destroy after.
+TEST_F(ClapEditorTest, OutlivesTheHostsWindow) {
+    plugin->tickTimers();
+    editor->destroyParent();
+    for (int i = 0; i < 5; ++i) {
+        plugin->tickTimers();
+        e2e::eventually([] { return false; }, 0.02);
+    }
+    plugin->run(256);
+}
+
+// Without the host's timer nothing would run the editor: create refuses; floating windows and
+// other window systems are refused too.
+TEST(ClapEditorRefusals, NoTimerNoFloatingWindowNoOtherWindowSystem) {
+    Instance plugin(48000.0);
+    const clap_plugin_gui_t* gui = plugin.gui();
+    ASSERT_NE(gui, nullptr);
+    EXPECT_FALSE(gui->is_api_supported(plugin.plugin(), CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->is_api_supported(plugin.plugin(), CLAP_WINDOW_API_WAYLAND, false));
+    EXPECT_FALSE(gui->create(plugin.plugin(), CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->create(plugin.plugin(), CLAP_WINDOW_API_WIN32, false));
+    plugin.offerTimers = false;
+    EXPECT_FALSE(gui->create(plugin.plugin(), CLAP_WINDOW_API_X11, false));
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    EXPECT_FALSE(gui->get_size(plugin.plugin(), &width, &height));
+    plugin.offerTimers = true;
+    ASSERT_TRUE(gui->create(plugin.plugin(), CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->create(plugin.plugin(), CLAP_WINDOW_API_X11, false));  // one at a time
+    gui->destroy(plugin.plugin());
+    EXPECT_TRUE(plugin.timers.empty());
+}
+
+}  // namespace
