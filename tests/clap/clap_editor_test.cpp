@@ -4,8 +4,6 @@
 // gesture with its values, from process or from a flush, while the instrument plays the values.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,82 +11,34 @@
 #include <vector>
 
 #include "lv2/port_table.h"
-#include "panel/panel_geometry.h"
 #include "tests/clap/clap_host.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
-
-// After the test framework: Xlib's macros (None among them) would break its headers.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/editor/host_window.h"
 
 namespace {
 
 using claptest::Instance;
 using claptest::OutputEvent;
+using editor_test::differing;
+using editor_test::HostWindow;
+using editor_test::kEditorHeight;
+using editor_test::kEditorWidth;
+using editor_test::xdotool;
 
 constexpr const char* kLv2EditorBinary = KELO_LV2_BUNDLE "/kelo_va_ui.so";
-constexpr int kWidth = 1152;
-constexpr int kHeight = 648;
 constexpr clap_id kCutoff = plugin::kFirstParameterPort + 20;
 constexpr clap_id kResonance = plugin::kFirstParameterPort + 21;
 constexpr panel::KnobSpot kCutoffKnob = panel::kFilterKnobs[0];
 
-// A window's pixels as 0xRRGGBB, row by row, read from the X server.
-bool capture(Display* display, Window window, std::vector<std::uint32_t>& pixels, int& width,
-             int& height) {
-    XWindowAttributes attributes;
-    if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) return false;
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
-                              unsigned(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) return false;
-    width = attributes.width;
-    height = attributes.height;
-    pixels.resize(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
-                std::uint32_t(XGetPixel(image, x, y)) & 0xffffffu;
-    }
-    XDestroyImage(image);
-    return true;
-}
-
-int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    if (a.size() != b.size()) return int(std::max(a.size(), b.size()));
-    int count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        count += a[i] != b[i];
-    return count;
-}
-
-bool xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return e2e::runCommand(argv) == 0;
-}
-
-// The host's side of an embedded editor: a top-level window of its own on the display, which the
-// plugin's gui is created in, sized, shown and destroyed through clap.gui.
+// The host's side of an embedded editor: its window, which the plugin's gui is created in,
+// sized, shown and destroyed through clap.gui.
 class EmbeddedEditor {
 public:
-    EmbeddedEditor(Instance& plugin, const std::string& displayName) : plugin(plugin) {
-        // The editor opens a connection of its own to the display its host runs on.
-        ::setenv("DISPLAY", displayName.c_str(), 1);
-        display = XOpenDisplay(displayName.c_str());
-        if (display == nullptr) return;
-        // Beside the LV2 editor's host window, which that test host puts at the display's corner:
-        // a window covered by another has no pixels of its own to read.
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), kWidth + 16, 0, kWidth,
-                                     kHeight, 0, 0, 0x202020);
-        XMapRaised(display, parent);
-        XSync(display, False);
-    }
+    EmbeddedEditor(Instance& plugin, const std::string& displayName)
+        : plugin(plugin), window(displayName) {}
     ~EmbeddedEditor() {
         if (created) plugin.gui()->destroy(plugin.plugin());
-        if (display == nullptr) return;
-        if (parent != 0) XDestroyWindow(display, parent);
-        XCloseDisplay(display);
     }
     EmbeddedEditor(const EmbeddedEditor&) = delete;
     EmbeddedEditor& operator=(const EmbeddedEditor&) = delete;
@@ -96,7 +46,7 @@ public:
     // create, set_parent and show, as a host opens a plugin's editor; an error, or empty.
     std::string open() {
         const clap_plugin_gui_t* gui = plugin.gui();
-        if (display == nullptr) return "no display";
+        if (!window.ready()) return "no display";
         if (gui == nullptr) return "no clap.gui";
         if (!gui->is_api_supported(plugin.plugin(), CLAP_WINDOW_API_X11, false))
             return "X11 is not supported";
@@ -105,66 +55,22 @@ public:
         std::uint32_t width = 0;
         std::uint32_t height = 0;
         if (!gui->get_size(plugin.plugin(), &width, &height)) return "no size";
-        if (width != kWidth || height != kHeight) return "an unexpected size";
-        clap_window_t window = {};
-        window.api = CLAP_WINDOW_API_X11;
-        window.x11 = parent;
-        if (!gui->set_parent(plugin.plugin(), &window)) return "set_parent failed";
+        if (width != kEditorWidth || height != kEditorHeight) return "an unexpected size";
+        clap_window_t parent = {};
+        parent.api = CLAP_WINDOW_API_X11;
+        parent.x11 = window.window();
+        if (!gui->set_parent(plugin.plugin(), &parent)) return "set_parent failed";
         if (!gui->show(plugin.plugin())) return "show failed";
-        return child() != 0 ? "" : "no window in the host's";
+        return window.child() != 0 ? "" : "no window in the host's";
     }
 
-    // The editor's window: the one child of the host's.
-    Window child() const {
-        Window root = 0;
-        Window up = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return 0;
-        const Window found = count == 1 ? children[0] : 0;
-        if (children != nullptr) XFree(children);
-        return found;
-    }
-    bool capture(std::vector<std::uint32_t>& pixels) {
-        int width = 0;
-        int height = 0;
-        return ::capture(display, child(), pixels, width, height);
-    }
-    bool rootPosition(int x, int y, int& rootX, int& rootY) {
-        Window under = 0;
-        return XTranslateCoordinates(display, child(), DefaultRootWindow(display), x, y, &rootX,
-                                     &rootY, &under) != 0;
-    }
-    void destroyParent() {
-        XDestroyWindow(display, parent);
-        XSync(display, False);
-        parent = 0;
-    }
+    HostWindow& host() { return window; }
 
 private:
     Instance& plugin;
-    Display* display = nullptr;
-    Window parent = 0;
+    HostWindow window;
     bool created = false;
 };
-
-// The pixels inside a knob's circle in a window of the default size.
-std::vector<std::uint32_t> knobPixels(EmbeddedEditor& editor, const panel::KnobSpot& knob) {
-    std::vector<std::uint32_t> pixels;
-    if (!editor.capture(pixels)) return {};
-    const double scale = double(kWidth) / 1536.0;
-    const int cx = int(std::lround(knob.x * scale));
-    const int cy = int(std::lround(knob.y * scale));
-    const int r = int(knob.radius * scale);
-    std::vector<std::uint32_t> inside;
-    for (int y = cy - r; y <= cy + r; ++y) {
-        for (int x = cx - r; x <= cx + r; ++x) {
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
-                inside.push_back(pixels[std::size_t(y) * kWidth + std::size_t(x)]);
-        }
-    }
-    return inside;
-}
 
 // Ticks the plugin's timers, as the host's main loop does, until the condition holds.
 bool tickUntil(Instance& plugin, const std::function<bool()>& condition) {
@@ -174,6 +80,19 @@ bool tickUntil(Instance& plugin, const std::function<bool()>& condition) {
             return condition();
         },
         5.0);
+}
+
+// Ticks until the knob's pixels stay the same between two looks; its pixels then.
+std::vector<std::uint32_t> settledKnob(Instance& plugin, const HostWindow& window,
+                                       const panel::KnobSpot& knob) {
+    std::vector<std::uint32_t> last;
+    tickUntil(plugin, [&] {
+        const std::vector<std::uint32_t> now = window.knobPixels(knob);
+        const bool same = !now.empty() && now == last;
+        last = now;
+        return same;
+    });
+    return last;
 }
 
 class ClapEditorTest : public ::testing::Test {
@@ -192,8 +111,9 @@ protected:
         editor.reset();
         if (plugin != nullptr) EXPECT_TRUE(plugin->timers.empty()) << "a timer outlived the gui";
     }
+    HostWindow& window() { return editor->host(); }
 
-    e2e::VirtualDisplay display{2 * kWidth + 32, kHeight + 32};
+    e2e::VirtualDisplay display{editor_test::kSideBySideWidth, editor_test::kSideBySideHeight};
     std::unique_ptr<Instance> plugin;
     std::unique_ptr<EmbeddedEditor> editor;
 };
@@ -204,7 +124,7 @@ TEST_F(ClapEditorTest, DrawsThePanelTheLv2EditorDrawsForTheSameValues) {
     std::vector<std::uint32_t> defaults;
     ASSERT_TRUE(tickUntil(*plugin, [&] {
         std::vector<std::uint32_t> now;
-        const bool same = editor->capture(now) && !now.empty() && now == defaults;
+        const bool same = window().capture(now) && !now.empty() && now == defaults;
         defaults = now;
         return same;
     }));
@@ -225,7 +145,7 @@ TEST_F(ClapEditorTest, DrawsThePanelTheLv2EditorDrawsForTheSameValues) {
         lv2.idle();
         int width = 0;
         int height = 0;
-        return editor->capture(clapPixels) && lv2.capture(lv2Pixels, width, height) &&
+        return window().capture(clapPixels) && lv2.capture(lv2Pixels, width, height) &&
                differing(clapPixels, lv2Pixels) == 0 && differing(clapPixels, defaults) > 0;
     });
     EXPECT_TRUE(same) << differing(clapPixels, lv2Pixels)
@@ -235,17 +155,12 @@ TEST_F(ClapEditorTest, DrawsThePanelTheLv2EditorDrawsForTheSameValues) {
 
 // What the host changes, the editor shows: an automated cutoff turns its knob.
 TEST_F(ClapEditorTest, FollowsAValueTheHostChanges) {
-    std::vector<std::uint32_t> before;
-    ASSERT_TRUE(tickUntil(*plugin, [&] {
-        const std::vector<std::uint32_t> now = knobPixels(*editor, kCutoffKnob);
-        const bool same = !now.empty() && now == before;
-        before = now;
-        return same;
-    }));
+    const std::vector<std::uint32_t> before = settledKnob(*plugin, window(), kCutoffKnob);
+    ASSERT_FALSE(before.empty());
     plugin->parameter(0, kCutoff, 1.0);
     plugin->run(256);
     EXPECT_TRUE(tickUntil(
-        *plugin, [&] { return differing(before, knobPixels(*editor, kCutoffKnob)) > 50; }));
+        *plugin, [&] { return differing(before, window().knobPixels(kCutoffKnob)) > 50; }));
 }
 
 struct DragCase {
@@ -261,21 +176,14 @@ TEST_P(ClapEditorDragTest, DraggingTheCutoffKnobUpSendsAGestureWithRisingValues)
     const bool processing = GetParam().processing;
     plugin->parameter(0, kCutoff, 0.25);
     plugin->run(256);
-    std::vector<std::uint32_t> before;
-    ASSERT_TRUE(tickUntil(*plugin, [&] {
-        const std::vector<std::uint32_t> now = knobPixels(*editor, kCutoffKnob);
-        const bool same = !now.empty() && now == before;
-        before = now;
-        return same;
-    }));
+    const std::vector<std::uint32_t> before = settledKnob(*plugin, window(), kCutoffKnob);
+    ASSERT_FALSE(before.empty());
     plugin->outputs.clear();
     plugin->flushRequests = 0;
 
-    const double scale = double(kWidth) / 1536.0;
     int x = 0;
     int y = 0;
-    ASSERT_TRUE(editor->rootPosition(int(std::lround(kCutoffKnob.x * scale)),
-                                     int(std::lround(kCutoffKnob.y * scale)), x, y));
+    ASSERT_TRUE(window().rootPosition(kCutoffKnob.x, kCutoffKnob.y, x, y));
     const int travel = 60;  // window pixels
     auto hostTurn = [&] {
         plugin->tickTimers();
@@ -314,16 +222,14 @@ TEST_P(ClapEditorDragTest, DraggingTheCutoffKnobUpSendsAGestureWithRisingValues)
         previous = events[i].value;
     }
     // The cutoff knob turns from end to end over 260 pixels of the panel.
+    const double scale = kEditorWidth / 1536.0;
     EXPECT_NEAR(previous, 0.25 + travel / scale / 260.0, 0.02);
     EXPECT_GT(plugin->flushRequests, 0);
     EXPECT_NEAR(plugin->value("Filter Cutoff"), previous, 1e-6);
     EXPECT_EQ(plugin->allocationsInProcess(), 0u);
     // The knob stays where the drag left it once the host played it.
-    std::vector<std::uint32_t> after;
-    EXPECT_TRUE(tickUntil(*plugin, [&] {
-        after = knobPixels(*editor, kCutoffKnob);
-        return differing(before, after) > 20;
-    }));
+    EXPECT_TRUE(tickUntil(
+        *plugin, [&] { return differing(before, window().knobPixels(kCutoffKnob)) > 20; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(HostTurns, ClapEditorDragTest,
@@ -356,19 +262,16 @@ TEST_F(ClapEditorTest, KeepsThePanelsShapeWhenTheHostResizesIt) {
     EXPECT_EQ(width, 768u);
     EXPECT_EQ(height, 432u);
     EXPECT_TRUE(tickUntil(*plugin, [&] {
-        XWindowAttributes attributes;
-        Display* display = XOpenDisplay(nullptr);
-        const bool sized = XGetWindowAttributes(display, editor->child(), &attributes) != 0 &&
-                           attributes.width == 768 && attributes.height == 432;
-        XCloseDisplay(display);
-        return sized;
+        int w = 0;
+        int h = 0;
+        return window().childSize(w, h) && w == 768 && h == 432;
     }));
 }
 
 // A host whose window goes first: the editor's ticks go on harmlessly, and its destroy after.
 TEST_F(ClapEditorTest, OutlivesTheHostsWindow) {
     plugin->tickTimers();
-    editor->destroyParent();
+    window().destroy();
     for (int i = 0; i < 5; ++i) {
         plugin->tickTimers();
         e2e::eventually([] { return false; }, 0.02);
