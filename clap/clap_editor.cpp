@@ -4,17 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/played_feed.h"
 #include "lv2/port_table.h"
 
 namespace plugin {
 
 namespace {
-
-// The editor's parameter id of an entry of the parameter list, or −1 for one it has no knob for.
-int editorParameter(int index) {
-    if (index < 0 || index >= audio::kParameterCount) return -1;
-    return audio::parameterIndex(kParameterPorts[index].parameter);
-}
 
 // The entry of the parameter list of an editor parameter id, or −1.
 int listedIndexOfParameter(int parameter) {
@@ -109,26 +104,13 @@ void ClapEditor::sendEdits() {
     if (sent > 0) instrument.requestFlush();
 }
 
-// What the core plays, as its last block published it. A knob whose edits have not all been
-// played yet keeps the value the editor gave it.
+// What the core plays. A knob whose edits have not all been played yet keeps the value the editor
+// gave it.
 void ClapEditor::followCore() {
-    const InstrumentCore& played = instrument.instrumentCore();
-    for (int index = 0; index < audio::kParameterCount; ++index) {
-        if (!instrument.editorEdits().settled(index)) continue;
-        core.showValue(editorParameter(index), played.publishedValue(index));
-    }
-    editor::EditorState& state = core.state();
-    const bool running = played.sequencerRunOn();
-    const int pattern = int(played.patternMode());
-    const double rate = played.sampleRate();
-    const int sampleRate =
-        rate >= 1000.0 && rate <= 1e6 ? int(std::lround(rate)) : state.sampleRate;
-    if (state.running != running || state.pattern != pattern || state.sampleRate != sampleRate) {
-        state.running = running;
-        state.pattern = pattern;
-        state.sampleRate = sampleRate;
-        core.changed();
-    }
+    bool keep[audio::kParameterCount];
+    for (int index = 0; index < audio::kParameterCount; ++index)
+        keep[index] = !instrument.editorEdits().settled(index);
+    editor::showPlayed(instrument.instrumentCore(), keep, core);
 }
 
 }  // namespace plugin

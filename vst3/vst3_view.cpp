@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "editor/played_feed.h"
 #include "lv2/port_table.h"
 #include "vst3/vst3_calls.h"
 
@@ -100,12 +101,6 @@ const v3_timer_handler_cpp kTimerTable = {
     {queryInterface, ref, unref},
     {onTimer},
 };
-
-// The editor's parameter id of an entry of the parameter list, or −1 for one it has no knob for.
-int editorParameter(int index) {
-    if (index < 0 || index >= audio::kParameterCount) return -1;
-    return audio::parameterIndex(kParameterPorts[index].parameter);
-}
 
 }  // namespace
 
@@ -262,29 +257,18 @@ void Vst3View::sendEdits() {
     core->clearEdits();
 }
 
-// What the core plays, as its last block published it.
+// What the core plays. A knob let go keeps the editor's value until the core plays it, or for a
+// short while.
 void Vst3View::followCore() {
     const InstrumentCore& played = instrument.instrumentCore();
     const auto now = std::chrono::steady_clock::now();
+    bool keep[audio::kParameterCount];
     for (int index = 0; index < audio::kParameterCount; ++index) {
-        const int parameter = editorParameter(index);
-        const float value = played.publishedValue(index);
-        if (now < keepUntil[parameter] && value != sent[parameter]) continue;
-        keepUntil[parameter] = {};
-        core->showValue(parameter, value);
+        const int parameter = audio::parameterIndex(kParameterPorts[index].parameter);
+        keep[index] = now < keepUntil[parameter] && played.publishedValue(index) != sent[parameter];
+        if (!keep[index]) keepUntil[parameter] = {};
     }
-    editor::EditorState& state = core->state();
-    const bool running = played.sequencerRunOn();
-    const int pattern = int(played.patternMode());
-    const double rate = played.sampleRate();
-    const int sampleRate =
-        rate >= 1000.0 && rate <= 1e6 ? int(std::lround(rate)) : state.sampleRate;
-    if (state.running != running || state.pattern != pattern || state.sampleRate != sampleRate) {
-        state.running = running;
-        state.pattern = pattern;
-        state.sampleRate = sampleRate;
-        core->changed();
-    }
+    editor::showPlayed(played, keep, *core);
 }
 
 }  // namespace plugin

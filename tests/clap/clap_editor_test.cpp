@@ -163,6 +163,51 @@ TEST_F(ClapEditorTest, FollowsAValueTheHostChanges) {
         *plugin, [&] { return differing(before, window().knobPixels(kCutoffKnob)) > 50; }));
 }
 
+// A disc inside one step's column of the sequencer screen, over its lower part where note bars
+// and the playing mark are.
+panel::KnobSpot stepDisc(int column) {
+    const int left = panel::kStepColumnsLeft + column * panel::kStepColumnsWidth / 16;
+    return {left + panel::kStepColumnsWidth / 32, panel::kSequencerScreen.y + 90,
+            panel::kStepColumnsWidth / 32 - 4};
+}
+
+// The pattern running free at the performance's tempo (a step each 6000 frames at 48 kHz): the
+// mark of the step playing moves along the sequencer screen's columns as the instrument plays.
+TEST_F(ClapEditorTest, TheSequencerScreenFollowsTheStepPlaying) {
+    std::vector<panel::KnobSpot> discs;
+    for (int c = 0; c < 16; ++c)
+        discs.push_back(stepDisc(c));
+    auto columns = [&] { return window().discsPixels(discs); };
+    std::vector<std::vector<std::uint32_t>> idle;
+    ASSERT_TRUE(tickUntil(*plugin, [&] {
+        const auto now = columns();
+        const bool same = !now[0].empty() && now == idle;
+        idle = now;
+        return same;
+    }));
+    plugin->parameter(0, plugin::kPatternPort, double(plugin::PatternMode::FreeRun));
+    plugin->parameter(0, plugin::kSequencerRunPort, 1.0);
+    std::vector<int> marked;  // the columns that looked other than idle, in the order seen
+    for (int look = 0; look < 16; ++look) {
+        plugin->play(3000);
+        std::vector<std::vector<std::uint32_t>> now;
+        tickUntil(*plugin, [&] {
+            const auto seen = columns();
+            const bool same = seen == now;
+            now = seen;
+            return same;
+        });
+        for (int c = 0; c < 16; ++c) {
+            const bool differs = differing(now[std::size_t(c)], idle[std::size_t(c)]) > 0;
+            if (differs && (marked.empty() || marked.back() != c)) marked.push_back(c);
+        }
+    }
+    // Eight steps played: the mark went along the columns, one after the other.
+    ASSERT_GE(marked.size(), 6u) << ::testing::PrintToString(marked);
+    for (std::size_t i = 1; i < marked.size(); ++i)
+        EXPECT_EQ(marked[i], marked[i - 1] + 1) << ::testing::PrintToString(marked);
+}
+
 struct DragCase {
     bool processing;  // the host processes; else it hands events over with flush
 };

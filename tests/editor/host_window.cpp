@@ -78,24 +78,31 @@ bool HostWindow::capture(std::vector<std::uint32_t>& pixels) const {
 }
 
 std::vector<std::uint32_t> HostWindow::knobPixels(const panel::KnobSpot& knob) const {
+    return discsPixels({knob})[0];
+}
+
+std::vector<std::vector<std::uint32_t>> HostWindow::discsPixels(
+    const std::vector<panel::KnobSpot>& discs) const {
+    std::vector<std::vector<std::uint32_t>> all(discs.size());
     std::vector<std::uint32_t> pixels;
     int width = 0;
     int height = 0;
     if (!editor_test::capture(display, child(), pixels, width, height) || width != kEditorWidth ||
         height != kEditorHeight)
-        return {};
+        return all;
     const double scale = double(kEditorWidth) / 1536.0;
-    const int cx = int(std::lround(knob.x * scale));
-    const int cy = int(std::lround(knob.y * scale));
-    const int r = int(knob.radius * scale);
-    std::vector<std::uint32_t> inside;
-    for (int y = cy - r; y <= cy + r; ++y) {
-        for (int x = cx - r; x <= cx + r; ++x) {
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
-                inside.push_back(pixels[std::size_t(y) * kEditorWidth + std::size_t(x)]);
+    for (std::size_t d = 0; d < discs.size(); ++d) {
+        const int cx = int(std::lround(discs[d].x * scale));
+        const int cy = int(std::lround(discs[d].y * scale));
+        const int r = int(discs[d].radius * scale);
+        for (int y = cy - r; y <= cy + r; ++y) {
+            for (int x = cx - r; x <= cx + r; ++x) {
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                    all[d].push_back(pixels[std::size_t(y) * kEditorWidth + std::size_t(x)]);
+            }
         }
     }
-    return inside;
+    return all;
 }
 
 bool HostWindow::rootPosition(int logicalX, int logicalY, int& rootX, int& rootY) const {

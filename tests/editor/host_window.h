@@ -42,6 +42,9 @@ public:
     bool capture(std::vector<std::uint32_t>& pixels) const;
     // The child's pixels inside a knob's circle, at the default size.
     std::vector<std::uint32_t> knobPixels(const panel::KnobSpot& knob) const;
+    // The same of several circles, from one look at the window.
+    std::vector<std::vector<std::uint32_t>> discsPixels(
+        const std::vector<panel::KnobSpot>& discs) const;
     // A logical point of the panel (at the default size) on the screen, for pointer events.
     bool rootPosition(int logicalX, int logicalY, int& rootX, int& rootY) const;
     // The child's size on the server.
