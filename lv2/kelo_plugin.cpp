@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <sstream>
 
 #include <lv2/atom/atom.h>
@@ -23,6 +24,15 @@ constexpr const char* kNewPerformanceName = "INIT VA";
 // The engine keeps its delay lines for the rate it was made for; rates beyond this are no audio
 // hardware's.
 constexpr double kHighestRate = 768000.0;
+
+// The engine's interleaved frames into a host's two channels. Counted in size_t, whose doubling
+// cannot wrap, so the compiler sees a stride of two and the copy vectorises.
+void splitChannels(const float* frames, float* left, float* right, std::uint32_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        left[i] = frames[2 * i];
+        right[i] = frames[2 * i + 1];
+    }
+}
 
 }  // namespace
 
@@ -111,10 +121,7 @@ void KeloPlugin::renderUntil(std::uint32_t from, std::uint32_t to) {
         const std::uint32_t count = steerSequencer(std::min(to - from, kChunkFrames));
         if (synth->running != wasRunning) touches.holdAgain(*synth);
         synth->render(interleaved, count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            left[from + i] = interleaved[2 * i];
-            right[from + i] = interleaved[2 * i + 1];
-        }
+        splitChannels(interleaved, left + from, right + from, count);
         transport.advance(count);
         from += count;
     }
