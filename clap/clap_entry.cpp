@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "clap/clap_gui.h"
 #include "clap/clap_instrument.h"
 
 namespace {
@@ -43,7 +44,7 @@ const clap_plugin_t* createPlugin(const clap_plugin_factory_t*, const clap_host_
         return nullptr;
     }
     try {
-        return (new ClapInstrument(host, &kDescriptor))->clapPlugin();
+        return (new ClapInstrument(host, &kDescriptor, plugin::clapEditorExtension))->clapPlugin();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -91,6 +91,51 @@ void ClapInstrument::takeTransport(const clap_event_transport_t& transport) {
     core.takeTransport(transportReport(transport, core.sampleRate()));
 }
 
+namespace {
+
+bool pushGesture(const clap_output_events_t* out, std::uint16_t type, clap_id id) {
+    clap_event_param_gesture_t event = {};
+    event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
+    event.param_id = id;
+    return out->try_push(out, &event.header);
+}
+
+}  // namespace
+
+// The editor's knob turns play from the block's start, and the host hears them as a gesture on
+// that parameter, as it would from its own controls.
+void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
+    const bool tell = out != nullptr && out->try_push != nullptr;
+    EditorEdit edit;
+    while (edits.take(edit)) {
+        ListedParameter listed;
+        if (!listedParameter(edit.index, listed)) continue;
+        switch (edit.kind) {
+            case EditorEdit::Kind::Begin:
+                if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, listed.id);
+                break;
+            case EditorEdit::Kind::Change: {
+                hostParameters.set(core, listed.id, edit.value);
+                if (!tell) break;
+                clap_event_param_value_t event = {};
+                event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
+                                0};
+                event.param_id = listed.id;
+                event.note_id = -1;
+                event.port_index = -1;
+                event.channel = -1;
+                event.key = -1;
+                event.value = edit.value;
+                out->try_push(out, &event.header);
+                break;
+            }
+            case EditorEdit::Kind::End:
+                if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_END, listed.id);
+                break;
+        }
+    }
+}
+
 // What moved from inside (MIDI controllers), and where the engine stored a value other than the
 // host's (a selector's position), goes to the host; a value the host's list has no room for goes
 // in a later block.

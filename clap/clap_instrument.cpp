@@ -43,8 +43,8 @@ clap_process_status processCallback(const clap_plugin_t* plugin, const clap_proc
     return self(plugin)->process(process);
 }
 
-const void* extensionCallback(const clap_plugin_t*, const char* id) {
-    return id != nullptr ? clapExtension(id) : nullptr;
+const void* extensionCallback(const clap_plugin_t* plugin, const char* id) {
+    return id != nullptr ? self(plugin)->extension(id) : nullptr;
 }
 
 void onMainThreadCallback(const clap_plugin_t*) {}
@@ -62,7 +62,8 @@ bool stereoOutput(const clap_process_t& process, float*& left, float*& right) {
 }  // namespace
 
 ClapInstrument::ClapInstrument(const clap_host_t* clapHost,
-                               const clap_plugin_descriptor_t* descriptor)
+                               const clap_plugin_descriptor_t* descriptor,
+                               ExtensionLookup moreExtensions)
     : plugin{descriptor,
              this,
              initCallback,
@@ -75,7 +76,25 @@ ClapInstrument::ClapInstrument(const clap_host_t* clapHost,
              processCallback,
              extensionCallback,
              onMainThreadCallback},
-      host(clapHost) {}
+      host(clapHost),
+      more(moreExtensions) {}
+
+ClapInstrument::~ClapInstrument() {
+    if (releaseEditor != nullptr) releaseEditor(editor);
+}
+
+const void* ClapInstrument::extension(const char* id) const {
+    if (const void* own = clapExtension(id)) return own;
+    return more != nullptr ? more(id) : nullptr;
+}
+
+void ClapInstrument::requestFlush() const {
+    if (hostParams != nullptr && hostParams->request_flush != nullptr) {
+        hostParams->request_flush(host);
+    } else if (host != nullptr && host->request_process != nullptr) {
+        host->request_process(host);
+    }
+}
 
 ClapInstrument* ClapInstrument::from(const clap_plugin_t* plugin) {
     return plugin != nullptr ? static_cast<ClapInstrument*>(plugin->plugin_data) : nullptr;
@@ -118,8 +137,10 @@ clap_process_status ClapInstrument::process(const clap_process_t* process) {
         return CLAP_PROCESS_CONTINUE;
     }
     if (process->transport != nullptr) takeTransport(*process->transport);
+    playEditorEdits(process->out_events);
     playEvents(process->in_events, left, right, frames);
     core.endBlock(frames);
+    edits.markPlayed();
     reportParameters(process->out_events);
     release();
     return CLAP_PROCESS_CONTINUE;
@@ -127,8 +148,10 @@ clap_process_status ClapInstrument::process(const clap_process_t* process) {
 
 void ClapInstrument::flush(const clap_input_events_t* in, const clap_output_events_t* out) {
     if (!tryHold()) return;
+    playEditorEdits(out);
     playEvents(in, nullptr, nullptr, 0);
-    core.endBlock(0);  // publishes the values for saving
+    core.endBlock(0);  // publishes the values for saving and for the editor
+    edits.markPlayed();
     reportParameters(out);
     release();
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "clap/editor_edits.h"
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
@@ -20,7 +21,14 @@ namespace plugin {
 
 class ClapInstrument {
 public:
-    ClapInstrument(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor);
+    // Extensions beyond the instrument's own (the editor's, in the shared object); null for none.
+    using ExtensionLookup = const void* (*)(const char* id);
+
+    ClapInstrument(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor,
+                   ExtensionLookup moreExtensions = nullptr);
+    ~ClapInstrument();
+    ClapInstrument(const ClapInstrument&) = delete;
+    ClapInstrument& operator=(const ClapInstrument&) = delete;
 
     const clap_plugin_t* clapPlugin() const { return &plugin; }
     // The instance behind a plugin pointer the host hands back; null for a null pointer.
@@ -34,6 +42,18 @@ public:
     void flush(const clap_input_events_t* in, const clap_output_events_t* out);
 
     bool parameterValue(clap_id id, double& value) const;
+    const void* extension(const char* id) const;
+
+    // For the editor, on the main thread: what plays, and the way its knob edits reach the block
+    // (sent to the host as gestures and values by the next process or flush, which it asks for).
+    const clap_host_t* clapHost() const { return host; }
+    const InstrumentCore& instrumentCore() const { return core; }
+    EditorEdits& editorEdits() { return edits; }
+    void requestFlush() const;
+    // The editor the shared object's gui extension made, released with the instance at the
+    // latest; null while there is none.
+    void* editor = nullptr;
+    void (*releaseEditor)(void* editor) = nullptr;
 
     // The sealed performance text (clap_state.cpp).
     bool save(const clap_ostream_t* stream) const;
@@ -50,6 +70,8 @@ private:
     void takeParameter(const clap_event_header_t& header);
     void takeTransport(const clap_event_transport_t& transport);
     void reportParameters(const clap_output_events_t* out);
+    // The editor's edits, at the start of the block (clap_events.cpp).
+    void playEditorEdits(const clap_output_events_t* out);
 
     // The engine belongs to one thread at a time: `process` takes it for a block only when it is
     // free and plays silence otherwise; the main thread waits the rest of a block for it.
@@ -60,8 +82,10 @@ private:
     clap_plugin_t plugin;
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
+    ExtensionLookup more;
     InstrumentCore core;
     HostParameters hostParameters;
+    EditorEdits edits;
     std::atomic<bool> busy{false};
 };
 

@@ -142,6 +142,7 @@ void InstrumentCore::render(float* left, float* right, std::uint32_t from, std::
 void InstrumentCore::endBlock(std::uint32_t frames) {
     touches.elapse(*synth, frames);
     snapshot.publish(*synth);
+    sequencerSnapshot.publish(*synth);
 }
 
 // Following the host, its transport runs the sequencer, or the run switch where it has none;

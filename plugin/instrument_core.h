@@ -17,6 +17,7 @@
 #include "lv2/controller_touches.h"
 #include "lv2/parameter_snapshot.h"
 #include "lv2/port_table.h"
+#include "plugin/sequencer_snapshot.h"
 
 namespace plugin {
 
@@ -61,6 +62,8 @@ public:
     // The same as the last block published it; any thread.
     float publishedValue(int index) const;
     double sampleRate() const { return rate; }
+    // The sequencer as the last block published it, for an editor; any thread.
+    void readSequencer(SequencerShown& out) const { sequencerSnapshot.read(out); }
     PatternMode patternMode() const { return pattern.load(std::memory_order_relaxed); }
     bool sequencerRunOn() const { return sequencerRun.load(std::memory_order_relaxed); }
 
@@ -88,6 +91,7 @@ private:
     float ownTempo;
     double rate;
     ParameterSnapshot snapshot;
+    SequencerSnapshot sequencerSnapshot;
     ControllerTouches touches;
     audio::TransportFollower transport;
     std::atomic<PatternMode> pattern{PatternMode::FollowHost};

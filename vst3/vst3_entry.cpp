@@ -7,6 +7,7 @@
 
 #include "vst3/vst3_instrument.h"
 #include "vst3/vst3_text.h"
+#include "vst3/vst3_view.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ v3_result V3_API createInstance(void*, const v3_tuid classId, const v3_tuid iid,
     }
     Vst3Instrument* instance = new (std::nothrow) Vst3Instrument();
     if (instance == nullptr) return V3_NOMEM;
+    instance->makeView = plugin::Vst3View::make;
     const v3_result result = instance->query(iid, object);
     instance->unref();  // the host's reference, if any, keeps it
     return result;

@@ -251,8 +251,8 @@ v3_result V3_API setComponentHandler(void* face, v3_component_handler** handler)
     return V3_OK;
 }
 
-v3_plugin_view** V3_API createView(void*, const char*) {
-    return nullptr;  // no editor of its own: hosts show the parameters
+v3_plugin_view** V3_API createView(void* face, const char* name) {
+    return self(face).createView(name);
 }
 
 }  // namespace

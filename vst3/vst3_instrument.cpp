@@ -152,4 +152,24 @@ void Vst3Instrument::setHandler(v3_component_handler** given) {
     handler = given;
 }
 
+v3_plugin_view** Vst3Instrument::createView(const char* name) {
+    return makeView != nullptr ? makeView(*this, name) : nullptr;
+}
+
+void Vst3Instrument::beginEdit(v3_param_id id) {
+    if (const v3_component_handler* calls = methodsOf(handler))
+        if (calls->begin_edit != nullptr) calls->begin_edit(handler, id);
+}
+
+void Vst3Instrument::performEdit(v3_param_id id, double normalised) {
+    if (setNormalisedValue(id, normalised) != V3_OK) return;
+    if (const v3_component_handler* calls = methodsOf(handler))
+        if (calls->perform_edit != nullptr) calls->perform_edit(handler, id, normalised);
+}
+
+void Vst3Instrument::endEdit(v3_param_id id) {
+    if (const v3_component_handler* calls = methodsOf(handler))
+        if (calls->end_edit != nullptr) calls->end_edit(handler, id);
+}
+
 }  // namespace plugin

@@ -9,6 +9,7 @@
 #include <travesty/audio_processor.h>
 #include <travesty/component.h>
 #include <travesty/edit_controller.h>
+#include <travesty/view.h>
 
 #include <atomic>
 #include <cstdint>
@@ -52,6 +53,18 @@ public:
     v3_result setNormalisedValue(v3_param_id id, double normalised);
     v3_result loadControllerState(v3_bstream** stream);
     void setHandler(v3_component_handler** handler);
+
+    // The editor's view, made by the shared object's view maker when it has one (the fuzz
+    // targets' core has none); null for a name it has no view for.
+    using ViewMaker = v3_plugin_view** (*)(Vst3Instrument& instrument, const char* name);
+    ViewMaker makeView = nullptr;
+    v3_plugin_view** createView(const char* name);
+    // For the editor, on the main thread: what plays, and its knob edits told to the host through
+    // the component handler (the controller's own value follows a performed edit).
+    const InstrumentCore& instrumentCore() const { return core; }
+    void beginEdit(v3_param_id id);
+    void performEdit(v3_param_id id, double normalised);
+    void endEdit(v3_param_id id);
 
 private:
     // A host sending more than these in one block is not believed beyond them.

@@ -5,8 +5,8 @@
 
 #include <lv2/atom/forge.h>
 
+#include "editor/editor_state.h"
 #include "lv2/port_table.h"
-#include "lv2/ui/editor_state.h"
 
 namespace editor {
 

@@ -1,21 +1,16 @@
-// The plugin's editor: the panel in a child window of the host's, fed by port events and the
-// plugin's reports, turning the plugin's controls through the host. It reads its window's events
-// and draws only in the host's idle calls, and draws only when something it shows changed.
+// The plugin's LV2 editor: the shared editor (editor/editor_core.h) fed by port events and the
+// plugin's reports, turning the plugin's controls through the host's port writes and touch. It
+// reads its window's events and draws only in the host's idle calls.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
-// Before Xlib's headers, whose macros (None among them) would clash with the panel's names.
-#include "panel/panel_gestures.h"
-
-#include "lv2/ui/editor_state.h"
+#include "editor/editor_core.h"
 #include "lv2/ui/host_link.h"
 #include "lv2/ui/message_urids.h"
-#include "lv2/ui/x11_canvas.h"
 
 namespace editor {
 
@@ -34,7 +29,7 @@ public:
 
     // Makes the window in the host's parent; false when it cannot.
     bool open(const HostFeatures& features);
-    unsigned long window() const { return canvas.window(); }
+    unsigned long window() const { return core.window(); }
 
     void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
                    const void* buffer);
@@ -45,23 +40,12 @@ public:
     int resize(int width, int height);
 
 private:
-    void handle(const XEvent& event);
-    void point(const panel::PointerEvent& event);
-    void apply(const panel::PanelCommand& command);
-    // EXPORT pressed: the status screen says where a recording is made.
-    void showExportNote();
+    // The knob edits of the pointer, to the plugin through the host.
+    void sendEdits();
 
     MessageUrids urids;
     HostLink host;
-    X11Canvas canvas;
-    EditorState state;
-    panel::PanelGestures gestures;
-    int heldParameter = -1;  // the parameter of the knob under the pointer, −1 for none
-    bool changed = true;     // the frame must be drawn again
-    bool exposed = true;     // the drawn frame must be put on the window again
-    bool closed = false;     // the window is gone
-    std::chrono::steady_clock::time_point exportNoteUntil{};
-    bool exportNoteShown = false;
+    EditorCore core;
 };
 
 }  // namespace editor

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "lv2/ui/editor_state.h"
+#include "editor/editor_state.h"
 #include "lv2/ui/message_urids.h"
 
 namespace editor {

@@ -17,10 +17,18 @@ namespace {
 
 const void* hostExtension(const clap_host_t* host, const char* id) {
     const auto* instance = static_cast<const Instance*>(host->host_data);
-    return std::strcmp(id, CLAP_EXT_PARAMS) == 0 ? instance->hostParamsExtension() : nullptr;
+    if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return instance->hostParamsExtension();
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0 && instance->offerTimers)
+        return instance->hostTimersExtension();
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0) return instance->hostGuiExtension();
+    return nullptr;
 }
 
 void noRequest(const clap_host_t*) {}
+
+void countRequest(const clap_host_t* host) {
+    ++static_cast<Instance*>(host->host_data)->flushRequests;
+}
 
 // The events of one block, in time order, as the plugin reads them.
 struct EventList {
@@ -36,15 +44,59 @@ const clap_event_header_t* listGet(const clap_input_events_t* list, std::uint32_
     return index < events.size() ? events[index] : nullptr;
 }
 
+// The lists of reports and of every parameter event, behind an output list's context.
+struct OutputLists {
+    std::vector<Report>* reports;
+    std::vector<OutputEvent>* outputs;
+};
+
 bool pushReport(const clap_output_events_t* list, const clap_event_header_t* event) {
-    auto& reports = *static_cast<std::vector<Report>*>(list->ctx);
-    if (event->space_id == CLAP_CORE_EVENT_SPACE_ID && event->type == CLAP_EVENT_PARAM_VALUE) {
+    const auto& lists = *static_cast<const OutputLists*>(list->ctx);
+    if (event->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
+    if (event->type == CLAP_EVENT_PARAM_VALUE && event->size >= sizeof(clap_event_param_value_t)) {
         clap_event_param_value_t value;
         std::memcpy(&value, event, sizeof value);
-        reports.push_back({value.param_id, value.value});
+        lists.reports->push_back({value.param_id, value.value});
+        lists.outputs->push_back({event->type, value.param_id, value.value});
+    } else if ((event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+                event->type == CLAP_EVENT_PARAM_GESTURE_END) &&
+               event->size >= sizeof(clap_event_param_gesture_t)) {
+        clap_event_param_gesture_t gesture;
+        std::memcpy(&gesture, event, sizeof gesture);
+        lists.outputs->push_back({event->type, gesture.param_id, 0.0});
     }
     return true;
 }
+
+bool registerTimer(const clap_host_t* host, std::uint32_t period, clap_id* id) {
+    auto* instance = static_cast<Instance*>(host->host_data);
+    if (id == nullptr) return false;
+    *id = clap_id(instance->timers.size() + 1000);
+    instance->timers.push_back({*id, period});
+    return true;
+}
+
+bool unregisterTimer(const clap_host_t* host, clap_id id) {
+    auto& timers = static_cast<Instance*>(host->host_data)->timers;
+    const auto found =
+        std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.id == id; });
+    if (found == timers.end()) return false;
+    timers.erase(found);
+    return true;
+}
+
+void resizeHintsChanged(const clap_host_t*) {}
+
+bool requestResize(const clap_host_t* host, std::uint32_t width, std::uint32_t height) {
+    static_cast<Instance*>(host->host_data)->resizeRequests.emplace_back(width, height);
+    return false;
+}
+
+bool requestShowOrHide(const clap_host_t*) {
+    return false;
+}
+
+void guiClosed(const clap_host_t*, bool) {}
 
 struct OutStream {
     std::string text;
@@ -76,8 +128,6 @@ void rescan(const clap_host_t* host, clap_param_rescan_flags flags) {
 }
 
 void clearParameter(const clap_host_t*, clap_id, clap_param_clear_flags) {}
-
-void requestFlush(const clap_host_t*) {}
 
 }  // namespace
 
@@ -127,8 +177,10 @@ clap_event_transport_t transportEvent(const Transport& transport) {
 
 Instance::Instance(double sampleRate, bool activateNow) : outLeft(kMaxBlock), outRight(kMaxBlock) {
     host = {CLAP_VERSION_INIT, this,      "kelo test host", "kelo",   "", "1",
-            hostExtension,     noRequest, noRequest,        noRequest};
-    hostParams = {rescan, clearParameter, requestFlush};
+            hostExtension,     noRequest, countRequest,     noRequest};
+    hostParams = {rescan, clearParameter, countRequest};
+    hostTimers = {registerTimer, unregisterTimer};
+    hostGui = {resizeHintsChanged, requestResize, requestShowOrHide, requestShowOrHide, guiClosed};
     clapPlugin = library().factory()->create_plugin(library().factory(), &host, "io.kelo.kelo-va");
     if (clapPlugin == nullptr || !clapPlugin->init(clapPlugin))
         throw std::runtime_error("the plugin was not made");
@@ -234,7 +286,8 @@ clap_process_status Instance::run(std::uint32_t frames) {
     pending.erase(pending.begin(), due);
 
     const clap_input_events_t in = {&list, listSize, listGet};
-    const clap_output_events_t out = {&reports, pushReport};
+    OutputLists lists = {&reports, &outputs};
+    const clap_output_events_t out = {&lists, pushReport};
     float* channels[2] = {outLeft.data(), outRight.data()};
     clap_audio_buffer_t output = {channels, nullptr, 2, 0, 0};
     clap_process_t process = {};
@@ -247,6 +300,7 @@ clap_process_status Instance::run(std::uint32_t frames) {
     process.out_events = &out;
 
     reports.reserve(reports.size() + 64);
+    outputs.reserve(outputs.size() + 64);
     const std::size_t before = probe::countedAllocations();
     probe::countAllocationsOnThisThread(true);
     const clap_process_status status = clapPlugin->process(clapPlugin, &process);
@@ -257,6 +311,31 @@ clap_process_status Instance::run(std::uint32_t frames) {
     right.insert(right.end(), outRight.begin(), outRight.begin() + frames);
     played += frames;
     return status;
+}
+
+void Instance::flush() {
+    std::vector<std::unique_ptr<std::uint8_t[]>> copies;
+    EventList list;
+    for (const Pending& due : pending) {
+        auto copy = std::make_unique<std::uint8_t[]>(due.bytes.size());
+        std::memcpy(copy.get(), due.bytes.data(), due.bytes.size());
+        list.events.push_back(reinterpret_cast<clap_event_header_t*>(copy.get()));
+        copies.push_back(std::move(copy));
+    }
+    pending.clear();
+    const clap_input_events_t in = {&list, listSize, listGet};
+    OutputLists lists = {&reports, &outputs};
+    const clap_output_events_t out = {&lists, pushReport};
+    params()->flush(clapPlugin, &in, &out);
+}
+
+void Instance::tickTimers() {
+    // A copy: a tick may register or unregister timers.
+    const std::vector<Timer> now = timers;
+    const auto* support = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+    if (support == nullptr) return;
+    for (const Timer& timer : now)
+        support->on_timer(clapPlugin, timer.id);
 }
 
 void Instance::play(std::uint64_t frames, std::uint32_t blockSize) {

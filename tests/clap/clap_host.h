@@ -7,9 +7,11 @@
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/note-ports.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 #include <clap/plugin.h>
 
@@ -57,6 +59,19 @@ struct Report {
     double value;
 };
 
+// A parameter event the plugin pushed on its output list: a value, or a gesture's begin or end.
+struct OutputEvent {
+    std::uint16_t type;  // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN or _GESTURE_END
+    clap_id id;
+    double value;  // for a value
+};
+
+// A timer the plugin registered with the host's timer support.
+struct Timer {
+    clap_id id;
+    std::uint32_t periodMs;
+};
+
 // One plugin instance, activated at the given rate.
 class Instance {
 public:
@@ -80,6 +95,7 @@ public:
     const clap_plugin_state_t* state() const {
         return extension<clap_plugin_state_t>(CLAP_EXT_STATE);
     }
+    const clap_plugin_gui_t* gui() const { return extension<clap_plugin_gui_t>(CLAP_EXT_GUI); }
 
     // Events wait at absolute frames until their block runs. Velocity as CLAP gives it, 0..1.
     void noteOn(std::uint64_t frame, int key, double velocity = 100.0 / 127.0);
@@ -95,6 +111,9 @@ public:
 
     // Runs one block; its output is appended to left and right. Returns process's status.
     clap_process_status run(std::uint32_t frames);
+    // The parameters' flush with the waiting parameter events, as a host does outside process;
+    // what the plugin pushes goes where process's output goes.
+    void flush();
     void play(std::uint64_t frames, std::uint32_t blockSize = 256);
     // Counted allocations inside process so far (tests/allocation_counter.h).
     std::size_t allocationsInProcess() const { return processAllocations; }
@@ -117,7 +136,20 @@ public:
     // The host's params extension: how often the plugin asked for a rescan, and with which flags.
     int rescans = 0;
     std::uint32_t rescanFlags = 0;
+    int flushRequests = 0;  // request_flush and request_process calls
     const clap_host_params_t* hostParamsExtension() const { return &hostParams; }
+    // Every parameter value and gesture the plugin pushed, in order (values also in reports).
+    std::vector<OutputEvent> outputs;
+
+    // The host's timer support, offered while this is true; the plugin's timers, and a tick of
+    // each (clap.timer-support's on_timer), as a host's main loop gives them.
+    bool offerTimers = true;
+    std::vector<Timer> timers;
+    void tickTimers();
+    const clap_host_timer_support_t* hostTimersExtension() const { return &hostTimers; }
+    // The host's gui extension: the sizes the plugin asked for.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    const clap_host_gui_t* hostGuiExtension() const { return &hostGui; }
 
 private:
     struct Pending {
@@ -128,6 +160,8 @@ private:
 
     clap_host_t host;
     clap_host_params_t hostParams;
+    clap_host_timer_support_t hostTimers;
+    clap_host_gui_t hostGui;
     const clap_plugin_t* clapPlugin = nullptr;
     bool active = false;
     std::vector<Pending> pending;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "lv2/ui/editor_state.h"
+#include "editor/editor_state.h"
 #include "panel/panel_view.h"
 
 namespace editor {

@@ -1,5 +1,5 @@
 // Ports and parameter ids, through the port table.
-#include "lv2/ui/editor_state.h"
+#include "editor/editor_state.h"
 
 #include "lv2/port_table.h"
 

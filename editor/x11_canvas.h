@@ -38,6 +38,8 @@ public:
     int width() const { return surfaceWidth; }
     int height() const { return surfaceHeight; }
 
+    // Maps the window or takes it off the screen.
+    void setMapped(bool mapped);
     // Gives the window that size, for a host that tells the size rather than setting it.
     void resizeWindow(int width, int height);
     // Makes the surface the window's size when it changed; true when it did (all must be drawn).

@@ -1,5 +1,5 @@
 // Window, surface and blit of the editor.
-#include "lv2/ui/x11_canvas.h"
+#include "editor/x11_canvas.h"
 
 #include <algorithm>
 
@@ -71,6 +71,16 @@ bool X11Canvas::open(unsigned long parent, int width, int height) {
     // connection at once: the server must have made the window by then.
     XSync(connection, False);
     return softwareRenderer != nullptr;
+}
+
+void X11Canvas::setMapped(bool mapped) {
+    if (windowId == 0) return;
+    if (mapped) {
+        XMapRaised(connection, windowId);
+    } else {
+        XUnmapWindow(connection, windowId);
+    }
+    XFlush(connection);
 }
 
 void X11Canvas::resizeWindow(int width, int height) {

@@ -1,6 +1,6 @@
 // The panel's view filled from what the plugin reported, drawn by the panel's painter. Its glass
 // stands still (tick 0): a frame is drawn only when something shown changed.
-#include "lv2/ui/panel_frame.h"
+#include "editor/panel_frame.h"
 
 #include <cmath>
 

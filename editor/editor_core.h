@@ -1,0 +1,81 @@
+// The plugin's editor as every plugin format shows it: the panel in a child window of the host's,
+// drawn from what its format's shell says the plugin plays, and the pointer's gestures on it turned
+// into knob edits (grab, values, release) that the shell passes on to its host. It reads its
+// window's events and draws only when the shell calls it, on the host's main thread, and draws
+// only when something it shows changed.
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+// Before Xlib's headers, whose macros (None among them) would clash with the panel's names.
+#include "panel/panel_gestures.h"
+
+#include "editor/editor_state.h"
+#include "editor/x11_canvas.h"
+
+namespace editor {
+
+// One step of a knob's turn, by the parameter's id (audio::parameterIndex).
+struct ParameterEdit {
+    enum class Kind { Begin, Change, End };
+    Kind kind = Kind::Change;
+    int parameter = -1;
+    float value = 0.0f;  // 0..1, for a change
+};
+
+class EditorCore {
+public:
+    EditorCore();
+
+    // Makes the window in the host's parent at that size; false when it cannot.
+    bool open(unsigned long parent, int width, int height);
+    unsigned long window() const { return canvas.window(); }
+    // The display connection's file descriptor, for a host that watches it; −1 before open.
+    int connectionFd() const;
+    int width() const { return canvas.width(); }
+    int height() const { return canvas.height(); }
+    // The host destroyed the window: nothing is drawn again.
+    bool closed() const { return windowGone; }
+
+    // What the editor shows, for the shell to fill; changed() after a change draws it.
+    EditorState& state() { return shown; }
+    void changed() { redraw = true; }
+    // A parameter's value as the plugin plays it (clamped into 0..1); the held knob follows the
+    // pointer instead.
+    void showValue(int parameter, float value);
+    int heldParameter() const { return held; }
+
+    // Reads every event waiting on the window's connection; the pointer's knob edits are kept
+    // until taken.
+    void pump();
+    const std::vector<ParameterEdit>& edits() const { return pending; }
+    void clearEdits() { pending.clear(); }
+    // Draws the frame when something shown changed, and puts it on the window when needed.
+    void draw();
+    // Gives the window and its surface that size.
+    void resize(int width, int height);
+    // A host that hides the window and shows it again.
+    void setVisible(bool visible);
+
+private:
+    void handle(const XEvent& event);
+    void point(const panel::PointerEvent& event);
+    void apply(const panel::PanelCommand& command);
+    // EXPORT pressed: the status screen says where a recording is made.
+    void showExportNote();
+    const char* status() const;
+
+    X11Canvas canvas;
+    EditorState shown;
+    panel::PanelGestures gestures;
+    std::vector<ParameterEdit> pending;
+    int held = -1;        // the parameter of the knob under the pointer, −1 for none
+    bool redraw = true;   // the frame must be drawn again
+    bool exposed = true;  // the drawn frame must be put on the window again
+    bool windowGone = false;
+    std::chrono::steady_clock::time_point exportNoteUntil{};
+    bool exportNoteShown = false;
+};
+
+}  // namespace editor

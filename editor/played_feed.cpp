@@ -1,0 +1,42 @@
+// The core's published values and sequencer into the editor's state.
+#include "editor/played_feed.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+
+void showPlayed(const plugin::InstrumentCore& played, const bool (&keep)[audio::kParameterCount],
+                EditorCore& editor) {
+    for (int index = 0; index < audio::kParameterCount; ++index) {
+        if (keep[index]) continue;
+        editor.showValue(audio::parameterIndex(plugin::kParameterPorts[index].parameter),
+                         played.publishedValue(index));
+    }
+    plugin::SequencerShown sequencer;
+    played.readSequencer(sequencer);
+    EditorState& state = editor.state();
+    bool changed = false;
+    auto set = [&changed](auto& field, auto value) {
+        changed |= field != value;
+        field = value;
+    };
+    set(state.running, sequencer.running);
+    // Bounded as the LV2 editor bounds the plugin's reports.
+    set(state.playingStep,
+        sequencer.playingStep >= 0 && sequencer.playingStep < audio::kSequenceStepCount
+            ? int(sequencer.playingStep)
+            : -1);
+    set(state.sequenceLength,
+        int(std::clamp<std::int32_t>(sequencer.length, 1, audio::kSequenceStepCount)));
+    for (int s = 0; s < audio::kSequenceStepCount; ++s) {
+        const std::int32_t note = sequencer.notes[s];
+        set(state.notes[s], note >= 0 && note <= 127 ? note : std::int32_t(-1));
+    }
+    set(state.pattern, int(played.patternMode()));
+    const double rate = played.sampleRate();
+    if (rate >= 1000.0 && rate <= 1e6) set(state.sampleRate, int(std::lround(rate)));
+    if (changed) editor.changed();
+}
+
+}  // namespace editor

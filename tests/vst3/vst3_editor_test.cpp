@@ -1,0 +1,361 @@
+// The VST3 plugin's editor in this suite's VST3 host on a virtual display: the host's frame
+// offers its run loop, whose timer runs the view, and its component handler hears the edits. The
+// view draws the very panel the LV2 editor draws for the same values, and a drag on a knob reaches
+// the host as begin, perform and end edit of that parameter.
+#include <gtest/gtest.h>
+#include <travesty/view.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lv2/port_table.h"
+#include "tests/e2e/harness.h"
+#include "tests/editor/editor_host.h"
+#include "tests/editor/host_window.h"
+#include "tests/vst3/vst3_host.h"
+
+namespace {
+
+using editor_test::differing;
+using editor_test::HostWindow;
+using editor_test::kEditorHeight;
+using editor_test::kEditorWidth;
+using editor_test::xdotool;
+using vst3test::Instance;
+using vst3test::tableOf;
+
+constexpr const char* kLv2EditorBinary = KELO_LV2_BUNDLE "/kelo_va_ui.so";
+constexpr v3_param_id kCutoff = plugin::kFirstParameterPort + 20;
+constexpr v3_param_id kResonance = plugin::kFirstParameterPort + 21;
+constexpr panel::KnobSpot kCutoffKnob = panel::kFilterKnobs[0];
+
+// An object of the host's: its table's address first, as the ABI has it, then its owner.
+template <typename Owner>
+struct HostObject {
+    const void* table;
+    Owner* owner;
+};
+
+template <typename Owner>
+Owner& ownerOf(void* self) {
+    return *static_cast<HostObject<Owner>*>(self)->owner;
+}
+
+// The host's component handler: every edit the controller tells it, in order.
+struct Edit {
+    enum class Kind { Begin, Perform, End };
+    Kind kind;
+    v3_param_id id;
+    double value;
+};
+
+class ComponentHandler {
+public:
+    v3_component_handler** pointer() { return reinterpret_cast<v3_component_handler**>(&object); }
+    std::vector<Edit> edits;
+
+private:
+    struct Table {
+        v3_funknown unknown;
+        v3_component_handler handler;
+    };
+    static v3_result V3_API query(void* self, const v3_tuid iid, void** out) {
+        const bool ours =
+            v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_component_handler_iid);
+        *out = ours ? self : nullptr;
+        return ours ? V3_OK : V3_NO_INTERFACE;
+    }
+    static std::uint32_t V3_API count(void*) { return 1; }
+    static v3_result V3_API begin(void* self, v3_param_id id) {
+        ownerOf<ComponentHandler>(self).edits.push_back({Edit::Kind::Begin, id, 0.0});
+        return V3_OK;
+    }
+    static v3_result V3_API perform(void* self, v3_param_id id, double value) {
+        ownerOf<ComponentHandler>(self).edits.push_back({Edit::Kind::Perform, id, value});
+        return V3_OK;
+    }
+    static v3_result V3_API end(void* self, v3_param_id id) {
+        ownerOf<ComponentHandler>(self).edits.push_back({Edit::Kind::End, id, 0.0});
+        return V3_OK;
+    }
+    static v3_result V3_API restart(void*, std::int32_t) { return V3_OK; }
+    static constexpr Table kTable = {{query, count, count}, {begin, perform, end, restart}};
+
+    HostObject<ComponentHandler> object = {&kTable, this};
+};
+
+// The host's plug frame, which on Linux is also its run loop (when offered): the timers the view
+// registers, ticked as a host's main loop does; the references the view holds are counted.
+class PlugFrame {
+public:
+    explicit PlugFrame(bool offerRunLoop) : offerRunLoop(offerRunLoop) {}
+    v3_plugin_frame** pointer() { return reinterpret_cast<v3_plugin_frame**>(&frame); }
+    void tick() {
+        const std::vector<v3_timer_handler**> now = timers;
+        for (v3_timer_handler** timer : now)
+            tableOf<v3_timer_handler_cpp>(timer).timer.on_timer(timer);
+    }
+
+    std::vector<v3_timer_handler**> timers;
+    std::vector<std::uint64_t> periods;
+    int references = 0;
+
+private:
+    static v3_result V3_API query(void* self, const v3_tuid iid, void** out) {
+        PlugFrame& host = ownerOf<PlugFrame>(self);
+        *out = nullptr;
+        if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_frame_iid)) {
+            *out = &host.frame;
+        } else if (v3_tuid_match(iid, v3_run_loop_iid) && host.offerRunLoop) {
+            *out = &host.loop;
+        }
+        if (*out == nullptr) return V3_NO_INTERFACE;
+        ++host.references;
+        return V3_OK;
+    }
+    static std::uint32_t V3_API ref(void* self) {
+        return std::uint32_t(++ownerOf<PlugFrame>(self).references);
+    }
+    static std::uint32_t V3_API unref(void* self) {
+        return std::uint32_t(--ownerOf<PlugFrame>(self).references);
+    }
+    static v3_result V3_API resizeView(void*, v3_plugin_view**, v3_view_rect*) { return V3_OK; }
+    static v3_result V3_API registerHandler(void*, v3_event_handler**, int) { return V3_OK; }
+    static v3_result V3_API unregisterHandler(void*, v3_event_handler**) { return V3_OK; }
+    static v3_result V3_API registerTimer(void* self, v3_timer_handler** timer, std::uint64_t ms) {
+        PlugFrame& host = ownerOf<PlugFrame>(self);
+        host.timers.push_back(timer);
+        host.periods.push_back(ms);
+        return V3_OK;
+    }
+    static v3_result V3_API unregisterTimer(void* self, v3_timer_handler** timer) {
+        PlugFrame& host = ownerOf<PlugFrame>(self);
+        for (std::size_t i = 0; i < host.timers.size(); ++i) {
+            if (host.timers[i] != timer) continue;
+            host.timers.erase(host.timers.begin() + std::ptrdiff_t(i));
+            host.periods.erase(host.periods.begin() + std::ptrdiff_t(i));
+            return V3_OK;
+        }
+        return V3_INVALID_ARG;
+    }
+    static constexpr v3_plugin_frame_cpp kFrameTable = {{query, ref, unref}, {resizeView}};
+    static constexpr v3_run_loop_cpp kLoopTable = {
+        {query, ref, unref}, {registerHandler, unregisterHandler, registerTimer, unregisterTimer}};
+
+    bool offerRunLoop;
+    HostObject<PlugFrame> frame = {&kFrameTable, this};
+    HostObject<PlugFrame> loop = {&kLoopTable, this};
+};
+
+const v3_plugin_view_cpp& viewTable(v3_plugin_view** view) {
+    return tableOf<v3_plugin_view_cpp>(view);
+}
+
+class Vst3EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ready());
+        window = std::make_unique<HostWindow>(display.name());
+        ASSERT_TRUE(window->ready());
+        plugin = std::make_unique<Instance>(48000.0);
+        const v3_edit_controller_cpp& controller = plugin->controllerTable();
+        ASSERT_EQ(controller.ctrl.set_component_handler(plugin->controller(), handler.pointer()),
+                  V3_OK);
+        view = controller.ctrl.create_view(plugin->controller(), "editor");
+        ASSERT_NE(view, nullptr);
+        const v3_plugin_view& calls = viewTable(view).view;
+        ASSERT_EQ(calls.is_platform_type_supported(view, V3_VIEW_PLATFORM_TYPE_X11), V3_TRUE);
+        ASSERT_EQ(calls.set_frame(view, frame.pointer()), V3_OK);
+        v3_view_rect rect = {};
+        ASSERT_EQ(calls.get_size(view, &rect), V3_OK);
+        EXPECT_EQ(rect.right - rect.left, kEditorWidth);
+        EXPECT_EQ(rect.bottom - rect.top, kEditorHeight);
+        ASSERT_EQ(calls.attached(view, reinterpret_cast<void*>(window->window()),
+                                 V3_VIEW_PLATFORM_TYPE_X11),
+                  V3_OK);
+        ASSERT_EQ(frame.timers.size(), 1u);
+        EXPECT_GE(frame.periods[0], 10u);
+        EXPECT_LE(frame.periods[0], 50u);
+        ASSERT_NE(window->child(), 0u);
+    }
+    void TearDown() override {
+        if (view != nullptr) {
+            const v3_plugin_view_cpp& table = viewTable(view);
+            table.view.removed(view);
+            EXPECT_TRUE(frame.timers.empty()) << "a timer outlived the view";
+            table.view.set_frame(view, nullptr);
+            table.unref(view);
+        }
+        EXPECT_EQ(frame.references, 0) << "the view kept the host's frame";
+        plugin.reset();
+    }
+
+    bool tickUntil(const std::function<bool()>& condition) {
+        return e2e::eventually(
+            [&] {
+                frame.tick();
+                return condition();
+            },
+            5.0);
+    }
+    std::vector<std::uint32_t> settledKnob(const panel::KnobSpot& knob) {
+        std::vector<std::uint32_t> last;
+        tickUntil([&] {
+            const std::vector<std::uint32_t> now = window->knobPixels(knob);
+            const bool same = !now.empty() && now == last;
+            last = now;
+            return same;
+        });
+        return last;
+    }
+
+    e2e::VirtualDisplay display{editor_test::kSideBySideWidth, editor_test::kSideBySideHeight};
+    ComponentHandler handler;  // outlives the instance, which holds it
+    PlugFrame frame{true};
+    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<Instance> plugin;
+    v3_plugin_view** view = nullptr;
+};
+
+// The values the host plays, sent to the processor as parameter points and to the LV2 editor
+// through its control ports: the two windows show the same pixels, and not the default panel.
+TEST_F(Vst3EditorTest, DrawsThePanelTheLv2EditorDrawsForTheSameValues) {
+    std::vector<std::uint32_t> defaults;
+    ASSERT_TRUE(tickUntil([&] {
+        std::vector<std::uint32_t> now;
+        const bool same = window->capture(now) && !now.empty() && now == defaults;
+        defaults = now;
+        return same;
+    }));
+    editor_test::EditorHost lv2(kLv2EditorBinary, display.name());
+    ASSERT_TRUE(lv2.ready()) << lv2.error();
+    const std::pair<v3_param_id, float> values[] = {
+        {kCutoff, 0.8f}, {kResonance, 0.3f}, {plugin::kFirstParameterPort + 2, 0.1f}};
+    for (const auto& [id, value] : values) {
+        plugin->parameter(0, id, value);  // the knobs' parameters run 0..1: normalised is plain
+        lv2.setControl(id, value);        // a VST3 parameter's id is its LV2 port
+    }
+    plugin->run(256);
+
+    std::vector<std::uint32_t> vst3Pixels;
+    std::vector<std::uint32_t> lv2Pixels;
+    const bool same = tickUntil([&] {
+        lv2.idle();
+        int width = 0;
+        int height = 0;
+        return window->capture(vst3Pixels) && lv2.capture(lv2Pixels, width, height) &&
+               differing(vst3Pixels, lv2Pixels) == 0 && differing(vst3Pixels, defaults) > 0;
+    });
+    EXPECT_TRUE(same) << differing(vst3Pixels, lv2Pixels)
+                      << " pixels differ from the LV2 editor's, " << differing(vst3Pixels, defaults)
+                      << " from the default panel";
+}
+
+// A drag upwards on the cutoff knob: the host hears begin, rising performed values and end, all
+// of the cutoff; the controller holds the last; once the host plays it, the knob stays there.
+TEST_F(Vst3EditorTest, DraggingTheCutoffKnobUpTellsTheHostItsEdits) {
+    plugin->parameter(0, kCutoff, 0.25);
+    plugin->run(256);
+    const std::vector<std::uint32_t> before = settledKnob(kCutoffKnob);
+    ASSERT_FALSE(before.empty());
+    handler.edits.clear();
+
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window->rootPosition(kCutoffKnob.x, kCutoffKnob.y, x, y));
+    const int travel = 60;  // window pixels
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    for (int up = 15; up <= travel; up += 15) {
+        ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y - up)}));
+        frame.tick();
+    }
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(tickUntil([&] {
+        return !handler.edits.empty() && handler.edits.back().kind == Edit::Kind::End;
+    })) << handler.edits.size()
+        << " edits";
+
+    const std::vector<Edit>& edits = handler.edits;
+    ASSERT_GE(edits.size(), 3u);
+    EXPECT_EQ(edits.front().kind, Edit::Kind::Begin);
+    EXPECT_EQ(edits.front().id, kCutoff);
+    EXPECT_EQ(edits.back().id, kCutoff);
+    double previous = 0.25;
+    for (std::size_t i = 1; i + 1 < edits.size(); ++i) {
+        EXPECT_EQ(edits[i].kind, Edit::Kind::Perform);
+        EXPECT_EQ(edits[i].id, kCutoff);
+        EXPECT_GT(edits[i].value, previous);
+        previous = edits[i].value;
+    }
+    // The cutoff knob turns from end to end over 260 pixels of the panel.
+    const double scale = kEditorWidth / 1536.0;
+    EXPECT_NEAR(previous, 0.25 + travel / scale / 260.0, 0.02);
+    EXPECT_NEAR(plugin->value("Filter Cutoff"), previous, 1e-6);
+
+    // The host hands the edits to the processor in its next block.
+    plugin->parameter(0, kCutoff, previous);
+    plugin->run(256);
+    EXPECT_TRUE(tickUntil([&] { return differing(before, window->knobPixels(kCutoffKnob)) > 20; }));
+    EXPECT_EQ(plugin->allocationsInProcess(), 0u);
+}
+
+// The view's size: the panel's shape kept in check_size_constraint, and on_size.
+TEST_F(Vst3EditorTest, KeepsThePanelsShapeWhenTheHostResizesIt) {
+    const v3_plugin_view& calls = viewTable(view).view;
+    EXPECT_EQ(calls.can_resize(view), V3_TRUE);
+    v3_view_rect rect = {0, 0, 1000, 1000};
+    ASSERT_EQ(calls.check_size_constraint(view, &rect), V3_OK);
+    EXPECT_EQ(rect.right, 1000);
+    EXPECT_EQ(rect.bottom, 563);
+    rect = {0, 0, 10, 10};
+    ASSERT_EQ(calls.check_size_constraint(view, &rect), V3_OK);
+    EXPECT_EQ(rect.right, 384);
+    EXPECT_EQ(rect.bottom, 216);
+    rect = {0, 0, 768, 432};
+    ASSERT_EQ(calls.on_size(view, &rect), V3_OK);
+    rect = {};
+    ASSERT_EQ(calls.get_size(view, &rect), V3_OK);
+    EXPECT_EQ(rect.right, 768);
+    EXPECT_EQ(rect.bottom, 432);
+    EXPECT_TRUE(tickUntil([&] {
+        int w = 0;
+        int h = 0;
+        return window->childSize(w, h) && w == 768 && h == 432;
+    }));
+}
+
+// Without the host's run loop nothing would run the view: attached refuses; so it does for
+// another platform, and the controller makes no view of another name.
+TEST(Vst3EditorRefusals, NoRunLoopNoOtherPlatformNoOtherView) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    HostWindow window(display.name());
+    ASSERT_TRUE(window.ready());
+    PlugFrame frame(false);
+    {
+        Instance plugin(48000.0);
+        const v3_edit_controller_cpp& controller = plugin.controllerTable();
+        EXPECT_EQ(controller.ctrl.create_view(plugin.controller(), "settings"), nullptr);
+        EXPECT_EQ(controller.ctrl.create_view(plugin.controller(), nullptr), nullptr);
+        v3_plugin_view** view = controller.ctrl.create_view(plugin.controller(), "editor");
+        ASSERT_NE(view, nullptr);
+        const v3_plugin_view_cpp& table = viewTable(view);
+        EXPECT_EQ(table.view.is_platform_type_supported(view, V3_VIEW_PLATFORM_TYPE_HWND),
+                  V3_FALSE);
+        void* parent = reinterpret_cast<void*>(window.window());
+        EXPECT_NE(table.view.attached(view, parent, V3_VIEW_PLATFORM_TYPE_X11), V3_OK);
+        ASSERT_EQ(table.view.set_frame(view, frame.pointer()), V3_OK);
+        EXPECT_NE(table.view.attached(view, parent, V3_VIEW_PLATFORM_TYPE_X11), V3_OK);
+        EXPECT_NE(table.view.attached(view, parent, V3_VIEW_PLATFORM_TYPE_HWND), V3_OK);
+        EXPECT_EQ(window.child(), 0u);
+        // The view keeps the instance alive until the host lets the view go.
+        table.unref(view);
+    }
+    EXPECT_EQ(frame.references, 0);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The view's interface tables, its window and its ticks.
+#include "vst3/vst3_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "editor/played_feed.h"
+#include "lv2/port_table.h"
+#include "vst3/vst3_calls.h"
+
+namespace plugin {
+
+namespace {
+
+constexpr auto kKeepTime = std::chrono::milliseconds(500);
+
+Vst3View& self(void* face) {
+    return *static_cast<Vst3View::Face*>(face)->owner;
+}
+
+v3_result V3_API queryInterface(void* face, const v3_tuid iid, void** object) {
+    if (object == nullptr) return V3_INVALID_ARG;
+    *object = nullptr;
+    return iid != nullptr ? self(face).query(iid, object) : V3_NO_INTERFACE;
+}
+
+std::uint32_t V3_API ref(void* face) {
+    return self(face).ref();
+}
+
+std::uint32_t V3_API unref(void* face) {
+    return self(face).unref();
+}
+
+bool isX11(const char* platformType) {
+    return platformType != nullptr && std::strcmp(platformType, V3_VIEW_PLATFORM_TYPE_X11) == 0;
+}
+
+v3_result V3_API platformTypeSupported(void*, const char* platformType) {
+    return isX11(platformType) ? V3_TRUE : V3_FALSE;
+}
+
+v3_result V3_API attached(void* face, void* parent, const char* platformType) {
+    return self(face).attached(parent, platformType);
+}
+
+v3_result V3_API removed(void* face) {
+    return self(face).removed();
+}
+
+// The panel takes no wheel or keys in a host: the host keeps its own shortcuts.
+v3_result V3_API onWheel(void*, float) {
+    return V3_FALSE;
+}
+
+v3_result V3_API onKey(void*, std::int16_t, std::int16_t, std::int16_t) {
+    return V3_FALSE;
+}
+
+v3_result V3_API getSize(void* face, v3_view_rect* rect) {
+    if (rect == nullptr) return V3_INVALID_ARG;
+    self(face).size(*rect);
+    return V3_OK;
+}
+
+v3_result V3_API onSize(void* face, v3_view_rect* rect) {
+    return rect != nullptr ? self(face).resize(*rect) : V3_INVALID_ARG;
+}
+
+v3_result V3_API onFocus(void*, v3_bool) {
+    return V3_OK;
+}
+
+v3_result V3_API setFrame(void* face, v3_plugin_frame** frame) {
+    return self(face).setFrame(frame);
+}
+
+v3_result V3_API canResize(void*) {
+    return V3_TRUE;
+}
+
+v3_result V3_API checkSizeConstraint(void*, v3_view_rect* rect) {
+    if (rect == nullptr) return V3_INVALID_ARG;
+    Vst3View::constrain(*rect);
+    return V3_OK;
+}
+
+void V3_API onTimer(void* face) {
+    self(face).tick();
+}
+
+const v3_plugin_view_cpp kViewTable = {
+    {queryInterface, ref, unref},
+    {platformTypeSupported, attached, removed, onWheel, onKey, onKey, getSize, onSize, onFocus,
+     setFrame, canResize, checkSizeConstraint},
+};
+
+const v3_timer_handler_cpp kTimerTable = {
+    {queryInterface, ref, unref},
+    {onTimer},
+};
+
+}  // namespace
+
+v3_plugin_view** Vst3View::make(Vst3Instrument& instrument, const char* name) {
+    if (name == nullptr || std::strcmp(name, "editor") != 0) return nullptr;
+    Vst3View* made = new (std::nothrow) Vst3View(instrument);
+    return made != nullptr ? reinterpret_cast<v3_plugin_view**>(&made->view) : nullptr;
+}
+
+void Vst3View::constrain(v3_view_rect& rect) {
+    const double width = std::max(0, rect.right - rect.left);
+    const double height = std::max(0, rect.bottom - rect.top);
+    const double scale =
+        std::max(std::min(width / editor::kLogicalWidth, height / editor::kLogicalHeight),
+                 double(editor::kMinimumWidth) / editor::kLogicalWidth);
+    rect.right = rect.left + std::int32_t(std::lround(editor::kLogicalWidth * scale));
+    rect.bottom = rect.top + std::int32_t(std::lround(editor::kLogicalHeight * scale));
+}
+
+Vst3View::Vst3View(Vst3Instrument& instrument)
+    : view{&kViewTable, this}, timer{&kTimerTable, this}, instrument(instrument) {
+    instrument.ref();
+}
+
+Vst3View::~Vst3View() {
+    removed();
+    setFrame(nullptr);
+    instrument.unref();
+}
+
+v3_result Vst3View::query(const v3_tuid iid, void** object) {
+    Face* face = nullptr;
+    if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_view_iid)) {
+        face = &view;
+    } else if (v3_tuid_match(iid, v3_timer_handler_iid)) {
+        face = &timer;
+    }
+    *object = face;
+    if (face == nullptr) return V3_NO_INTERFACE;
+    ref();
+    return V3_OK;
+}
+
+std::uint32_t Vst3View::ref() {
+    return references.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint32_t Vst3View::unref() {
+    const std::uint32_t left = references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+}
+
+// Refused without the host's run loop: nothing would read the window's events or draw.
+v3_result Vst3View::attached(void* parent, const char* platformType) {
+    if (!isX11(platformType) || parent == nullptr || core != nullptr) return V3_FALSE;
+    if (runLoop == nullptr) return V3_FALSE;
+    const v3_run_loop* loop = methodsOf(runLoop);
+    if (loop->register_timer == nullptr || loop->unregister_timer == nullptr) return V3_FALSE;
+    core.reset(new (std::nothrow) editor::EditorCore());
+    if (core == nullptr) return V3_NOMEM;
+    if (!core->open(reinterpret_cast<unsigned long>(parent), width, height)) {
+        core.reset();
+        return V3_FALSE;
+    }
+    if (loop->register_timer(runLoop, reinterpret_cast<v3_timer_handler**>(&timer),
+                             kTickMilliseconds) != V3_OK) {
+        core.reset();
+        return V3_FALSE;
+    }
+    timerRegistered = true;
+    followCore();
+    core->draw();
+    return V3_OK;
+}
+
+v3_result Vst3View::removed() {
+    if (timerRegistered && runLoop != nullptr)
+        methodsOf(runLoop)->unregister_timer(runLoop, reinterpret_cast<v3_timer_handler**>(&timer));
+    timerRegistered = false;
+    core.reset();
+    return V3_OK;
+}
+
+void Vst3View::size(v3_view_rect& rect) const {
+    rect = {0, 0, width, height};
+}
+
+v3_result Vst3View::resize(const v3_view_rect& rect) {
+    const std::int32_t w = rect.right - rect.left;
+    const std::int32_t h = rect.bottom - rect.top;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return V3_INVALID_ARG;
+    width = w;
+    height = h;
+    if (core != nullptr) core->resize(w, h);
+    return V3_OK;
+}
+
+v3_result Vst3View::setFrame(v3_plugin_frame** given) {
+    if (given != nullptr) {
+        const v3_funknown* unknown = unknownOf(given);
+        if (unknown == nullptr || unknown->ref == nullptr || unknown->unref == nullptr ||
+            unknown->query_interface == nullptr)
+            return V3_INVALID_ARG;
+        unknown->ref(given);
+    }
+    releaseRunLoop();
+    if (frame != nullptr) unknownOf(frame)->unref(frame);
+    frame = given;
+    // On Linux the host's frame is also its run loop.
+    void* loop = nullptr;
+    if (frame != nullptr &&
+        unknownOf(frame)->query_interface(frame, v3_run_loop_iid, &loop) == V3_OK &&
+        loop != nullptr) {
+        runLoop = static_cast<v3_run_loop**>(loop);
+        if (unknownOf(runLoop)->unref == nullptr) runLoop = nullptr;
+    }
+    return V3_OK;
+}
+
+void Vst3View::releaseRunLoop() {
+    if (timerRegistered) removed();
+    if (runLoop != nullptr) unknownOf(runLoop)->unref(runLoop);
+    runLoop = nullptr;
+}
+
+void Vst3View::tick() {
+    if (core == nullptr || core->closed()) return;
+    core->pump();
+    sendEdits();
+    followCore();
+    core->draw();
+}
+
+void Vst3View::sendEdits() {
+    for (const editor::ParameterEdit& edit : core->edits()) {
+        const std::int64_t port = editor::portOfParameter(edit.parameter);
+        if (port < 0) continue;
+        const auto id = v3_param_id(port);
+        switch (edit.kind) {
+            case editor::ParameterEdit::Kind::Begin:
+                instrument.beginEdit(id);
+                break;
+            case editor::ParameterEdit::Kind::Change:
+                instrument.performEdit(id, edit.value);
+                sent[edit.parameter] = edit.value;
+                break;
+            case editor::ParameterEdit::Kind::End:
+                instrument.endEdit(id);
+                keepUntil[edit.parameter] = std::chrono::steady_clock::now() + kKeepTime;
+                break;
+        }
+    }
+    core->clearEdits();
+}
+
+// What the core plays. A knob let go keeps the editor's value until the core plays it, or for a
+// short while.
+void Vst3View::followCore() {
+    const InstrumentCore& played = instrument.instrumentCore();
+    const auto now = std::chrono::steady_clock::now();
+    bool keep[audio::kParameterCount];
+    for (int index = 0; index < audio::kParameterCount; ++index) {
+        const int parameter = audio::parameterIndex(kParameterPorts[index].parameter);
+        keep[index] = now < keepUntil[parameter] && played.publishedValue(index) != sent[parameter];
+        if (!keep[index]) keepUntil[parameter] = {};
+    }
+    editor::showPlayed(played, keep, *core);
+}
+
+}  // namespace plugin
