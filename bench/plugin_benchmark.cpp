@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "audio/virtual_analog_synth.h"
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 

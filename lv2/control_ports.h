@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "audio/virtual_analog_synth.h"
-#include "lv2/controller_touches.h"
-#include "lv2/port_table.h"
+#include "plugin/controller_touches.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 

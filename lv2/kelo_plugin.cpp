@@ -10,10 +10,10 @@
 #include <lv2/midi/midi.h>
 
 #include "lv2/atom_reader.h"
-#include "lv2/midi_input.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
-#include "lv2/port_table.h"
+#include "plugin/midi_input.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 

@@ -15,10 +15,10 @@
 #include "audio/virtual_analog_synth.h"
 #include "formats/patch_file.h"
 #include "lv2/control_ports.h"
-#include "lv2/controller_touches.h"
 #include "lv2/host_transport.h"
 #include "lv2/parameter_report.h"
-#include "lv2/parameter_snapshot.h"
+#include "plugin/controller_touches.h"
+#include "plugin/parameter_snapshot.h"
 
 namespace plugin {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "lv2/midi_input.h"
-#include "lv2/saved_performance.h"
+#include "plugin/midi_input.h"
+#include "plugin/saved_performance.h"
 
 namespace plugin {
 

@@ -14,9 +14,9 @@
 #include "audio/transport_follower.h"
 #include "audio/virtual_analog_synth.h"
 #include "formats/patch_file.h"
-#include "lv2/controller_touches.h"
-#include "lv2/parameter_snapshot.h"
-#include "lv2/port_table.h"
+#include "plugin/controller_touches.h"
+#include "plugin/parameter_snapshot.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 

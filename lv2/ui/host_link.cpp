@@ -5,8 +5,8 @@
 
 #include <lv2/atom/forge.h>
 
-#include "lv2/port_table.h"
 #include "lv2/ui/editor_state.h"
+#include "plugin/port_table.h"
 
 namespace editor {
 
