@@ -36,14 +36,16 @@ bool InstrumentCore::supportsRate(double sampleRate) {
            sampleRate <= kHighestRate;
 }
 
-InstrumentCore::InstrumentCore()
-    : synth(std::make_unique<audio::VirtualAnalogSynth>(static_cast<int>(kProvisionalRate))),
+InstrumentCore::InstrumentCore() : InstrumentCore(kProvisionalRate) {}
+
+InstrumentCore::InstrumentCore(double sampleRate)
+    : synth(std::make_unique<audio::VirtualAnalogSynth>(static_cast<int>(std::lround(sampleRate)))),
       performance(std::make_unique<formats::PatchContents>()),
       staged(std::make_unique<formats::PatchContents>()),
       ownTempo(synth->tempo),
-      rate(kProvisionalRate),
-      touches(kProvisionalRate),
-      transport(kProvisionalRate) {
+      rate(sampleRate),
+      touches(sampleRate),
+      transport(sampleRate) {
     formats::capturePatch(*synth, kNewPerformanceName, *performance);
     snapshot.publish(*synth);
 }
@@ -152,6 +154,18 @@ std::uint32_t InstrumentCore::steerSequencer(std::uint32_t wanted) {
 
 float InstrumentCore::ownValue(int index) const {
     return validIndex(index) ? synth->ownParameterValue(parameterOf(index)) : 0.0f;
+}
+
+float InstrumentCore::playingValue(int index) const {
+    return validIndex(index) ? synth->parameterValue(parameterOf(index)) : 0.0f;
+}
+
+void InstrumentCore::readSequencer(SequencerPlay& play) const {
+    play.running = synth->running;
+    play.step = synth->currentStep;
+    play.length = synth->sequenceLength;
+    for (int s = 0; s < audio::kSequenceStepCount; ++s)
+        play.notes[s] = synth->sequenceStep(s).note;
 }
 
 float InstrumentCore::publishedValue(int index) const {

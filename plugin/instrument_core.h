@@ -28,6 +28,8 @@ public:
     // A new performance on an engine at a provisional rate, so that parameters and state can be
     // read and loaded before the host names its rate.
     InstrumentCore();
+    // A new performance on an engine at the rate the host named first; supportsRate must hold.
+    explicit InstrumentCore(double sampleRate);
 
     // Main thread, nothing rendering. Makes the engine for this rate when it differs from the
     // present one, carrying the performance and its parameters over, then starts the sound afresh.
@@ -61,6 +63,17 @@ public:
     // The same as the last block published it; any thread.
     float publishedValue(int index) const;
     double sampleRate() const { return rate; }
+    // What plays, for a format's report to its host or editor; real-time, on the thread that
+    // renders. Entry `index` of kParameterPorts as it sounds, locks and motion included.
+    float playingValue(int index) const;
+    // The sequencer as it plays.
+    struct SequencerPlay {
+        bool running;
+        std::int32_t step;  // -1 before the first
+        std::int32_t length;
+        std::int32_t notes[audio::kSequenceStepCount];  // -1 for a rest
+    };
+    void readSequencer(SequencerPlay& play) const;
     PatternMode patternMode() const { return pattern.load(std::memory_order_relaxed); }
     bool sequencerRunOn() const { return sequencerRun.load(std::memory_order_relaxed); }
 
