@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/factory_bank.h"
+#include "app/va_app.h"
 #include "cli/command_line.h"
 #include "cli/performance_render.h"
-#include "ui/factory_bank.h"
-#include "ui/va_app.h"
 
 namespace {
 
@@ -39,13 +39,13 @@ std::string slotList(const std::vector<int>& slots) {
 }
 
 int restoreFactory() {
-    const std::filesystem::path bank = ui::findFactoryBank();
+    const std::filesystem::path bank = app::findFactoryBank();
     if (bank.empty()) {
         std::cerr << "kelo-va: the factory performances were not found\n";
         return cli::kExitFailure;
     }
-    const std::filesystem::path folder = ui::userDirectory("Patches");
-    const ui::FactoryFill fill = ui::fillEmptySlots(bank, folder);
+    const std::filesystem::path folder = app::userDirectory("Patches");
+    const app::FactoryFill fill = app::fillEmptySlots(bank, folder);
     if (fill.folderFailed) {
         std::cerr << "kelo-va: cannot make the patch folder " << folder << '\n';
         return cli::kExitFailure;
@@ -66,28 +66,28 @@ int restoreFactory() {
     return cli::kExitOk;
 }
 
-ui::AudioChoice audioChoice(const cli::CommandLine& line) {
-    ui::AudioChoice choice;
+app::AudioChoice audioChoice(const cli::CommandLine& line) {
+    app::AudioChoice choice;
     switch (line.audio) {
         case cli::AudioOutput::Auto:
-            choice.backend = ui::AudioBackend::Auto;
+            choice.backend = app::AudioBackend::Auto;
             break;
         case cli::AudioOutput::Jack:
-            choice.backend = ui::AudioBackend::Jack;
+            choice.backend = app::AudioBackend::Jack;
             break;
         case cli::AudioOutput::Sdl:
-            choice.backend = ui::AudioBackend::Sdl;
+            choice.backend = app::AudioBackend::Sdl;
             break;
     }
     choice.connect = line.connectAudio;
     return choice;
 }
 
-int play(const ui::AudioChoice& choice) {
+int play(const app::AudioChoice& choice) {
     // The application embeds the engine and its motion lanes: too large for the stack. It lives
     // outside the guard below, so its destructor (which saves a held recording and the session)
     // always runs.
-    auto app = std::make_unique<ui::VaApp>();
+    auto app = std::make_unique<app::VaApp>();
     try {
         if (!app->initialize(choice)) return 1;
         return app->run();

@@ -7,11 +7,11 @@
 //
 // Run: build/release/bench/audio_blocks [repetitions]. With jackd installed, F1 is measured against
 // a JACK server on its dummy driver that this program starts and stops.
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/va_app.h"
 #include "formats/patch_file.h"
-#include "ui/va_app.h"
 
 extern char** environ;
 
@@ -44,7 +44,7 @@ double milliseconds(Clock::duration d) {
 // The longest block of a thread that renders a device buffer as the callback does, and asks again.
 class AudioStandIn {
 public:
-    explicit AudioStandIn(ui::VaApp& app) : app(app), thread([this] { loop(); }) {
+    explicit AudioStandIn(app::VaApp& app) : app(app), thread([this] { loop(); }) {
         // As a device's audio thread does, it runs before everything else, so a busy machine
         // cannot hide a hold by leaving it unscheduled; it keeps asking for the lock meanwhile.
         sched_param priority{};
@@ -69,7 +69,7 @@ private:
             std::this_thread::yield();
         }
     }
-    ui::VaApp& app;
+    app::VaApp& app;
     std::atomic<bool> stop{false};
     bool realTime = false;
     std::atomic<Clock::duration> longest{Clock::duration::zero()};
@@ -78,7 +78,7 @@ private:
 
 // Runs a handler as the main loop does: under the lock, with the hold handed to the handler.
 template <typename Handler>
-Clock::duration asTheMainLoop(ui::VaApp& app, Handler handler) {
+Clock::duration asTheMainLoop(app::VaApp& app, Handler handler) {
     const auto start = Clock::now();
     std::unique_lock<std::mutex> lock(app.appMutex);
     app.appLock = &lock;
@@ -106,7 +106,7 @@ void fillLargestPerformance(audio::VirtualAnalogSynth& synth) {
 pid_t startJack(const std::string& name) {
     if (std::system("command -v jackd >/dev/null 2>&1") != 0) return -1;
     std::vector<std::string> arguments = {"jackd", "--no-realtime", "-n", name, "-d", "dummy",
-                                          "-r", "48000", "-p", "256"};
+                                          "-r",    "48000",         "-p", "256"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -136,8 +136,7 @@ double median(std::vector<double> values) {
 
 void report(const char* what, const Figures& figures) {
     std::printf("%-36s longest block: median %7.3f ms, max %7.3f ms   operation: median %8.3f ms\n",
-                what,
-                median(figures.blocks),
+                what, median(figures.blocks),
                 *std::max_element(figures.blocks.begin(), figures.blocks.end()),
                 median(figures.operations));
 }
@@ -154,7 +153,7 @@ int main(int argc, char** argv) {
     ::setenv("JACK_DEFAULT_SERVER", jackName.c_str(), 1);
     const pid_t jack = startJack(jackName);
 
-    auto app = std::make_unique<ui::VaApp>();
+    auto app = std::make_unique<app::VaApp>();
     fillLargestPerformance(app->synth);
     app->patchName = "LARGEST";
     {
@@ -179,7 +178,7 @@ int main(int argc, char** argv) {
             figures.operations.push_back(milliseconds(whole));
         }
     };
-    using Action = ui::VaApp::PendingAction;
+    using Action = app::VaApp::PendingAction;
     measure(load, [&] {
         app->armPatchAction(Action::Load);
         app->armPatchAction(Action::Load);

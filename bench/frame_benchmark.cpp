@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ui/va_app.h"
+#include "app/va_app.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ class OffscreenPanel {
 public:
     OffscreenPanel() {
         SDL_GetTicks();  // start the clock: a tick of 0 means "none" to several time-outs
-        surface = SDL_CreateRGBSurfaceWithFormat(0, ui::kCanvasWidth, ui::kCanvasHeight, 32,
+        surface = SDL_CreateRGBSurfaceWithFormat(0, app::kCanvasWidth, app::kCanvasHeight, 32,
                                                  SDL_PIXELFORMAT_RGB888);
-        app = std::make_unique<ui::VaApp>();
+        app = std::make_unique<app::VaApp>();
         app->renderer = SDL_CreateSoftwareRenderer(surface);
         SDL_SetRenderDrawBlendMode(app->renderer, SDL_BLENDMODE_BLEND);
         app->panelCache.offscreenFormat = surface->format->format;
@@ -33,10 +33,10 @@ public:
         SDL_FreeSurface(surface);
     }
     SDL_Surface* surface = nullptr;
-    std::unique_ptr<ui::VaApp> app;
+    std::unique_ptr<app::VaApp> app;
 };
 
-void makeBusy(ui::VaApp& app) {
+void makeBusy(app::VaApp& app) {
     audio::VirtualAnalogSynth& synth = app.synth;
     synth.setSequenceLength(64);
     for (int step = 0; step < 64; ++step) {
@@ -51,12 +51,12 @@ void makeBusy(ui::VaApp& app) {
     synth.setSequencerRecording(true);
     std::vector<float> audio(2 * 12000);
     synth.render(audio.data(), 12000);  // a few steps in
-    app.beginDrag(ui::VaApp::Section::Filter, 0, 0, 300, 0.62f);
+    app.beginDrag(app::VaApp::Section::Filter, 0, 0, 300, 0.62f);
     app.readoutUntil = SDL_GetTicks() + 3600000;  // shown for the whole run
     app.postStatus("SEQUENCE + MOTION CLEARED", 3600000);
 }
 
-void renderFrames(benchmark::State& state, ui::VaApp& app) {
+void renderFrames(benchmark::State& state, app::VaApp& app) {
     // The panel cache is drawn once, at start-up, not in every frame.
     {
         const std::lock_guard<std::mutex> lock(app.appMutex);

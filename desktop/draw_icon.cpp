@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ui/program_icon.h"
+#include "app/program_icon.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kelo-va-icon: bad size '%s'\n", argv[index]);
             return 2;
         }
-        SDL_Surface* surface = ui::createProgramIconSurface(size);
+        SDL_Surface* surface = app::createProgramIconSurface(size);
         if (surface == nullptr) return 1;
         const std::filesystem::path target = folder / std::to_string(size) / kIconName;
         std::error_code error;

@@ -41,9 +41,6 @@ public:
     std::uint64_t droppedCommands() const { return dropped; }
 
 private:
-    void apply(const EngineCommand& command);
-    void recordTurn(audio::VaParameter parameter, float value, int selectedStep);
-
     audio::VirtualAnalogSynth& synth;
     rt::SpscRing<EngineCommand> commands;
     rt::SpscRing<const formats::PatchContents*> returned;

@@ -26,6 +26,9 @@ test_packages=(
     # The LV2 plugin: the standard's vocabularies (lv2_validate), sord_validate behind it, lilv
     # for the test host and lv2ls/lv2info, jalv as the real host of the end-to-end test.
     sordi liblilv-dev lilv-utils jalv
+    # Ardour's headless tools (ardour7-lua): the plugin in a second real host, a session rendered
+    # with a factory preset. About 70 packages, 210 MB.
+    ardour
     valgrind
     # Loudness (EBU R128) of the factory performances in their test.
     libebur128-dev

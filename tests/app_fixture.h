@@ -5,14 +5,14 @@
 #include <memory>
 #include <thread>
 
-#include "ui/va_app.h"
+#include "app/va_app.h"
 
 // Ticks count from their first use, and a tick of 0 means "none" to several time-outs, so the
 // clock is started and moved on a little before the application is made.
-inline std::unique_ptr<ui::VaApp> makeApp() {
+inline std::unique_ptr<app::VaApp> makeApp() {
     SDL_GetTicks();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return std::make_unique<ui::VaApp>();
+    return std::make_unique<app::VaApp>();
 }
 
 inline SDL_KeyboardEvent keyEvent(SDL_Scancode scancode, Uint16 mod = KMOD_NONE,

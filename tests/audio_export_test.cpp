@@ -18,11 +18,11 @@
 #include <sstream>
 #include <thread>
 
+#include "app/va_app.h"
 #include "formats/wave_file.h"
 #include "tests/allocation_counter.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/va_app.h"
 
 namespace {
 
@@ -52,33 +52,35 @@ void makePrivateFolder(const fs::path& folder) {
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
 }
 
-void capture(ui::VaApp& app, std::size_t frames) {
-    app.toggleAudioExport();
+void capture(app::VaApp& app, std::size_t frames) {
+    app.audioExport.toggleAudioExport();
     std::vector<float> block(2 * frames);
     app.synth.noteOn(57, 127);
     app.synth.render(block.data(), frames);
-    app.exportRecorder.capture(block.data(), frames);  // as the audio callback hands it over
-    app.toggleAudioExport();
+    app.audioExport.exportRecorder.capture(block.data(),
+                                           frames);  // as the audio callback hands it over
+    app.audioExport.toggleAudioExport();
 }
 
 TEST(AudioExport, TheRecordingStateMachine) {
     auto app = makeApp();
-    app->toggleAudioExport();
-    EXPECT_TRUE(app->exportRecording);
-    EXPECT_EQ(app->statusText, "AUDIO EXPORT RECORDING // 48K 24BIT");
-    EXPECT_EQ(app->statusUntil, 0u);
-    app->toggleAudioExport();  // nothing captured
-    EXPECT_FALSE(app->exportRecording || app->exportHeld || app->exportSaveRequested);
-    EXPECT_EQ(app->statusText, "EXPORT EMPTY // NOTHING TO SAVE");
+    app->audioExport.toggleAudioExport();
+    EXPECT_TRUE(app->audioExport.exportRecording);
+    EXPECT_EQ(app->status.text, "AUDIO EXPORT RECORDING // 48K 24BIT");
+    EXPECT_EQ(app->status.until, 0u);
+    app->audioExport.toggleAudioExport();  // nothing captured
+    EXPECT_FALSE(app->audioExport.exportRecording || app->audioExport.exportHeld ||
+                 app->audioExport.exportSaveRequested);
+    EXPECT_EQ(app->status.text, "EXPORT EMPTY // NOTHING TO SAVE");
 
     capture(*app, 100);
-    EXPECT_TRUE(app->exportHeld && app->exportSaveRequested);
-    EXPECT_EQ(app->statusText, "EXPORT CAPTURED // CHOOSE SAVE DESTINATION");
-    app->exportSaveRequested = false;
-    app->toggleAudioExport();  // held: asks again, keeps the audio
-    EXPECT_TRUE(app->exportSaveRequested);
-    EXPECT_EQ(app->exportRecorder.capturedFrames(), 100u);
-    EXPECT_EQ(app->statusText, "EXPORT READY // CHOOSE SAVE DESTINATION");
+    EXPECT_TRUE(app->audioExport.exportHeld && app->audioExport.exportSaveRequested);
+    EXPECT_EQ(app->status.text, "EXPORT CAPTURED // CHOOSE SAVE DESTINATION");
+    app->audioExport.exportSaveRequested = false;
+    app->audioExport.toggleAudioExport();  // held: asks again, keeps the audio
+    EXPECT_TRUE(app->audioExport.exportSaveRequested);
+    EXPECT_EQ(app->audioExport.exportRecorder.capturedFrames(), 100u);
+    EXPECT_EQ(app->status.text, "EXPORT READY // CHOOSE SAVE DESTINATION");
 }
 
 TEST(AudioExport, OneSecondGivesTheRightHeaderAndSize) {
@@ -86,9 +88,9 @@ TEST(AudioExport, OneSecondGivesTheRightHeaderAndSize) {
     StandInPath noDialog(home.path() / "bin", "", "");
     auto app = makeApp();
     capture(*app, 48000);
-    ASSERT_TRUE(app->finishAudioExport(true));  // no dialog program: the default path
-    const fs::path written = app->exportPath;
-    EXPECT_EQ(written.parent_path(), app->exportDirectory());
+    ASSERT_TRUE(app->audioExport.finishAudioExport(true));  // no dialog program: the default path
+    const fs::path written = app->audioExport.exportPath;
+    EXPECT_EQ(written.parent_path(), app->audioExport.exportDirectory());
     EXPECT_EQ(written.filename().string().rfind("KeloVA-", 0), 0u);
     EXPECT_EQ(written.extension(), ".wav");
     const std::string file = fileText(written);
@@ -112,10 +114,10 @@ TEST(AudioExport, OneSecondGivesTheRightHeaderAndSize) {
     EXPECT_EQ(u16(34), 24u);
     EXPECT_EQ(file.substr(36, 4), "data");
     EXPECT_EQ(u32(40), 288000u);
-    EXPECT_FALSE(app->exportRecorder.holdsAudio());
-    EXPECT_FALSE(app->exportHeld);
+    EXPECT_FALSE(app->audioExport.exportRecorder.holdsAudio());
+    EXPECT_FALSE(app->audioExport.exportHeld);
     EXPECT_EQ(
-        app->statusText, "EXPORTED // " + [&] {
+        app->status.text, "EXPORTED // " + [&] {
             std::string upper = written.filename().string();
             for (char& c : upper)
                 c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -131,18 +133,18 @@ TEST(AudioExport, TheSaveAsDialogChoosesOrCancels) {
         StandInPath dialog(home.path() / "bin", "zenity", "echo '" + chosen.string() + "'");
         auto app = makeApp();
         capture(*app, 480);
-        ASSERT_TRUE(app->finishAudioExport(true));
+        ASSERT_TRUE(app->audioExport.finishAudioExport(true));
         EXPECT_TRUE(fs::exists(home.path() / "takes" / "take-one.wav"));  // extension added
-        EXPECT_EQ(app->statusText, "EXPORTED // TAKE-ONE.WAV");
+        EXPECT_EQ(app->status.text, "EXPORTED // TAKE-ONE.WAV");
     }
     {
         StandInPath dialog(home.path() / "bin2", "zenity", "exit 1");
         auto app = makeApp();
         capture(*app, 480);
-        EXPECT_FALSE(app->finishAudioExport(true));
-        EXPECT_TRUE(app->exportHeld);
-        EXPECT_EQ(fs::file_size(app->exportRecorder.takePath()), 44u + 480u * 6u);
-        EXPECT_EQ(app->statusText, "SAVE AS CANCELLED // EXPORT HELD IN MEMORY");
+        EXPECT_FALSE(app->audioExport.finishAudioExport(true));
+        EXPECT_TRUE(app->audioExport.exportHeld);
+        EXPECT_EQ(fs::file_size(app->audioExport.exportRecorder.takePath()), 44u + 480u * 6u);
+        EXPECT_EQ(app->status.text, "SAVE AS CANCELLED // EXPORT HELD IN MEMORY");
     }
     {
         // kdialog when there is no zenity; its arguments arrive as given, never through a shell.
@@ -151,7 +153,7 @@ TEST(AudioExport, TheSaveAsDialogChoosesOrCancels) {
                                "'; echo '" + (home.path() / "k.wav").string() + "'");
         auto app = makeApp();
         capture(*app, 480);
-        ASSERT_TRUE(app->finishAudioExport(true));
+        ASSERT_TRUE(app->audioExport.finishAudioExport(true));
         EXPECT_TRUE(fs::exists(home.path() / "k.wav"));
         EXPECT_EQ(fileText(home.path() / "args"), "*.wav|Wave audio (*.wav)\n*|All files (*.*)\n");
     }
@@ -165,17 +167,17 @@ TEST(AudioExport, AFailedWriteKeepsTheAudio) {
                        "echo '" + (home.path() / "full.wav").string() + "'");
     auto app = makeApp();
     capture(*app, 4800);
-    EXPECT_FALSE(app->finishAudioExport(true));
-    EXPECT_EQ(app->statusText, "EXPORT WRITE FAILED // AUDIO HELD");
-    EXPECT_TRUE(app->exportHeld);
-    EXPECT_EQ(fs::file_size(app->exportRecorder.takePath()), 44u + 4800u * 6u);
+    EXPECT_FALSE(app->audioExport.finishAudioExport(true));
+    EXPECT_EQ(app->status.text, "EXPORT WRITE FAILED // AUDIO HELD");
+    EXPECT_TRUE(app->audioExport.exportHeld);
+    EXPECT_EQ(fs::file_size(app->audioExport.exportRecorder.takePath()), 44u + 4800u * 6u);
 
     std::ofstream(home.path() / "blocker") << "x";
     StandInPath blocked(home.path() / "bin2", "zenity",
                         "echo '" + (home.path() / "blocker" / "x.wav").string() + "'");
-    EXPECT_FALSE(app->finishAudioExport(true));
-    EXPECT_EQ(app->statusText, "EXPORT FOLDER UNAVAILABLE // AUDIO HELD");
-    EXPECT_EQ(fs::file_size(app->exportRecorder.takePath()), 44u + 4800u * 6u);
+    EXPECT_FALSE(app->audioExport.finishAudioExport(true));
+    EXPECT_EQ(app->status.text, "EXPORT FOLDER UNAVAILABLE // AUDIO HELD");
+    EXPECT_EQ(fs::file_size(app->audioExport.exportRecorder.takePath()), 44u + 4800u * 6u);
 }
 
 TEST(AudioExport, HeldAudioIsWrittenAtShutdownElseToTheWorkingDirectory) {
@@ -184,7 +186,7 @@ TEST(AudioExport, HeldAudioIsWrittenAtShutdownElseToTheWorkingDirectory) {
     {
         auto app = makeApp();
         capture(*app, 480);
-        directory = app->exportDirectory();
+        directory = app->audioExport.exportDirectory();
     }
     int files = 0;
     for (const auto& entry : fs::directory_iterator(directory))
@@ -213,7 +215,7 @@ TEST(AudioExport, ALongRecordingNeverAllocatesOnTheAudioThread) {
     TemporaryHome home;
     auto app = makeApp();
     app->synth.noteOn(45, 100);
-    app->toggleAudioExport();
+    app->audioExport.toggleAudioExport();
     constexpr std::size_t kBlock = 256;
     constexpr std::size_t kBlocks = 48000 * 130 / kBlock;  // 130 s
     std::atomic<bool> done{false};
@@ -243,19 +245,19 @@ TEST(AudioExport, ALongRecordingNeverAllocatesOnTheAudioThread) {
         done = true;
     });
     while (!done) {
-        app->serviceAudioExport();
+        app->audioExport.serviceAudioExport();
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     audio.join();
     {
         const std::lock_guard<std::mutex> lock(app->appMutex);
-        app->toggleAudioExport();
+        app->audioExport.toggleAudioExport();
     }
     EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(app->exportRecorder.droppedFrames(), 0u);
-    EXPECT_EQ(app->exportRecorder.capturedFrames(), kBlocks * kBlock);
-    ASSERT_TRUE(app->finishAudioExport(false));
-    const std::string file = fileText(app->exportPath);
+    EXPECT_EQ(app->audioExport.exportRecorder.droppedFrames(), 0u);
+    EXPECT_EQ(app->audioExport.exportRecorder.capturedFrames(), kBlocks * kBlock);
+    ASSERT_TRUE(app->audioExport.finishAudioExport(false));
+    const std::string file = fileText(app->audioExport.exportPath);
     ASSERT_EQ(file.size(), 44u + played.size());
     EXPECT_TRUE(file.compare(44, std::string::npos, played) == 0);
 }
@@ -264,27 +266,27 @@ TEST(AudioExport, ALongRecordingNeverAllocatesOnTheAudioThread) {
 TEST(AudioExport, ATakeStopsAtTheWaveSizeLimit) {
     TemporaryHome home;
     auto app = makeApp();
-    app->exportRecorder.setTakeLimit(6 * 1000);
-    app->toggleAudioExport();
+    app->audioExport.exportRecorder.setTakeLimit(6 * 1000);
+    app->audioExport.toggleAudioExport();
     std::vector<float> block(2 * 600, 0.5f);
-    app->exportRecorder.capture(block.data(), 600);
-    app->serviceAudioExport();
-    EXPECT_TRUE(app->exportRecording);
-    app->exportRecorder.capture(block.data(), 600);
+    app->audioExport.exportRecorder.capture(block.data(), 600);
+    app->audioExport.serviceAudioExport();
+    EXPECT_TRUE(app->audioExport.exportRecording);
+    app->audioExport.exportRecorder.capture(block.data(), 600);
     // The dialog answers after a while; the main loop goes on meanwhile.
     const fs::path chosen = home.path() / "full.wav";
     StandInPath dialog(home.path() / "bin", "zenity",
                        "/bin/sleep 0.5; echo '" + chosen.string() + "'");
-    app->serviceAudioExport();
-    EXPECT_FALSE(app->exportRecording);
-    EXPECT_TRUE(app->exportHeld);
-    EXPECT_EQ(app->statusText, "EXPORT FULL // 4 GB WAV LIMIT REACHED");
-    EXPECT_TRUE(app->saveAsDialog.running());
-    for (int pass = 0; pass < 300 && app->exportHeld; ++pass) {
+    app->audioExport.serviceAudioExport();
+    EXPECT_FALSE(app->audioExport.exportRecording);
+    EXPECT_TRUE(app->audioExport.exportHeld);
+    EXPECT_EQ(app->status.text, "EXPORT FULL // 4 GB WAV LIMIT REACHED");
+    EXPECT_TRUE(app->audioExport.saveAsDialog.running());
+    for (int pass = 0; pass < 300 && app->audioExport.exportHeld; ++pass) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        app->serviceAudioExport();
+        app->audioExport.serviceAudioExport();
     }
-    EXPECT_FALSE(app->exportHeld);
+    EXPECT_FALSE(app->audioExport.exportHeld);
     EXPECT_EQ(fs::file_size(chosen), 44u + 6000u);
 }
 
@@ -297,8 +299,8 @@ TEST(AudioExport, ATakeLeftByACrashIsRecoveredAtTheNextStart) {
     formats::WaveFileWriter live;
     {
         auto app = makeApp();
-        exports = app->exportDirectory();
-        takes = app->takeFolders().front();
+        exports = app->audioExport.exportDirectory();
+        takes = app->audioExport.takeFolders().front();
         makePrivateFolder(takes);
         formats::WaveFileWriter crashed;
         ASSERT_TRUE(crashed.open(takes / ".KeloVA-20260101-120000.take", 48000));
@@ -308,11 +310,11 @@ TEST(AudioExport, ATakeLeftByACrashIsRecoveredAtTheNextStart) {
         ASSERT_TRUE(live.open(takes / ".KeloVA-20260101-130000.Ab12Cd.take", 48000));
     }
     auto app = makeApp();
-    app->recoverExportTakes();
+    app->audioExport.recoverExportTakes();
     const fs::path kept = exports / "KeloVA-20260101-120000-recovered.wav";
     ASSERT_TRUE(fs::exists(kept));
     EXPECT_EQ(fs::file_size(kept), 44u + 4800u * 6u);
-    EXPECT_EQ(app->statusText, "TAKE RECOVERED // KELOVA-20260101-120000-RECOVERED.WAV");
+    EXPECT_EQ(app->status.text, "TAKE RECOVERED // KELOVA-20260101-120000-RECOVERED.WAV");
     EXPECT_FALSE(fs::exists(takes / ".KeloVA-20260101-120000.take"));
     EXPECT_TRUE(fs::exists(takes / ".KeloVA-20260101-130000.Ab12Cd.take"));
     EXPECT_FALSE(fs::exists(exports / "KeloVA-20260101-130000-recovered.wav"));
@@ -330,7 +332,8 @@ TEST(AudioExport, AFailedOverwriteLeavesTheOldFile) {
     StandInPath dialog(home.path() / "bin", "zenity", "echo '" + old.string() + "'");
     auto app = makeApp();
     capture(*app, 48000);
-    ASSERT_TRUE(app->exportRecorder.completeTake(app->takeFolders()));  // streamed while recording
+    ASSERT_TRUE(app->audioExport.exportRecorder.completeTake(
+        app->audioExport.takeFolders()));  // streamed while recording
 
     struct rlimit previous;
     ::getrlimit(RLIMIT_FSIZE, &previous);
@@ -338,16 +341,17 @@ TEST(AudioExport, AFailedOverwriteLeavesTheOldFile) {
     struct rlimit limited = previous;
     limited.rlim_cur = 65536;
     ::setrlimit(RLIMIT_FSIZE, &limited);
-    const bool written = app->finishAudioExport(true);
+    const bool written = app->audioExport.finishAudioExport(true);
     ::setrlimit(RLIMIT_FSIZE, &previous);
     ::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
-    EXPECT_EQ(app->statusText, "EXPORT WRITE FAILED // AUDIO HELD");
+    EXPECT_EQ(app->status.text, "EXPORT WRITE FAILED // AUDIO HELD");
     EXPECT_EQ(fileText(old), "the old take");
     // Nothing beside the old file: the copy that failed is gone.
     EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
-    ASSERT_TRUE(app->finishAudioExport(true));  // room again: the same audio replaces it
+    ASSERT_TRUE(
+        app->audioExport.finishAudioExport(true));  // room again: the same audio replaces it
     EXPECT_EQ(fs::file_size(old), 44u + 48000u * 6u);
     fs::remove_all(shared);
 }
@@ -439,7 +443,7 @@ TEST(AudioExport, RecoveryTakesOnlyThisUsersOwnTakesFromAPrivateFolder) {
         c.setUp(folder, elsewhere);
         const std::string before = fileText(folder / take);
         const bool link = fs::is_symlink(folder / take);
-        const std::vector<fs::path> kept = ui::ExportRecorder::recoverTakes({folder}, keep);
+        const std::vector<fs::path> kept = app::ExportRecorder::recoverTakes({folder}, keep);
         if (c.recovered) {
             ASSERT_EQ(kept.size(), 1u);
             EXPECT_EQ(kept[0], keep / "KeloVA-20260101-120000-recovered.wav");
@@ -465,13 +469,13 @@ TEST(AudioExport, TakesStreamIntoAPrivateFolderUnderNewNames) {
     TemporaryHome home;
     {
         auto app = makeApp();
-        for (const fs::path& folder : app->takeFolders())
+        for (const fs::path& folder : app->audioExport.takeFolders())
             EXPECT_NE(folder, fs::temp_directory_path());
-        app->toggleAudioExport();
+        app->audioExport.toggleAudioExport();
         std::vector<float> block(2 * 480, 0.25f);
-        app->exportRecorder.capture(block.data(), 480);
-        app->serviceAudioExport();
-        const fs::path take = app->exportRecorder.takePath();
+        app->audioExport.exportRecorder.capture(block.data(), 480);
+        app->audioExport.serviceAudioExport();
+        const fs::path take = app->audioExport.exportRecorder.takePath();
         ASSERT_FALSE(take.empty());
         struct stat info {};
         ASSERT_EQ(::lstat(take.parent_path().c_str(), &info), 0);
@@ -481,9 +485,9 @@ TEST(AudioExport, TakesStreamIntoAPrivateFolderUnderNewNames) {
         ASSERT_EQ(::lstat(take.c_str(), &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode));
         EXPECT_EQ(info.st_mode & 0777, 0600u);
-        EXPECT_NE(take.parent_path(), app->exportDirectory());
-        app->toggleAudioExport();
-        app->exportSaveRequested = false;
+        EXPECT_NE(take.parent_path(), app->audioExport.exportDirectory());
+        app->audioExport.toggleAudioExport();
+        app->audioExport.exportSaveRequested = false;
     }
 
     const fs::path folder = home.path() / "takes";
@@ -491,12 +495,12 @@ TEST(AudioExport, TakesStreamIntoAPrivateFolderUnderNewNames) {
     const fs::path victim = home.path() / "victim.wav";
     std::ofstream(victim) << "VICTIM";
     fs::create_symlink(victim, folder / ".fixed.take");
-    ui::ExportRecorder recorder;
+    app::ExportRecorder recorder;
     recorder.prepare(48000);
     recorder.beginTake("fixed");
     std::vector<float> block(2 * 480, 0.25f);
     recorder.capture(block.data(), 480);
-    EXPECT_EQ(recorder.drain({folder}), ui::ExportRecorder::Progress::Fine);
+    EXPECT_EQ(recorder.drain({folder}), app::ExportRecorder::Progress::Fine);
     EXPECT_EQ(fileText(victim), "VICTIM");
     EXPECT_TRUE(fs::is_symlink(folder / ".fixed.take"));
     EXPECT_EQ(recorder.takePath().parent_path(), folder);
@@ -508,7 +512,7 @@ TEST(AudioExport, TakesStreamIntoAPrivateFolderUnderNewNames) {
     const fs::path closed = home.path() / "closed";
     recorder.beginTake("second");
     recorder.capture(block.data(), 480);
-    EXPECT_EQ(recorder.drain({open, closed}), ui::ExportRecorder::Progress::Fine);
+    EXPECT_EQ(recorder.drain({open, closed}), app::ExportRecorder::Progress::Fine);
     EXPECT_EQ(recorder.takePath().parent_path(), closed);
     EXPECT_EQ(entriesIn(open), 0u);
 }
@@ -523,13 +527,13 @@ TEST(AudioExport, ATakeSavedOntoALinkOrADevice) {
     std::ofstream(music / "song.wav") << "OLD";
     fs::create_symlink(music / "song.wav", home.path() / "song.wav");
     std::vector<float> block(2 * 480, 0.25f);
-    auto record = [&](ui::ExportRecorder& recorder) {
+    auto record = [&](app::ExportRecorder& recorder) {
         recorder.prepare(48000);
         recorder.beginTake("take");
         recorder.capture(block.data(), 480);
         ASSERT_TRUE(recorder.completeTake({folder}));
     };
-    ui::ExportRecorder recorder;
+    app::ExportRecorder recorder;
     record(recorder);
     ASSERT_TRUE(recorder.moveTakeTo(home.path() / "song.wav"));
     EXPECT_TRUE(fs::is_symlink(home.path() / "song.wav"));

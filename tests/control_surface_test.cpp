@@ -4,18 +4,18 @@
 
 #include <memory>
 
+#include "app/va_app.h"
 #include "panel/panel_geometry.h"
-#include "ui/va_app.h"
 
 namespace {
 
+using app::VaApp;
 using audio::VaParameter;
-using ui::VaApp;
 using Section = VaApp::Section;
 
 // Grabs the knob at its centre and moves the pointer to y.
-void drag(VaApp& app, const ui::KnobSpot& knob, int toY) {
-    ASSERT_TRUE(app.grabKnobAt(knob.x, knob.y));
+void drag(VaApp& app, const app::KnobSpot& knob, int toY) {
+    ASSERT_TRUE(app.controls.grabKnobAt(knob.x, knob.y));
     SDL_MouseMotionEvent motion{};
     motion.state = SDL_BUTTON_LMASK;
     motion.y = toY;
@@ -24,61 +24,65 @@ void drag(VaApp& app, const ui::KnobSpot& knob, int toY) {
 
 TEST(ControlSurface, EveryKnobDrivesItsParameter) {
     auto app = std::make_unique<VaApp>();
-    EXPECT_EQ(app->parameterForControl(Section::Lfo, 1, 3), VaParameter::Lfo2Destination);
-    EXPECT_EQ(app->parameterForControl(Section::Oscillator, 1, 0), VaParameter::Osc2Tune);
-    EXPECT_EQ(app->parameterForControl(Section::Utility, 0, 3), VaParameter::CrossMod);
-    EXPECT_EQ(app->parameterForControl(Section::Mixer, 0, 3), VaParameter::MasterLevel);
-    EXPECT_EQ(app->parameterForControl(Section::Filter, 0, 2), VaParameter::FilterEnvAmount);
-    EXPECT_EQ(app->parameterForControl(Section::Filter, 0, 4), VaParameter::FilterDrive);
-    EXPECT_EQ(app->parameterForControl(Section::FilterEnvelope, 0, 3), VaParameter::FilterRelease);
-    EXPECT_EQ(app->parameterForControl(Section::Delay, 0, 4), VaParameter::DelayStereo);
-    EXPECT_EQ(app->parameterForControl(Section::Tempo, 0, 0), VaParameter::Count);
-    EXPECT_EQ(app->parameterForControl(static_cast<Section>(12), 0, 0), VaParameter::Count);
-    EXPECT_NEAR(app->controlValue(Section::Tempo, 0, 0), 90.0f / 270.0f, 1e-6);
+    EXPECT_EQ(app->controls.parameterForControl(Section::Lfo, 1, 3), VaParameter::Lfo2Destination);
+    EXPECT_EQ(app->controls.parameterForControl(Section::Oscillator, 1, 0), VaParameter::Osc2Tune);
+    EXPECT_EQ(app->controls.parameterForControl(Section::Utility, 0, 3), VaParameter::CrossMod);
+    EXPECT_EQ(app->controls.parameterForControl(Section::Mixer, 0, 3), VaParameter::MasterLevel);
+    EXPECT_EQ(app->controls.parameterForControl(Section::Filter, 0, 2),
+              VaParameter::FilterEnvAmount);
+    EXPECT_EQ(app->controls.parameterForControl(Section::Filter, 0, 4), VaParameter::FilterDrive);
+    EXPECT_EQ(app->controls.parameterForControl(Section::FilterEnvelope, 0, 3),
+              VaParameter::FilterRelease);
+    EXPECT_EQ(app->controls.parameterForControl(Section::Delay, 0, 4), VaParameter::DelayStereo);
+    EXPECT_EQ(app->controls.parameterForControl(Section::Tempo, 0, 0), VaParameter::Count);
+    EXPECT_EQ(app->controls.parameterForControl(static_cast<Section>(12), 0, 0),
+              VaParameter::Count);
+    EXPECT_NEAR(app->controls.controlValue(Section::Tempo, 0, 0), 90.0f / 270.0f, 1e-6);
 }
 
 TEST(ControlSurface, KnobHitAreas) {
     auto app = std::make_unique<VaApp>();
-    EXPECT_TRUE(app->grabKnobAt(211 + 43, 234));  // the boundary belongs to the knob
-    EXPECT_EQ(app->dragSection, Section::Lfo);
-    EXPECT_EQ(app->dragIndex, 0);
-    EXPECT_FALSE(app->grabKnobAt(211 + 44, 234));
-    EXPECT_FALSE(app->grabKnobAt(1240, 234));  // between the two attack knobs
-    EXPECT_TRUE(app->grabKnobAt(1309, 433));
-    EXPECT_EQ(app->dragSection, Section::FilterEnvelope);
-    EXPECT_EQ(app->dragIndex, 2);
-    EXPECT_TRUE(app->grabKnobAt(81, 532));
-    EXPECT_EQ(app->dragSection, Section::Lfo);
-    EXPECT_EQ(app->dragRow, 1);
-    EXPECT_EQ(app->dragIndex, 3);
+    EXPECT_TRUE(app->controls.grabKnobAt(211 + 43, 234));  // the boundary belongs to the knob
+    EXPECT_EQ(app->controls.dragSection, Section::Lfo);
+    EXPECT_EQ(app->controls.dragIndex, 0);
+    EXPECT_FALSE(app->controls.grabKnobAt(211 + 44, 234));
+    EXPECT_FALSE(app->controls.grabKnobAt(1240, 234));  // between the two attack knobs
+    EXPECT_TRUE(app->controls.grabKnobAt(1309, 433));
+    EXPECT_EQ(app->controls.dragSection, Section::FilterEnvelope);
+    EXPECT_EQ(app->controls.dragIndex, 2);
+    EXPECT_TRUE(app->controls.grabKnobAt(81, 532));
+    EXPECT_EQ(app->controls.dragSection, Section::Lfo);
+    EXPECT_EQ(app->controls.dragRow, 1);
+    EXPECT_EQ(app->controls.dragIndex, 3);
     EXPECT_TRUE(app->pointInCircle(3, 4, 0, 0, 5));
     EXPECT_FALSE(app->pointInCircle(4, 4, 0, 0, 5));
 }
 
 TEST(ControlSurface, DraggingTheCutoffClampsAndComesBack) {
     auto app = std::make_unique<VaApp>();
-    ASSERT_TRUE(app->grabKnobAt(947, 400 - 128));  // inside the cutoff's 83-pixel circle
-    app->dragStartY = 400;
-    app->dragStartValue = 0.62f;
-    app->updateDrag(270);
+    ASSERT_TRUE(app->controls.grabKnobAt(947, 400 - 128));  // inside the cutoff's 83-pixel circle
+    app->controls.dragStartY = 400;
+    app->controls.dragStartValue = 0.62f;
+    app->controls.updateDrag(270);
     EXPECT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 1.0f);
-    app->updateDrag(400);
+    app->controls.updateDrag(400);
     EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.62f);
-    EXPECT_GE(app->readoutUntil, SDL_GetTicks() + 3100);
+    EXPECT_GE(app->controls.readoutUntil, SDL_GetTicks() + 3100);
 }
 
 TEST(ControlSurface, TuneAndTempoDragsWithTheirReadouts) {
     auto app = std::make_unique<VaApp>();
-    drag(*app, ui::kOscKnobs[0][0], ui::kOscKnobs[0][0].y - 28);
+    drag(*app, app::kOscKnobs[0][0], app::kOscKnobs[0][0].y - 28);
     EXPECT_FLOAT_EQ(app->synth.oscillator(0).tune, 0.6f);
-    EXPECT_EQ(app->controlReadoutLabel(), "OSC 1 TUNE");
-    EXPECT_EQ(app->controlReadoutValue(), "+48 CENT");
+    EXPECT_EQ(app->controls.controlReadoutLabel(), "OSC 1 TUNE");
+    EXPECT_EQ(app->controls.controlReadoutValue(), "+48 CENT");
 
-    app->beginDrag(Section::Tempo, 0, 0, 730, app->controlValue(Section::Tempo, 0, 0));
-    app->updateDrag(730 - 19);
+    app->controls.beginDrag(Section::Tempo, 0, 0, 730,
+                            app->controls.controlValue(Section::Tempo, 0, 0));
+    app->controls.updateDrag(730 - 19);
     EXPECT_FLOAT_EQ(app->synth.tempo, 147.0f);
-    EXPECT_EQ(app->controlReadoutLabel(), "TEMPO");
-    EXPECT_EQ(app->controlReadoutValue(), "147 BPM");
+    EXPECT_EQ(app->controls.controlReadoutLabel(), "TEMPO");
+    EXPECT_EQ(app->controls.controlReadoutValue(), "147 BPM");
 }
 
 TEST(ControlSurface, AMoveWithoutTheLeftButtonOrAGrabDoesNothing) {
@@ -89,7 +93,7 @@ TEST(ControlSurface, AMoveWithoutTheLeftButtonOrAGrabDoesNothing) {
     motion.state = SDL_BUTTON_LMASK;
     app->handleMouseMotion(motion);
     EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.62f);
-    ASSERT_TRUE(app->grabKnobAt(733, 234));
+    ASSERT_TRUE(app->controls.grabKnobAt(733, 234));
     app->handleMouseUp(SDL_MouseButtonEvent{});
     app->handleMouseMotion(motion);
     EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::Osc1Level), 0.72f);
@@ -98,21 +102,21 @@ TEST(ControlSurface, AMoveWithoutTheLeftButtonOrAGrabDoesNothing) {
 TEST(ControlSurface, RecordingWritesMotionWhileRunningAndLocksOtherwise) {
     auto app = std::make_unique<VaApp>();
     app->synth.setSequencerRecording(true);
-    app->selectedStep = 6;
-    drag(*app, ui::kDelayKnobs[2], ui::kDelayKnobs[2].y - 19);  // delay mix +0.1
+    app->sequencer.selectedStep = 6;
+    drag(*app, app::kDelayKnobs[2], app::kDelayKnobs[2].y - 19);  // delay mix +0.1
     EXPECT_NEAR(app->synth.sequenceStep(6).locks[int(VaParameter::DelayMix)], 0.28f, 1e-6);
     app->handleMouseUp(SDL_MouseButtonEvent{});
 
     app->synth.setSequencerRunning(true);
     std::vector<float> buffer(2 * 8);
     app->synth.render(buffer.data(), 8);
-    drag(*app, ui::kFilterKnobs[1], ui::kFilterKnobs[1].y - 19);  // resonance
+    drag(*app, app::kFilterKnobs[1], app::kFilterKnobs[1].y - 19);  // resonance
     EXPECT_TRUE(app->synth.hasMotion(VaParameter::FilterResonance));
     EXPECT_EQ(app->synth.sequenceStep(0).locks[int(VaParameter::FilterResonance)], -1.0f);
     app->handleMouseUp(SDL_MouseButtonEvent{});
 
     // Selectors refuse motion: they become locks on the playing step even while running.
-    drag(*app, ui::kLfoKnobs[0][1], ui::kLfoKnobs[0][1].y - 100);
+    drag(*app, app::kLfoKnobs[0][1], app::kLfoKnobs[0][1].y - 100);
     EXPECT_FALSE(app->synth.hasMotion(VaParameter::Lfo1Shape));
     EXPECT_EQ(app->synth.sequenceStep(0).locks[int(VaParameter::Lfo1Shape)],
               app->synth.parameterValue(VaParameter::Lfo1Shape));
@@ -168,16 +172,16 @@ TEST(ControlSurface, ReadoutFormats) {
     for (const Readout& row : table) {
         auto app = std::make_unique<VaApp>();
         app->synth.setParameterValue(row.parameter, row.value);
-        app->dragSection = row.section;
-        app->dragRow = row.row;
-        app->dragIndex = row.index;
-        EXPECT_EQ(app->controlReadoutLabel(), row.label);
-        EXPECT_EQ(app->controlReadoutValue(), row.text) << row.label << " " << row.value;
+        app->controls.dragSection = row.section;
+        app->controls.dragRow = row.row;
+        app->controls.dragIndex = row.index;
+        EXPECT_EQ(app->controls.controlReadoutLabel(), row.label);
+        EXPECT_EQ(app->controls.controlReadoutValue(), row.text) << row.label << " " << row.value;
     }
     auto app = std::make_unique<VaApp>();
-    app->dragSection = static_cast<Section>(9);
-    EXPECT_EQ(app->controlReadoutLabel(), "TEMPO");
-    EXPECT_EQ(app->controlReadoutValue(), "");
+    app->controls.dragSection = static_cast<Section>(9);
+    EXPECT_EQ(app->controls.controlReadoutLabel(), "TEMPO");
+    EXPECT_EQ(app->controls.controlReadoutValue(), "");
 }
 
 }  // namespace

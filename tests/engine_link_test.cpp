@@ -17,12 +17,12 @@
 namespace {
 
 using audio::VaParameter;
-using Section = ui::VaApp::Section;
+using Section = app::VaApp::Section;
 
 // A stand-in for the device's audio thread: renders blocks as the callback does until stopped.
 class PlayingAudio {
 public:
-    explicit PlayingAudio(ui::VaApp& app) : app(app) {
+    explicit PlayingAudio(app::VaApp& app) : app(app) {
         app.engine.setLive(true);
         thread = std::thread([this] {
             std::vector<float> buffer(2 * 256);
@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    ui::VaApp& app;
+    app::VaApp& app;
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
     std::thread thread;
@@ -63,15 +63,16 @@ TEST(EngineLink, TheAudioThreadRendersWhileTheUiHoldsTheAppMutex) {
     {
         const std::lock_guard<std::mutex> held(app->appMutex);  // as a handler holds it
         EXPECT_TRUE(audio.renders(20));
-        app->setControlValue(Section::Filter, 0, 0, 0.2f, false);
+        app->controls.setControlValue(Section::Filter, 0, 0, 0.2f, false);
         app->noteOn(57, 100);
         EXPECT_TRUE(audio.renders(3));
         EXPECT_FLOAT_EQ(0.2f, app->engine.view().parameters[int(VaParameter::FilterCutoff)]);
     }
     // A turn recorded while stopped lands as a lock on the selected step, read back as stored.
-    app->toggleRecord();
-    app->selectSequenceStep(5);
-    app->setControlValue(Section::Lfo, 0, 1, 0.6f, true);  // a selector: stored as a position
+    app->sequencer.toggleRecord();
+    app->sequencer.selectSequenceStep(5);
+    app->controls.setControlValue(Section::Lfo, 0, 1, 0.6f,
+                                  true);  // a selector: stored as a position
     EXPECT_TRUE(audio.renders(3));
     const audio::VaSequenceStep step = app->engine.view().steps[5];
     EXPECT_FLOAT_EQ(0.5f, step.locks[int(VaParameter::Lfo1Shape)]);
@@ -84,27 +85,27 @@ TEST(EngineLink, SlotsSaveAndLoadWholePerformancesWhilePlaying) {
     for (int step = 0; step < 48; step += 5)
         app->synth.setSequenceStepNote(step, 40 + step, 100);
     app->synth.setParameterValue(VaParameter::FilterResonance, 0.77f);
-    app->patchName = "WHILE PLAYING";
+    app->patches.patchName = "WHILE PLAYING";
     PlayingAudio audio(*app);
-    app->armPatchAction(ui::VaApp::PendingAction::Save);
-    app->armPatchAction(ui::VaApp::PendingAction::Save);
+    app->armPatchAction(app::VaApp::PendingAction::Save);
+    app->armPatchAction(app::VaApp::PendingAction::Save);
     auto saved = std::make_unique<formats::PatchContents>();
     ASSERT_EQ(formats::PatchReadResult::Loaded,
-              formats::readPatchFile(app->patchPath(0), *saved));
+              formats::readPatchFile(app->patches.patchPath(0), *saved));
     EXPECT_EQ(48, saved->length);
     EXPECT_EQ(85, saved->steps[45].note);
     EXPECT_FLOAT_EQ(0.77f, saved->parameters[int(VaParameter::FilterResonance)]);
 
-    app->cycleSequenceLength(false);  // 64
-    app->setControlValue(Section::Filter, 0, 1, 0.1f, false);
+    app->sequencer.cycleSequenceLength(false);  // 64
+    app->controls.setControlValue(Section::Filter, 0, 1, 0.1f, false);
     EXPECT_TRUE(audio.renders(3));
-    app->armPatchAction(ui::VaApp::PendingAction::Load);
-    app->armPatchAction(ui::VaApp::PendingAction::Load);
+    app->armPatchAction(app::VaApp::PendingAction::Load);
+    app->armPatchAction(app::VaApp::PendingAction::Load);
     const host::EngineSnapshot shown = app->engine.view();  // loading waits for the audio thread
     EXPECT_EQ(48, shown.sequenceLength);
     EXPECT_EQ(85, shown.steps[45].note);
     EXPECT_FLOAT_EQ(0.77f, shown.ownParameters[int(VaParameter::FilterResonance)]);
-    EXPECT_EQ("WHILE PLAYING", app->patchName);
+    EXPECT_EQ("WHILE PLAYING", app->patches.patchName);
 }
 
 }  // namespace

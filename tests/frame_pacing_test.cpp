@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/app_panel_view.h"
+#include "app/frame_pacer.h"
+#include "app/va_app.h"
 #include "panel/text.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/app_panel_view.h"
-#include "ui/frame_pacer.h"
-#include "ui/va_app.h"
 
 namespace {
 
+using app::VaApp;
 using audio::VaParameter;
-using ui::VaApp;
 
 void renderAudio(VaApp& app, int frames) {
     std::vector<float> buffer(2 * static_cast<std::size_t>(frames));
@@ -30,21 +30,21 @@ void renderAudio(VaApp& app, int frames) {
 // on the canvas; each frame comes with its snapshot.
 struct SnapshotProbe {
     SnapshotProbe() {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, ui::kCanvasWidth, ui::kCanvasHeight, 32,
+        surface = SDL_CreateRGBSurfaceWithFormat(0, app::kCanvasWidth, app::kCanvasHeight, 32,
                                                  SDL_PIXELFORMAT_ARGB8888);
         app->renderer = SDL_CreateSoftwareRenderer(surface);
         SDL_SetRenderDrawBlendMode(app->renderer, SDL_BLENDMODE_BLEND);
     }
     ~SnapshotProbe() {
-        ui::clearStyledTextCache(app->renderer);
+        app::clearStyledTextCache(app->renderer);
         SDL_DestroyRenderer(app->renderer);
         app->renderer = nullptr;
         SDL_FreeSurface(surface);
     }
-    std::pair<ui::FrameSnapshot, std::vector<Uint8>> frame() {
+    std::pair<app::FrameSnapshot, std::vector<Uint8>> frame() {
         app->readEngineView();
         app->view.tick = tick;
-        ui::FrameSnapshot shot = ui::takeFrameSnapshot(*app);
+        app::FrameSnapshot shot = app::takeFrameSnapshot(*app);
         app->drawFrame();
         const auto* bytes = static_cast<const Uint8*>(surface->pixels);
         return {shot, std::vector<Uint8>(bytes, bytes + surface->pitch * surface->h)};
@@ -87,32 +87,33 @@ TEST(FrameSnapshot, ChangesWheneverThePixelsDo) {
              app.synth.setSequencerRunning(true);
              renderAudio(app, 100);
          }},
-        {"a readout", [](VaApp& app, std::uint32_t t) { app.readoutUntil = t + 1000; }},
+        {"a readout", [](VaApp& app, std::uint32_t t) { app.controls.readoutUntil = t + 1000; }},
         {"another readout value",
          [](VaApp& app, std::uint32_t) {
              app.synth.setParameterValue(VaParameter::FilterCutoff, 0.9f);
          },
-         [](VaApp& app, std::uint32_t t) { app.readoutUntil = t + 1000; }},
-        {"a status message", [](VaApp& app, std::uint32_t t) { app.statusUntil = t + 1000; }},
-        {"a status message expiring", [](VaApp& app, std::uint32_t t) { app.statusUntil = t; },
-         [](VaApp& app, std::uint32_t t) { app.statusUntil = t + 1; }},
-        {"another status text", [](VaApp& app, std::uint32_t) { app.statusText = "SAVED"; },
-         [](VaApp& app, std::uint32_t t) { app.statusUntil = t + 1000; }},
-        {"naming", [](VaApp& app, std::uint32_t) { app.namingPatch = true; }},
-        {"the patch name", [](VaApp& app, std::uint32_t) { app.patchName = "LEAD"; }},
-        {"the slot", [](VaApp& app, std::uint32_t) { app.patchSlot = 4; }},
+         [](VaApp& app, std::uint32_t t) { app.controls.readoutUntil = t + 1000; }},
+        {"a status message", [](VaApp& app, std::uint32_t t) { app.status.until = t + 1000; }},
+        {"a status message expiring", [](VaApp& app, std::uint32_t t) { app.status.until = t; },
+         [](VaApp& app, std::uint32_t t) { app.status.until = t + 1; }},
+        {"another status text", [](VaApp& app, std::uint32_t) { app.status.text = "SAVED"; },
+         [](VaApp& app, std::uint32_t t) { app.status.until = t + 1000; }},
+        {"naming", [](VaApp& app, std::uint32_t) { app.patches.namingPatch = true; }},
+        {"the patch name", [](VaApp& app, std::uint32_t) { app.patches.patchName = "LEAD"; }},
+        {"the slot", [](VaApp& app, std::uint32_t) { app.patches.patchSlot = 4; }},
         {"a dialog", [](VaApp& app, std::uint32_t) { app.screenDialog = 2; }},
         {"an armed load",
-         [](VaApp& app, std::uint32_t) { app.pendingAction = VaApp::PendingAction::Load; }},
-        {"export recording", [](VaApp& app, std::uint32_t) { app.exportRecording = true; }},
-        {"export held", [](VaApp& app, std::uint32_t) { app.exportHeld = true; }},
-        {"the selected step", [](VaApp& app, std::uint32_t) { app.selectedStep = 9; }},
-        {"the page", [](VaApp& app, std::uint32_t) { app.sequencePage = 1; },
+         [](VaApp& app, std::uint32_t) { app.patches.pendingAction = VaApp::PendingAction::Load; }},
+        {"export recording",
+         [](VaApp& app, std::uint32_t) { app.audioExport.exportRecording = true; }},
+        {"export held", [](VaApp& app, std::uint32_t) { app.audioExport.exportHeld = true; }},
+        {"the selected step", [](VaApp& app, std::uint32_t) { app.sequencer.selectedStep = 9; }},
+        {"the page", [](VaApp& app, std::uint32_t) { app.sequencer.sequencePage = 1; },
          [](VaApp& app, std::uint32_t) { app.synth.setSequenceLength(32); }},
         {"clear armed",
          [](VaApp& app, std::uint32_t) {
-             app.clearArmed = true;
-             app.clearDeadline = SDL_GetTicks() + 60000;
+             app.sequencer.clearArmed = true;
+             app.sequencer.clearDeadline = SDL_GetTicks() + 60000;
          }},
         {"the sample rate", [](VaApp& app, std::uint32_t) { app.sampleRate = 44100; }},
     };
@@ -131,7 +132,7 @@ TEST(FrameSnapshot, TheLoadPageFollowsTheSlotFile) {
     SnapshotProbe probe;
     probe.app->screenDialog = 4;
     const auto empty = probe.frame();
-    ASSERT_TRUE(probe.app->savePatch());  // the slot now holds "INIT VA"
+    ASSERT_TRUE(probe.app->patches.savePatch());  // the slot now holds "INIT VA"
     const auto saved = probe.frame();
     EXPECT_FALSE(saved.second == empty.second);
     EXPECT_FALSE(saved.first == empty.first);
@@ -163,7 +164,7 @@ TEST(FrameSnapshot, TimeAloneMovesOnlyTheGlass) {
 }
 
 TEST(FramePacer, SixtyFramesASecondOnItsOwnClock) {
-    ui::FramePacer pacer;
+    app::FramePacer pacer;
     EXPECT_EQ(pacer.waitMilliseconds(5000), 0);  // the first frame is due at once
     std::uint32_t now = 5000;
     int frames = 0;
@@ -186,7 +187,7 @@ TEST(FramePacer, SixtyFramesASecondOnItsOwnClock) {
 }
 
 TEST(FramePacer, KeepsTimeAcrossTheTickCountersWrap) {
-    ui::FramePacer pacer;
+    app::FramePacer pacer;
     const std::uint32_t now = 0xFFFFFFF0u;
     ASSERT_TRUE(pacer.claimFrame(now));
     EXPECT_EQ(pacer.waitMilliseconds(now + 5), 11);
@@ -195,12 +196,12 @@ TEST(FramePacer, KeepsTimeAcrossTheTickCountersWrap) {
 }
 
 TEST(FramePacer, DrawsOnlyWhatIsNew) {
-    ui::FramePacer pacer;
-    ui::FrameSnapshot shown;
+    app::FramePacer pacer;
+    app::FrameSnapshot shown;
     EXPECT_TRUE(pacer.needsDrawing(shown));  // nothing on screen yet
     pacer.frameDrawn(shown);
     EXPECT_FALSE(pacer.needsDrawing(shown));
-    ui::FrameSnapshot next = shown;
+    app::FrameSnapshot next = shown;
     next.selectedStep = 4;
     EXPECT_TRUE(pacer.needsDrawing(next));
     pacer.repaint();  // exposed: drawn whatever it shows

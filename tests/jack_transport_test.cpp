@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/jack_transport.h"
 #include "tests/app_fixture.h"
-#include "ui/jack_transport.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(JackTransport, AQueryBecomesAReportCountedFromZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const audio::TransportReport report = ui::jackTransportReport(c.state, c.position);
+        const audio::TransportReport report = app::jackTransportReport(c.state, c.position);
         ASSERT_TRUE(report.speed.has_value());
         EXPECT_EQ(*report.speed, c.speed);
         ASSERT_TRUE(report.frame.has_value());
@@ -85,7 +85,7 @@ TEST(JackTransport, AQueryBecomesAReportCountedFromZero) {
 
 TEST(JackTransport, LeftOutOrZeroFieldsStayOutOfTheReport) {
     jack_position_t position = bbt(0, 0, 0, 0.0, 0.0f, 0.0f);  // a timebase that filled nothing
-    const audio::TransportReport report = ui::jackTransportReport(JackTransportRolling, position);
+    const audio::TransportReport report = app::jackTransportReport(JackTransportRolling, position);
     EXPECT_FALSE(report.bar || report.barBeat || report.beatsPerMinute || report.beatsPerBar ||
                  report.beatUnit);
     EXPECT_TRUE(report.frame.has_value());
@@ -94,8 +94,8 @@ TEST(JackTransport, LeftOutOrZeroFieldsStayOutOfTheReport) {
 // Renders the app's audio as the JACK process callback does: the transport taken at the start
 // of each 256-frame cycle, the sequencer steered by it while it rolls.
 struct Cycle {
-    std::unique_ptr<ui::VaApp> app = makeApp();
-    ui::JackTransportLead lead{kRate};
+    std::unique_ptr<app::VaApp> app = makeApp();
+    app::JackTransportLead lead{kRate};
     std::vector<float> buffer = std::vector<float>(2 * 256);
     void run(jack_transport_state_t state, const jack_position_t& position) {
         lead.take(state, position, app->synth);

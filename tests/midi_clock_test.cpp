@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
+#include "app/midi_clock_follower.h"
+#include "app/midi_clock_sender.h"
 #include "tests/app_fixture.h"
 #include "tests/audio_probe.h"
-#include "ui/midi_clock_follower.h"
-#include "ui/midi_clock_sender.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ midi::MidiClockMessage message(Kind kind, double at, int position = 0) {
 // them: buffers of 256 frames, each taking the messages that arrived before it began.
 struct ClockRig {
     std::unique_ptr<VirtualAnalogSynth> synth = probe::makeSynth(kRate);
-    ui::MidiClockFollower follower;
+    app::MidiClockFollower follower;
     std::vector<midi::MidiClockMessage> messages;  // in arrival order
     std::size_t delivered = 0;
     std::int64_t buffers = 0;
@@ -219,7 +219,7 @@ TEST(MidiClockFollower, StoppedOnThePanelItWaitsForTheNextStart) {
 }
 
 TEST(ClockPlan, StartTicksLockedToStepsAndStop) {
-    ui::ClockPlan plan;
+    app::ClockPlan plan;
     unsigned char status = 0;
     EXPECT_FALSE(plan.due(0, status));
     const std::int64_t step = 100'000'000;  // 150 BPM
@@ -253,24 +253,24 @@ TEST(ClockPlan, StartTicksLockedToStepsAndStop) {
 // the sequencer.
 TEST(MidiClockFollower, ThroughTheServiceAndTheAudioCallback) {
     auto app = makeApp();
-    app->midiReady = true;
+    app->midiPorts.midiReady = true;
     app->synth.setSequenceStepNote(0, 60, 100);
     const unsigned char start[] = {0xFA};
     const unsigned char tick[] = {0xF8};
     const unsigned char quarterFrame[] = {0xF1, 0x10};
-    app->midi.receiveOnOwnPort(start, 1);
-    app->midi.receiveOnOwnPort(quarterFrame, 2);
-    app->midi.receiveMessage(tick, 1);
+    app->midiPorts.midi.receiveOnOwnPort(start, 1);
+    app->midiPorts.midi.receiveOnOwnPort(quarterFrame, 2);
+    app->midiPorts.midi.receiveMessage(tick, 1);
     midi::MidiInputEvent event;
-    EXPECT_FALSE(app->midi.pollInput(event));
+    EXPECT_FALSE(app->midiPorts.midi.pollInput(event));
     std::vector<float> buffer(2 * kBuffer);
     app->renderAudio(buffer.data(), kBuffer);
     app->renderAudio(buffer.data(), kBuffer);
     EXPECT_TRUE(app->synth.running);
     EXPECT_EQ(app->synth.currentStep, 0);
-    EXPECT_TRUE(app->clockFollower.following());
+    EXPECT_TRUE(app->midiClock.clockFollower.following());
     const unsigned char stop[] = {0xFC};
-    app->midi.receiveOnOwnPort(stop, 1);
+    app->midiPorts.midi.receiveOnOwnPort(stop, 1);
     app->renderAudio(buffer.data(), kBuffer);
     EXPECT_FALSE(app->synth.running);
 }

@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/midi_learn.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/midi_learn.h"
 
 namespace {
 
+using app::MidiLearn;
+using app::VaApp;
 using audio::VaParameter;
-using ui::MidiLearn;
-using ui::VaApp;
 namespace fs = std::filesystem;
 
 constexpr int kCutoffX = 947;
@@ -29,7 +29,7 @@ constexpr int kResonanceY = 429;
 
 std::unique_ptr<VaApp> makeMidiApp() {
     auto app = makeApp();
-    app->midiReady = true;
+    app->midiPorts.midiReady = true;
     return app;
 }
 
@@ -37,13 +37,13 @@ void controller(VaApp& app, int number, int value, int channel = 0) {
     const unsigned char message[] = {static_cast<unsigned char>(0xB0 | channel),
                                      static_cast<unsigned char>(number),
                                      static_cast<unsigned char>(value)};
-    app.midi.receiveMessage(message, sizeof message);
+    app.midiPorts.midi.receiveMessage(message, sizeof message);
     app.pollMidi();
 }
 
 void learn(VaApp& app, int x, int y, int number) {
     app.handleKeyDown(keyEvent(SDL_SCANCODE_F8));
-    ASSERT_TRUE(app.grabKnobAt(x, y));
+    ASSERT_TRUE(app.controls.grabKnobAt(x, y));
     app.handleMouseUp(SDL_MouseButtonEvent{});
     controller(app, number, 64);
 }
@@ -58,36 +58,36 @@ TEST(MidiLearn, AKnobTurnedThenAControllerMovedBindsThem) {
     app->screenDialog = 4;
     app->handleKeyDown(keyEvent(SDL_SCANCODE_F8));
     EXPECT_EQ(app->midiLearn.stage(), MidiLearn::Stage::WaitingForKnob);
-    EXPECT_EQ(app->statusText, "MIDI LEARN // TURN A KNOB ON THE PANEL");
+    EXPECT_EQ(app->status.text, "MIDI LEARN // TURN A KNOB ON THE PANEL");
     EXPECT_EQ(app->screenDialog, 0);  // the home page, where the prompt shows
-    EXPECT_EQ(app->midiLearnHint(), "F8 CANCELS // SHIFT+F8 CLEARS ALL");
+    EXPECT_EQ(app->controllers.midiLearnHint(), "F8 CANCELS // SHIFT+F8 CLEARS ALL");
 
     controller(*app, 20, 100);  // no knob yet: nothing is bound and nothing moves
     EXPECT_EQ(app->midiLearn.mappingCount(), 0);
-    ASSERT_TRUE(app->grabKnobAt(kCutoffX, kCutoffY));
+    ASSERT_TRUE(app->controls.grabKnobAt(kCutoffX, kCutoffY));
     app->handleMouseUp(SDL_MouseButtonEvent{});
     EXPECT_EQ(app->midiLearn.stage(), MidiLearn::Stage::WaitingForController);
-    EXPECT_EQ(app->statusText, "LEARN FILTER CUTOFF // MOVE A CONTROLLER");
-    EXPECT_EQ(app->midiLearnHint(), "MOVE A CONTROLLER // F8 CANCELS");
+    EXPECT_EQ(app->status.text, "LEARN FILTER CUTOFF // MOVE A CONTROLLER");
+    EXPECT_EQ(app->controllers.midiLearnHint(), "MOVE A CONTROLLER // F8 CANCELS");
 
     controller(*app, 20, 0, 5);  // any channel
     EXPECT_EQ(app->midiLearn.stage(), MidiLearn::Stage::Off);
-    EXPECT_EQ(app->statusText, "CC 20 // FILTER CUTOFF // LEARNED");
+    EXPECT_EQ(app->status.text, "CC 20 // FILTER CUTOFF // LEARNED");
     EXPECT_EQ(cutoff(*app), 0.0f);
     EXPECT_EQ(fileText(MidiLearn::filePath()), "KELO_VA_MIDI_LEARN 1\nCC 20 FILTER 0 0\n");
     EXPECT_EQ(MidiLearn::filePath(), home.path() / "config" / "kelo-va" / "midi-learn.txt");
 
     // From now on it turns the knob as a drag does, with the readout of that knob.
-    app->dragSection = VaApp::Section::Delay;
+    app->controls.dragSection = VaApp::Section::Delay;
     controller(*app, 20, 127);
     EXPECT_EQ(cutoff(*app), 1.0f);
-    EXPECT_EQ(app->controlReadoutLabel(), "FILTER CUTOFF");
-    EXPECT_EQ(app->controlReadoutValue(), "20 KHZ");
-    EXPECT_GT(app->readoutUntil, SDL_GetTicks());
-    EXPECT_NE(app->learnedTouchTicks[int(VaParameter::FilterCutoff)], 0u);
+    EXPECT_EQ(app->controls.controlReadoutLabel(), "FILTER CUTOFF");
+    EXPECT_EQ(app->controls.controlReadoutValue(), "20 KHZ");
+    EXPECT_GT(app->controls.readoutUntil, SDL_GetTicks());
+    EXPECT_NE(app->controllers.learnedTouchTicks[int(VaParameter::FilterCutoff)], 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(130));
     app->pollMidi();  // the touch closes 120 ms after the last message
-    EXPECT_EQ(app->learnedTouchTicks[int(VaParameter::FilterCutoff)], 0u);
+    EXPECT_EQ(app->controllers.learnedTouchTicks[int(VaParameter::FilterCutoff)], 0u);
 }
 
 // The recording rule of a knob: a lock on the selected step while stopped, motion while running.
@@ -96,7 +96,7 @@ TEST(MidiLearn, LearnedControllersRecordAsKnobsDo) {
     auto app = makeMidiApp();
     learn(*app, kCutoffX, kCutoffY, 21);
     app->synth.setSequencerRecording(true);
-    app->selectedStep = 3;
+    app->sequencer.selectedStep = 3;
     controller(*app, 21, 127);
     EXPECT_EQ(app->synth.sequenceStep(3).locks[int(VaParameter::FilterCutoff)], 1.0f);
 
@@ -152,11 +152,11 @@ TEST(MidiLearn, F8CancelsAndShiftF8ForgetsEverything) {
     learn(*app, kCutoffX, kCutoffY, 20);
     app->handleKeyDown(keyEvent(SDL_SCANCODE_F8));
     app->handleKeyDown(keyEvent(SDL_SCANCODE_F8));
-    EXPECT_EQ(app->statusText, "MIDI LEARN // CANCELLED");
+    EXPECT_EQ(app->status.text, "MIDI LEARN // CANCELLED");
     EXPECT_EQ(app->midiLearn.stage(), MidiLearn::Stage::Off);
     EXPECT_EQ(app->midiLearn.mappingCount(), 1);
     app->handleKeyDown(keyEvent(SDL_SCANCODE_F8, KMOD_LSHIFT));
-    EXPECT_EQ(app->statusText, "MIDI LEARN // ALL MAPPINGS CLEARED");
+    EXPECT_EQ(app->status.text, "MIDI LEARN // ALL MAPPINGS CLEARED");
     EXPECT_EQ(app->midiLearn.mappingCount(), 0);
     EXPECT_EQ(fileText(MidiLearn::filePath()), "KELO_VA_MIDI_LEARN 1\n");
     const float before = cutoff(*app);
@@ -228,10 +228,10 @@ TEST(SustainFromMidi, ThePedalHoldsNotesOnAnyChannelAndEscapeLiftsIt) {
     auto app = makeMidiApp();
     const unsigned char on[] = {0x93, 60, 100};
     const unsigned char off[] = {0x83, 60, 0};
-    app->midi.receiveMessage(on, 3);
+    app->midiPorts.midi.receiveMessage(on, 3);
     app->pollMidi();
     controller(*app, 64, 64, 9);  // 64 and above: down
-    app->midi.receiveMessage(off, 3);
+    app->midiPorts.midi.receiveMessage(off, 3);
     app->pollMidi();
     using Stage = audio::VirtualAnalogSynth::EnvelopeStage;
     EXPECT_NE(app->synth.voice(0).ampStage, Stage::Release);
@@ -273,7 +273,7 @@ TEST(SustainFromMidi, AllNotesOffAndAllSoundOffEndABurst) {
         controller(*app, 64, 127, 2);
         for (int note = 48; note < 60; ++note) {
             const unsigned char on[] = {0x92, static_cast<unsigned char>(note), 100};
-            app->midi.receiveMessage(on, 3);
+            app->midiPorts.midi.receiveMessage(on, 3);
         }
         app->pollMidi();
         peakAfter(*app, kRate / 4);

@@ -7,25 +7,25 @@
 #include <memory>
 #include <thread>
 
+#include "app/va_app.h"
 #include "panel/note_name.h"
 #include "tests/app_fixture.h"
-#include "ui/va_app.h"
 
 namespace {
 
+using app::VaApp;
 using audio::VaParameter;
-using ui::VaApp;
 
 // The MIDI service is fed directly, so the application is told it is ready.
 std::unique_ptr<VaApp> makeMidiApp() {
     auto app = makeApp();
-    app->midiReady = true;
+    app->midiPorts.midiReady = true;
     return app;
 }
 
 void send(VaApp& app, std::initializer_list<unsigned char> bytes) {
     const std::vector<unsigned char> message(bytes);
-    app.midi.receiveMessage(message.data(), message.size());
+    app.midiPorts.midi.receiveMessage(message.data(), message.size());
 }
 
 int soundingVoices(const VaApp& app, int note) {
@@ -42,7 +42,7 @@ TEST(NoteName, NamesAndOctaves) {
     const std::pair<int, const char*> names[] = {{-1, "---"}, {0, "C-1"},  {11, "B-1"},
                                                  {60, "C4"},  {61, "C#4"}, {127, "G9"}};
     for (const auto& [note, name] : names)
-        EXPECT_EQ(ui::noteName(note), name) << note;
+        EXPECT_EQ(app::noteName(note), name) << note;
 }
 
 TEST(Keyboard, TheTwoRowPiano) {
@@ -74,7 +74,7 @@ TEST(Keyboard, KeysPlayAndReleaseWithoutRepeats) {
     app.handleKeyDown(keyEvent(static_cast<SDL_Scancode>(600)));
     // Name entry swallows notes, but releases still stop them.
     app.handleKeyDown(keyEvent(SDL_SCANCODE_W));
-    app.namingPatch = true;
+    app.patches.namingPatch = true;
     app.handleKeyDown(keyEvent(SDL_SCANCODE_E));
     EXPECT_EQ(soundingVoices(app, 64), 0);
     app.handleKeyUp(keyEvent(SDL_SCANCODE_W));
@@ -87,7 +87,7 @@ TEST(Keyboard, CommandQQuitsAndAllNotesOffForgetsTheKeys) {
     EXPECT_FALSE(app.running);
     EXPECT_EQ(app.synth.voice(0).serial, 0u);
     app.handleKeyDown(keyEvent(SDL_SCANCODE_E));
-    app.clearArmed = true;
+    app.sequencer.clearArmed = true;
     app.allNotesOff();
     EXPECT_EQ(app.keyboardNotes[SDL_SCANCODE_E], -1);
     EXPECT_FALSE(app.synth.voice(0).active);
@@ -96,24 +96,24 @@ TEST(Keyboard, CommandQQuitsAndAllNotesOffForgetsTheKeys) {
 TEST(StepRecording, ANoteIsWrittenIntoTheSelectedStep) {
     VaApp app;
     app.synth.setSequencerRecording(true);
-    app.selectedStep = 2;
+    app.sequencer.selectedStep = 2;
     app.noteOn(64, 100);
     EXPECT_EQ(app.synth.sequenceStep(2).note, 64);
     EXPECT_EQ(app.synth.sequenceStep(2).velocity, 100);
-    EXPECT_EQ(app.selectedStep, 3);
-    EXPECT_EQ(app.statusText, "STEP 3 // E4 // NEXT 4");
-    EXPECT_GE(app.statusUntil, SDL_GetTicks() + 800);
+    EXPECT_EQ(app.sequencer.selectedStep, 3);
+    EXPECT_EQ(app.status.text, "STEP 3 // E4 // NEXT 4");
+    EXPECT_GE(app.status.until, SDL_GetTicks() + 800);
     EXPECT_EQ(soundingVoices(app, 64), 1);  // it sounds as well
 
-    app.selectedStep = 15;
+    app.sequencer.selectedStep = 15;
     app.noteOn(300, 90);
     EXPECT_EQ(app.synth.sequenceStep(15).note, 127);
-    EXPECT_EQ(app.statusText, "STEP 16 // G9 // NEXT 1");
+    EXPECT_EQ(app.status.text, "STEP 16 // G9 // NEXT 1");
     app.synth.setSequenceLength(48);
-    app.selectedStep = 35;
+    app.sequencer.selectedStep = 35;
     app.noteOn(61, 90);
-    EXPECT_EQ(app.sequencePage, 2);
-    EXPECT_EQ(app.selectedStep, 36);
+    EXPECT_EQ(app.sequencer.sequencePage, 2);
+    EXPECT_EQ(app.sequencer.selectedStep, 36);
 }
 
 TEST(MidiInput, NotesBendAndPressure) {
@@ -122,9 +122,9 @@ TEST(MidiInput, NotesBendAndPressure) {
     send(*app, {0x91, 67, 0});  // velocity 0: a release
     send(*app, {0xE0, 0x00, 0x00});
     send(*app, {0xD0, 127});
-    app->clearArmed = true;
+    app->sequencer.clearArmed = true;
     app->pollMidi();
-    EXPECT_FALSE(app->clearArmed);
+    EXPECT_FALSE(app->sequencer.clearArmed);
     EXPECT_EQ(soundingVoices(*app, 64), 1);
     EXPECT_FLOAT_EQ(app->synth.pitchBend, -2.0f);
     EXPECT_FLOAT_EQ(app->synth.pressure, 1.0f);
@@ -138,7 +138,7 @@ TEST(MidiInput, NotesBendAndPressure) {
     send(*app, {0xE0, 0x7F, 0x7F});
     app->pollMidi();
     EXPECT_NEAR(app->synth.pitchBend, 1.99976f, 1e-5);
-    app->midiReady = false;  // not ready: the queue is left alone
+    app->midiPorts.midiReady = false;  // not ready: the queue is left alone
     send(*app, {0x90, 70, 100});
     app->pollMidi();
     EXPECT_EQ(soundingVoices(*app, 70), 0);
@@ -168,7 +168,7 @@ TEST(MidiInput, ControllerStreamsAreOneTouchUntil120msOfSilence) {
     app->synth.render(buffer.data(), 1);
     send(*app, {0xB0, 74, 20});
     app->pollMidi();
-    EXPECT_NE(app->midiCutoffTouchTick, 0u);
+    EXPECT_NE(app->controllers.midiCutoffTouchTick, 0u);
     EXPECT_TRUE(app->synth.hasMotion(VaParameter::FilterCutoff));
     // Playback leaves a touched parameter alone.
     app->synth.setParameterValue(VaParameter::FilterCutoff, 0.5f);
@@ -176,15 +176,15 @@ TEST(MidiInput, ControllerStreamsAreOneTouchUntil120msOfSilence) {
     EXPECT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.5f);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    const std::uint32_t quiet = SDL_GetTicks() - app->midiCutoffTouchTick;
+    const std::uint32_t quiet = SDL_GetTicks() - app->controllers.midiCutoffTouchTick;
     app->pollMidi();
     // Still open, unless a busy machine let more than the time-out pass during the sleep.
     if (quiet < 110) {
-        EXPECT_NE(app->midiCutoffTouchTick, 0u);
+        EXPECT_NE(app->controllers.midiCutoffTouchTick, 0u);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     app->pollMidi();
-    EXPECT_EQ(app->midiCutoffTouchTick, 0u);  // closed: playback resumes
+    EXPECT_EQ(app->controllers.midiCutoffTouchTick, 0u);  // closed: playback resumes
     app->synth.render(buffer.data(), 64);
     EXPECT_NEAR(app->synth.parameterValue(VaParameter::FilterCutoff), 20.0f / 127.0f, 1e-6);
 }
@@ -192,7 +192,7 @@ TEST(MidiInput, ControllerStreamsAreOneTouchUntil120msOfSilence) {
 TEST(MidiInput, ControllerMovesBecomeLocksWhileStoppedAndRecording) {
     auto app = makeMidiApp();
     app->synth.setSequencerRecording(true);
-    app->selectedStep = 5;
+    app->sequencer.selectedStep = 5;
     send(*app, {0xB0, 11, 64});
     app->pollMidi();
     EXPECT_NEAR(app->synth.sequenceStep(5).locks[int(VaParameter::MasterLevel)], 64.0f / 127.0f,
@@ -203,13 +203,13 @@ TEST(MidiInput, CyclingWithoutAMidiSystemSaysSo) {
     VaApp app;
     // No ALSA sequencer here and no JACK server during unit tests.
     if (std::getenv("JACK_DEFAULT_SERVER") != nullptr) GTEST_SKIP();
-    app.cycleMidiInput(true);
-    if (app.midiReady) {
-        EXPECT_TRUE(app.statusText == "NO MIDI INPUTS // CHECK USB OR BLUETOOTH" ||
-                    app.statusText.rfind("MIDI CONNECTED // ", 0) == 0);
+    app.midiPorts.cycleMidiInput(true);
+    if (app.midiPorts.midiReady) {
+        EXPECT_TRUE(app.status.text == "NO MIDI INPUTS // CHECK USB OR BLUETOOTH" ||
+                    app.status.text.rfind("MIDI CONNECTED // ", 0) == 0);
     } else {
-        EXPECT_EQ(app.statusText, "MIDI UNAVAILABLE // RECONNECT AND PRESS MIDI");
-        EXPECT_EQ(app.selectedMidiInput, -1);
+        EXPECT_EQ(app.status.text, "MIDI UNAVAILABLE // RECONNECT AND PRESS MIDI");
+        EXPECT_EQ(app.midiPorts.selectedMidiInput, -1);
     }
 }
 

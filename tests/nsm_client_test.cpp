@@ -1,6 +1,6 @@
 // The session manager client against a manager in the same process: what it announces, the
 // requests it takes from the manager's messages, its answers, and the messages it refuses.
-#include "ui/nsm_client.h"
+#include "app/nsm_client.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@ namespace {
 
 using testing_nsm::FakeManager;
 using testing_nsm::Message;
-using Kind = ui::NsmClient::RequestKind;
+using Kind = app::NsmClient::RequestKind;
 
 // A client announced to the manager and accepted.
 class NsmClientTest : public testing::Test {
@@ -27,12 +27,12 @@ protected:
         ASSERT_TRUE(manager.expect("/nsm/client/gui_is_hidden"));
     }
     // The requests the client has taken once a message sent after the given ones has arrived.
-    std::vector<ui::NsmClient::Request> requestsAfterSending() {
+    std::vector<app::NsmClient::Request> requestsAfterSending() {
         manager.send("/nsm/client/show_optional_gui");
-        std::vector<ui::NsmClient::Request> taken;
+        std::vector<app::NsmClient::Request> taken;
         for (int round = 0; round < 200; ++round) {
             client.poll();
-            ui::NsmClient::Request request;
+            app::NsmClient::Request request;
             while (client.nextRequest(request))
                 taken.push_back(request);
             if (!taken.empty() && taken.back().kind == Kind::ShowGui) break;
@@ -43,13 +43,13 @@ protected:
     }
 
     FakeManager manager;
-    ui::NsmClient client;
+    app::NsmClient client;
     Message announce;
 };
 
 TEST(NsmClientStart, StaysInactiveWithoutAManager) {
     for (const char* url : {static_cast<const char*>(nullptr), "", "not a url"}) {
-        ui::NsmClient client;
+        app::NsmClient client;
         EXPECT_FALSE(client.start(url, "kelo-va", true)) << (url ? url : "null");
         EXPECT_FALSE(client.active());
         EXPECT_EQ(client.capWait(1000), 1000u) << "the main loop sleeps as long as it likes";
@@ -63,7 +63,7 @@ TEST_F(NsmClientTest, AnnouncesItselfAndIsAccepted) {
     EXPECT_EQ(announce.integers, (std::vector<int>{1, 2, int(getpid())}));
     EXPECT_TRUE(client.announced());
     EXPECT_EQ(client.managerName(), "Test manager");
-    EXPECT_EQ(client.capWait(1000), ui::NsmClient::kPollMs);
+    EXPECT_EQ(client.capWait(1000), app::NsmClient::kPollMs);
     EXPECT_EQ(client.capWait(10), 10u);
 }
 
@@ -71,7 +71,7 @@ TEST_F(NsmClientTest, TakesTheManagersRequestsInOrder) {
     manager.send("/nsm/client/open", {"/tmp/studio/Kelo VA.nKELO", "Kelo VA", "nKELO"});
     manager.send("/nsm/client/save");
     manager.send("/nsm/client/hide_optional_gui");
-    const std::vector<ui::NsmClient::Request> taken = requestsAfterSending();
+    const std::vector<app::NsmClient::Request> taken = requestsAfterSending();
     ASSERT_EQ(taken.size(), 3u);
     EXPECT_EQ(taken[0].kind, Kind::Open);
     EXPECT_EQ(taken[0].folder, "/tmp/studio/Kelo VA.nKELO");
@@ -95,7 +95,7 @@ TEST_F(NsmClientTest, AnswersOpenAndSaveAsTheProtocolSays) {
 }
 
 TEST_F(NsmClientTest, RefusesAnOpenWithoutAUsablePath) {
-    const std::string tooLong(ui::NsmClient::kMaxPathBytes + 1, 'a');
+    const std::string tooLong(app::NsmClient::kMaxPathBytes + 1, 'a');
     for (const std::string& path : {std::string(), tooLong}) {
         manager.send("/nsm/client/open", {path, "Kelo VA", "nKELO"});
         Message refusal;
@@ -117,10 +117,10 @@ TEST_F(NsmClientTest, AFloodOfRequestsKeepsTheOldestAndLosesNoMemory) {
     usleep(100000);
     client.poll();
     int taken = 0;
-    ui::NsmClient::Request request;
+    app::NsmClient::Request request;
     while (client.nextRequest(request))
         ++taken;
-    EXPECT_EQ(taken, int(ui::NsmClient::kQueueLength));
+    EXPECT_EQ(taken, int(app::NsmClient::kQueueLength));
     EXPECT_EQ(requestsAfterSending().size(), 0u) << "and it goes on taking requests after";
 }
 

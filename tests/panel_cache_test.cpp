@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "app/va_app.h"
 #include "panel/text.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/va_app.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using app::VaApp;
 using audio::VaParameter;
-using ui::VaApp;
 
 // A software renderer into a surface of any size and pixel format, with the panel's logical
 // canvas set up as the program sets it up on its window (or not at all, as the pixel tests do).
@@ -29,7 +29,7 @@ public:
     Target(VaApp& app, int width, int height, Uint32 format, bool logical) : app(app) {
         surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
         renderer = SDL_CreateSoftwareRenderer(surface);
-        if (logical) SDL_RenderSetLogicalSize(renderer, ui::kCanvasWidth, ui::kCanvasHeight);
+        if (logical) SDL_RenderSetLogicalSize(renderer, app::kCanvasWidth, app::kCanvasHeight);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         app.renderer = renderer;
         app.panelCache.offscreenFormat = format;
@@ -40,7 +40,7 @@ public:
             if (*texture != nullptr) SDL_DestroyTexture(*texture);
             *texture = nullptr;
         }
-        ui::clearStyledTextCache(renderer);
+        app::clearStyledTextCache(renderer);
         app.renderer = nullptr;
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
@@ -104,7 +104,7 @@ void expectSameBothWays(Target& target, const std::string& state) {
             << state << ", pass " << pass << ": " << difference(target, scratch, cached);
     }
     // The cache was in use, not a fallback to drawing from scratch.
-    EXPECT_EQ(app.panelCache.lastUse(), ui::PanelCache::Use::Copy) << state;
+    EXPECT_EQ(app.panelCache.lastUse(), app::PanelCache::Use::Copy) << state;
 }
 
 void setAllKnobs(VaApp& app, const std::function<float(int)>& value) {
@@ -122,47 +122,48 @@ void renderAudio(VaApp& app, int frames) {
 const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelStates() {
     static const std::vector<std::pair<std::string, std::function<void(VaApp&)>>> states = {
         {"default panel", [](VaApp&) {}},
-        {"slot 10", [](VaApp& app) { app.patchSlot = 9; }},
-        {"long status message", [](VaApp& app) { app.postStatus(std::string(45, 'X'), 60000); }},
+        {"slot 10", [](VaApp& app) { app.patches.patchSlot = 9; }},
+        {"long status message", [](VaApp& app) { app.status.post(std::string(45, 'X'), 60000); }},
         {"save page",
          [](VaApp& app) {
-             app.patchSlot = 0;
+             app.patches.patchSlot = 0;
              app.screenDialog = 3;
          }},
         {"load page", [](VaApp& app) { app.screenDialog = 4; }},
         {"export recording",
          [](VaApp& app) {
              app.screenDialog = 5;
-             app.exportRecording = true;
+             app.audioExport.exportRecording = true;
          }},
         {"export held",
          [](VaApp& app) {
-             app.exportRecording = false;
-             app.exportHeld = true;
+             app.audioExport.exportRecording = false;
+             app.audioExport.exportHeld = true;
          }},
         {"midi page", [](VaApp& app) { app.screenDialog = 2; }},
         {"patch page",
          [](VaApp& app) {
              app.screenDialog = 1;
-             app.patchName = "Bass";
+             app.patches.patchName = "Bass";
          }},
-        {"readout", [](VaApp& app) { app.beginDrag(VaApp::Section::Filter, 0, 0, 300, 0.62f); }},
-        {"naming", [](VaApp& app) { app.namingPatch = true; }},
+        {"readout",
+         [](VaApp& app) { app.controls.beginDrag(VaApp::Section::Filter, 0, 0, 300, 0.62f); }},
+        {"naming", [](VaApp& app) { app.patches.namingPatch = true; }},
         {"save armed",
          [](VaApp& app) {
-             app.namingPatch = false;
-             app.readoutUntil = 0;
+             app.patches.namingPatch = false;
+             app.controls.readoutUntil = 0;
              app.screenDialog = 0;
-             app.exportHeld = false;
-             app.pendingAction = VaApp::PendingAction::Save;
+             app.audioExport.exportHeld = false;
+             app.patches.pendingAction = VaApp::PendingAction::Save;
          }},
         {"steps with notes and locks",
          [](VaApp& app) {
-             app.pendingAction = VaApp::PendingAction::None;
+             app.patches.pendingAction = VaApp::PendingAction::None;
              app.synth.setSequenceStepNote(0, 60, 100);
              app.synth.setSequenceStepParameter(2, VaParameter::DelayMix, 0.5f);
              app.synth.setSequenceStepParameter(2, VaParameter::DelayTime, 0.5f);
-             app.selectedStep = 3;
+             app.sequencer.selectedStep = 3;
          }},
         {"playing and recording",
          [](VaApp& app) {
@@ -172,12 +173,12 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
          }},
         {"clear armed",
          [](VaApp& app) {
-             app.clearArmed = true;
-             app.clearDeadline = SDL_GetTicks() + 60000;
+             app.sequencer.clearArmed = true;
+             app.sequencer.clearDeadline = SDL_GetTicks() + 60000;
          }},
         {"knobs at 0, tempo 30",
          [](VaApp& app) {
-             app.clearArmed = false;
+             app.sequencer.clearArmed = false;
              app.synth.setSequencerRunning(false);
              setAllKnobs(app, [](int) { return 0.0f; });
              app.synth.setSequenceTempo(30.0f);
@@ -201,8 +202,8 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
              for (int step = 0; step < 64; step += 3)
                  app.synth.setSequenceStepNote(step, 40 + step, 90);
              app.synth.setMotionPoint(VaParameter::FilterCutoff, 10, 0.4f);
-             app.sequencePage = 3;
-             app.selectedStep = 60;
+             app.sequencer.sequencePage = 3;
+             app.sequencer.selectedStep = 60;
          }},
     };
     return states;
@@ -284,47 +285,47 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PanelCache, FollowsTheOutputSizeTheSkinAndTheButtons) {
     auto app = makeApp();
     Target target(*app, 1536, 864, SDL_PIXELFORMAT_ARGB8888, true);
-    ui::FixedLayerLook look;
+    app::FixedLayerLook look;
     auto use = [&] { return app->panelCache.prepare(app->renderer, nullptr, look); };
     auto finish = [&] {
-        app->drawFrame(ui::PanelLayer::Fixed);
+        app->drawFrame(app::PanelLayer::Fixed);
         app->panelCache.finishRedraw(app->renderer);
     };
-    ASSERT_EQ(use(), ui::PanelCache::Use::Redraw);
+    ASSERT_EQ(use(), app::PanelCache::Use::Redraw);
     finish();
-    EXPECT_EQ(use(), ui::PanelCache::Use::Copy);
+    EXPECT_EQ(use(), app::PanelCache::Use::Copy);
     // Lost contents are drawn again.
     app->panelCache.invalidate();
-    ASSERT_EQ(use(), ui::PanelCache::Use::Redraw);
+    ASSERT_EQ(use(), app::PanelCache::Use::Redraw);
     finish();
     // A new logical size (as a resized window brings), a new skin image and a button's new state
     // all call for drawing the fixed layer again.
     SDL_RenderSetLogicalSize(app->renderer, 768, 432);
-    ASSERT_EQ(use(), ui::PanelCache::Use::Redraw);
+    ASSERT_EQ(use(), app::PanelCache::Use::Redraw);
     finish();
-    SDL_RenderSetLogicalSize(app->renderer, ui::kCanvasWidth, ui::kCanvasHeight);
-    ASSERT_EQ(use(), ui::PanelCache::Use::Redraw);
+    SDL_RenderSetLogicalSize(app->renderer, app::kCanvasWidth, app::kCanvasHeight);
+    ASSERT_EQ(use(), app::PanelCache::Use::Redraw);
     finish();
     app->knobTexture = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_ABGR8888,
                                          SDL_TEXTUREACCESS_STATIC, 488, 488);
     look.knobImage = app->knobTexture;
-    ASSERT_EQ(use(), ui::PanelCache::Use::Redraw);
+    ASSERT_EQ(use(), app::PanelCache::Use::Redraw);
     finish();
-    EXPECT_EQ(use(), ui::PanelCache::Use::Copy);
+    EXPECT_EQ(use(), app::PanelCache::Use::Copy);
     look.running = true;
-    ASSERT_EQ(use(), ui::PanelCache::Use::Redraw);
+    ASSERT_EQ(use(), app::PanelCache::Use::Redraw);
     finish();
-    EXPECT_EQ(use(), ui::PanelCache::Use::Copy);
-    EXPECT_EQ(app->panelCache.lastUse(), ui::PanelCache::Use::Copy);
+    EXPECT_EQ(use(), app::PanelCache::Use::Copy);
+    EXPECT_EQ(app->panelCache.lastUse(), app::PanelCache::Use::Copy);
     // Drawing into another target already: the cache stays out of the way.
     SDL_Texture* other = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_TARGET, 16, 16);
     SDL_SetRenderTarget(app->renderer, other);
-    EXPECT_EQ(use(), ui::PanelCache::Use::None);
+    EXPECT_EQ(use(), app::PanelCache::Use::None);
     SDL_SetRenderTarget(app->renderer, nullptr);
     SDL_DestroyTexture(other);
     // No renderer, no cache.
-    EXPECT_EQ(app->panelCache.prepare(nullptr, nullptr, look), ui::PanelCache::Use::None);
+    EXPECT_EQ(app->panelCache.prepare(nullptr, nullptr, look), app::PanelCache::Use::None);
 }
 
 }  // namespace

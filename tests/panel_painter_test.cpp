@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/image_assets.h"
+#include "app/va_app.h"
 #include "panel/panel_painter.h"
 #include "panel/panel_view.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/image_assets.h"
-#include "ui/va_app.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ SDL_Texture* skinTexture(SDL_Renderer* renderer, const char* fileName) {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgba;
-    if (!ui::loadImageRgba(ui::findSkinFile(fileName), width, height, rgba)) return nullptr;
+    if (!app::loadImageRgba(app::findSkinFile(fileName), width, height, rgba)) return nullptr;
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
                                              SDL_TEXTUREACCESS_STATIC, width, height);
     if (texture == nullptr) return nullptr;
@@ -152,7 +152,7 @@ TEST(PanelPainter, DrawsFromAViewWhatTheProgramDrawsForTheSameState) {
     writeRampPng(skinFolder / "kelo-va-button-cap-v1.png", 830, 1490);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<ui::VaApp> app = makeApp();
+        std::unique_ptr<app::VaApp> app = makeApp();
         Surface program;
         app->renderer = program.renderer;
         if (c.skin) {
@@ -171,19 +171,19 @@ TEST(PanelPainter, DrawsFromAViewWhatTheProgramDrawsForTheSameState) {
         app->synth.setSequencerRunning(c.running);
         app->synth.setSequencerRecording(c.recording);
         app->screenDialog = c.screenDialog;
-        app->pendingAction = c.pendingAction;
-        app->exportRecording = c.exportRecording;
-        app->exportHeld = c.exportHeld;
-        app->namingPatch = c.namingPatch;
-        app->patchSlot = c.patchSlot;
-        app->patchName = c.patchName;
-        app->sequencePage = c.sequencePage;
-        app->selectedStep = c.selectedStep;
-        app->clearArmed = c.clearArmed;
-        app->clearDeadline = SDL_GetTicks() + 60000;
-        app->statusUntil = 0;
-        if (!c.status.empty()) app->postStatus(c.status, 60000);
-        if (c.readout) app->beginDrag(ui::VaApp::Section::Filter, 0, 0, 300, 0.31f);
+        app->patches.pendingAction = c.pendingAction;
+        app->audioExport.exportRecording = c.exportRecording;
+        app->audioExport.exportHeld = c.exportHeld;
+        app->patches.namingPatch = c.namingPatch;
+        app->patches.patchSlot = c.patchSlot;
+        app->patches.patchName = c.patchName;
+        app->sequencer.sequencePage = c.sequencePage;
+        app->sequencer.selectedStep = c.selectedStep;
+        app->sequencer.clearArmed = c.clearArmed;
+        app->sequencer.clearDeadline = SDL_GetTicks() + 60000;
+        app->status.until = 0;
+        if (!c.status.empty()) app->status.post(c.status, 60000);
+        if (c.readout) app->controls.beginDrag(app::VaApp::Section::Filter, 0, 0, 300, 0.31f);
         app->readEngineView();
         app->drawFrame();
 
@@ -195,19 +195,19 @@ TEST(PanelPainter, DrawsFromAViewWhatTheProgramDrawsForTheSameState) {
         view.exportHeld = c.exportHeld;
         view.namingPatch = c.namingPatch;
         view.readoutShowing = c.readout;
-        view.readoutLabel = app->controlReadoutLabel();
-        view.readoutValue = app->controlReadoutValue();
+        view.readoutLabel = app->controls.controlReadoutLabel();
+        view.readoutValue = app->controls.controlReadoutValue();
         view.statusShowing = !c.status.empty();
-        view.statusText = app->statusText;
+        view.statusText = app->status.text;
         view.patchSlot = c.patchSlot;
         view.patchName = c.patchName;
         view.savedPatchName = "";  // no patch saved in the temporary home
-        view.midiReady = app->midiReady;
-        view.midiInputEnabled = app->midi.inputEnabled();
-        view.selectedMidiInput = app->selectedMidiInput;
-        view.midiInputCount = static_cast<int>(app->midi.inputNames().size());
+        view.midiReady = app->midiPorts.midiReady;
+        view.midiInputEnabled = app->midiPorts.midi.inputEnabled();
+        view.selectedMidiInput = app->midiPorts.selectedMidiInput;
+        view.midiInputCount = static_cast<int>(app->midiPorts.midi.inputNames().size());
         view.sampleRate = app->sampleRate;
-        view.midiLearnHint = app->midiLearnHint();
+        view.midiLearnHint = app->controllers.midiLearnHint();
         view.sequencePage = c.sequencePage;
         view.selectedStep = c.selectedStep;
         view.clearArmed = c.clearArmed;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/panel_renderer.h"
+#include "app/panel_renderer.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST(PanelRendererTest, OnlyRasterizersThatRunOnTheProcessorAreSetAside) {
         {nullptr, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ui::isSoftwareRasterizer(c.glRenderer), c.software)
+        EXPECT_EQ(app::isSoftwareRasterizer(c.glRenderer), c.software)
             << (c.glRenderer != nullptr ? c.glRenderer : "(none)");
     }
 }

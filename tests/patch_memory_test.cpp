@@ -10,17 +10,17 @@
 #include <memory>
 #include <thread>
 
+#include "app/va_app.h"
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/va_app.h"
 
 namespace {
 
 using audio::VaParameter;
-using Action = ui::VaApp::PendingAction;
+using Action = app::VaApp::PendingAction;
 
-void saveNow(ui::VaApp& app) {
+void saveNow(app::VaApp& app) {
     app.armPatchAction(Action::Save);
     app.armPatchAction(Action::Save);
 }
@@ -28,31 +28,31 @@ void saveNow(ui::VaApp& app) {
 TEST(PatchMemory, SlotsAreNumberedFilesInThePatchDirectory) {
     TemporaryHome home;
     auto app = makeApp();
-    EXPECT_EQ(app->patchPath(0).filename(), "patch-01.kva");
-    EXPECT_EQ(app->patchPath(15).filename(), "patch-16.kva");
-    EXPECT_EQ(app->patchDirectory().filename(), "Patches");
-    EXPECT_EQ(app->patchDirectory().string().rfind(home.path().string(), 0), 0u);
+    EXPECT_EQ(app->patches.patchPath(0).filename(), "patch-01.kva");
+    EXPECT_EQ(app->patches.patchPath(15).filename(), "patch-16.kva");
+    EXPECT_EQ(app->patches.patchDirectory().filename(), "Patches");
+    EXPECT_EQ(app->patches.patchDirectory().string().rfind(home.path().string(), 0), 0u);
 }
 
 TEST(PatchMemory, CyclingWrapsAndPreviewsNames) {
     TemporaryHome home;
     auto app = makeApp();
-    app->patchName = "STORED";
-    app->patchSlot = 2;
+    app->patches.patchName = "STORED";
+    app->patches.patchSlot = 2;
     saveNow(*app);
-    app->patchSlot = 0;
-    app->cyclePatchSlot(-1);
-    EXPECT_EQ(app->patchSlot, 15);
-    EXPECT_EQ(app->patchName, "INIT VA 16");
-    app->cyclePatchSlot(+1);
-    EXPECT_EQ(app->patchSlot, 0);
+    app->patches.patchSlot = 0;
+    app->patches.cyclePatchSlot(-1);
+    EXPECT_EQ(app->patches.patchSlot, 15);
+    EXPECT_EQ(app->patches.patchName, "INIT VA 16");
+    app->patches.cyclePatchSlot(+1);
+    EXPECT_EQ(app->patches.patchSlot, 0);
     app->armPatchAction(Action::Load);
-    app->cyclePatchSlot(+1);
-    app->cyclePatchSlot(+1);
-    EXPECT_EQ(app->patchName, "STORED");
-    EXPECT_EQ(app->pendingAction, Action::None);  // choosing a slot disarms
-    EXPECT_EQ(app->savedPatchName(2), "STORED");
-    EXPECT_EQ(app->savedPatchName(9), "");
+    app->patches.cyclePatchSlot(+1);
+    app->patches.cyclePatchSlot(+1);
+    EXPECT_EQ(app->patches.patchName, "STORED");
+    EXPECT_EQ(app->patches.pendingAction, Action::None);  // choosing a slot disarms
+    EXPECT_EQ(app->patches.savedPatchName(2), "STORED");
+    EXPECT_EQ(app->patches.savedPatchName(9), "");
 }
 
 TEST(PatchMemory, SaveAndLoadNeedTwoPressesWithinFiveSeconds) {
@@ -60,48 +60,48 @@ TEST(PatchMemory, SaveAndLoadNeedTwoPressesWithinFiveSeconds) {
     auto app = makeApp();
     app->screenDialog = 3;
     app->armPatchAction(Action::Save);
-    EXPECT_EQ(app->pendingAction, Action::Save);
-    EXPECT_EQ(app->statusText, "PRESS SAVE AGAIN TO CONFIRM");
-    EXPECT_EQ(app->statusUntil, app->pendingActionDeadline);
-    EXPECT_FALSE(std::filesystem::exists(app->patchPath(0)));
+    EXPECT_EQ(app->patches.pendingAction, Action::Save);
+    EXPECT_EQ(app->status.text, "PRESS SAVE AGAIN TO CONFIRM");
+    EXPECT_EQ(app->status.until, app->patches.pendingActionDeadline);
+    EXPECT_FALSE(std::filesystem::exists(app->patches.patchPath(0)));
     // A different action re-arms instead of confirming.
     app->armPatchAction(Action::Load);
-    EXPECT_EQ(app->pendingAction, Action::Load);
-    EXPECT_EQ(app->statusText, "PRESS LOAD AGAIN TO CONFIRM");
+    EXPECT_EQ(app->patches.pendingAction, Action::Load);
+    EXPECT_EQ(app->status.text, "PRESS LOAD AGAIN TO CONFIRM");
     app->armPatchAction(Action::Save);
     app->armPatchAction(Action::Save);
-    EXPECT_TRUE(std::filesystem::exists(app->patchPath(0)));
-    EXPECT_EQ(app->statusText, "PATCH SAVED // SLOT 1");
-    EXPECT_EQ(app->pendingAction, Action::None);
+    EXPECT_TRUE(std::filesystem::exists(app->patches.patchPath(0)));
+    EXPECT_EQ(app->status.text, "PATCH SAVED // SLOT 1");
+    EXPECT_EQ(app->patches.pendingAction, Action::None);
     EXPECT_EQ(app->screenDialog, 0);
 
     // At or after the deadline a press arms again.
     app->synth.setParameterValue(VaParameter::DelayMix, 0.9f);
     app->armPatchAction(Action::Load);
-    app->pendingActionDeadline = SDL_GetTicks();
+    app->patches.pendingActionDeadline = SDL_GetTicks();
     app->armPatchAction(Action::Load);
-    EXPECT_EQ(app->pendingAction, Action::Load);
+    EXPECT_EQ(app->patches.pendingAction, Action::Load);
     EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::DelayMix), 0.9f);
     app->armPatchAction(Action::Load);
-    EXPECT_EQ(app->statusText, "PATCH LOADED // SLOT 1");
+    EXPECT_EQ(app->status.text, "PATCH LOADED // SLOT 1");
     EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::DelayMix), 0.18f);
 
-    app->patchSlot = 4;
+    app->patches.patchSlot = 4;
     app->armPatchAction(Action::Load);
     app->armPatchAction(Action::Load);
-    EXPECT_EQ(app->statusText, "EMPTY PATCH SLOT");
+    EXPECT_EQ(app->status.text, "EMPTY PATCH SLOT");
 }
 
 TEST(PatchMemory, AFileWithAForeignVersionLeavesThePerformanceAlone) {
     TemporaryHome home;
     auto app = makeApp();
-    std::filesystem::create_directories(app->patchDirectory());
-    std::ofstream(app->patchPath(0)) << "P 20 0.1\nKELO_VA_PATCH 4\nP 21 0.9\n";
+    std::filesystem::create_directories(app->patches.patchDirectory());
+    std::ofstream(app->patches.patchPath(0)) << "P 20 0.1\nKELO_VA_PATCH 4\nP 21 0.9\n";
     app->synth.setSequenceStepNote(2, 60, 100);
     app->synth.setMotionPoint(VaParameter::DelayMix, 0, 0.5f);
     app->synth.setParameterValue(VaParameter::FilterEnvAmount, 0.2f);
     app->synth.setSequencerRunning(true);
-    EXPECT_FALSE(app->loadPatch());
+    EXPECT_FALSE(app->patches.loadPatch());
     EXPECT_TRUE(app->synth.running);
     EXPECT_EQ(app->synth.sequenceStep(2).note, 60);
     EXPECT_TRUE(app->synth.hasMotion(VaParameter::DelayMix));
@@ -117,15 +117,15 @@ TEST(PatchMemory, ASaveThatCannotCreateItsFolderFails) {
     ::setenv("HOME", (home.path() / "blocker").c_str(), 1);
     auto app = makeApp();
     saveNow(*app);
-    EXPECT_EQ(app->statusText, "PATCH SAVE FAILED");
+    EXPECT_EQ(app->status.text, "PATCH SAVE FAILED");
 }
 
 TEST(PatchMemory, ASaveThatFailsPartWayKeepsTheOldFile) {
     TemporaryHome home;
     auto app = makeApp();
-    app->patchName = "OLD";
+    app->patches.patchName = "OLD";
     saveNow(*app);
-    const std::string before = fileText(app->patchPath(0));
+    const std::string before = fileText(app->patches.patchPath(0));
     ASSERT_FALSE(before.empty());
 
     // A big performance against a file-size limit smaller than it: the write fails part way.
@@ -133,7 +133,7 @@ TEST(PatchMemory, ASaveThatFailsPartWayKeepsTheOldFile) {
         app->synth.setMotionPoint(VaParameter::FilterCutoff, point, point / 2048.0f);
     }
     app->synth.setSequenceLength(64);
-    app->patchName = "NEW";
+    app->patches.patchName = "NEW";
     struct rlimit previous;
     ::getrlimit(RLIMIT_FSIZE, &previous);
     const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
@@ -144,11 +144,11 @@ TEST(PatchMemory, ASaveThatFailsPartWayKeepsTheOldFile) {
     ::setrlimit(RLIMIT_FSIZE, &previous);
     ::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_EQ(app->statusText, "PATCH SAVE FAILED");
-    EXPECT_EQ(fileText(app->patchPath(0)), before);
-    EXPECT_EQ(app->savedPatchName(0), "OLD");
+    EXPECT_EQ(app->status.text, "PATCH SAVE FAILED");
+    EXPECT_EQ(fileText(app->patches.patchPath(0)), before);
+    EXPECT_EQ(app->patches.savedPatchName(0), "OLD");
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(app->patchDirectory())) {
+    for (const auto& entry : std::filesystem::directory_iterator(app->patches.patchDirectory())) {
         (void)entry;
         ++files;
     }
@@ -160,7 +160,7 @@ TEST(PatchMemory, ASaveThatFailsPartWayKeepsTheOldFile) {
 TEST(PatchMemory, UnreadableOversizedOrDamagedSlotsLoadNothing) {
     TemporaryHome home;
     auto app = makeApp();
-    const std::filesystem::path slot = app->patchPath(0);
+    const std::filesystem::path slot = app->patches.patchPath(0);
     std::filesystem::create_directories(slot.parent_path());
     const auto sparse = [&] {
         std::ofstream(slot) << "KELO_VA_PATCH 3\nP 20 0.1\n";
@@ -186,13 +186,13 @@ TEST(PatchMemory, UnreadableOversizedOrDamagedSlotsLoadNothing) {
         make();
         app->synth.setParameterValue(VaParameter::FilterCutoff, 0.62f);
         app->synth.setSequenceStepNote(2, 60, 100);
-        app->patchName = "KEEP";
+        app->patches.patchName = "KEEP";
         app->armPatchAction(Action::Load);
         app->armPatchAction(Action::Load);
-        EXPECT_EQ(app->statusText, "EMPTY PATCH SLOT");
+        EXPECT_EQ(app->status.text, "EMPTY PATCH SLOT");
         EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.62f);
         EXPECT_EQ(app->synth.sequenceStep(2).note, 60);
-        EXPECT_EQ(app->patchName, "KEEP");
+        EXPECT_EQ(app->patches.patchName, "KEEP");
     }
 }
 
@@ -201,22 +201,22 @@ TEST(PatchMemory, UnreadableOversizedOrDamagedSlotsLoadNothing) {
 TEST(PatchMemory, ThePreviewReadsOnlyTheHeadOfAFileAndIsKept) {
     TemporaryHome home;
     auto app = makeApp();
-    std::filesystem::create_directories(app->patchDirectory());
-    std::ofstream(app->patchPath(1))
+    std::filesystem::create_directories(app->patches.patchDirectory());
+    std::ofstream(app->patches.patchPath(1))
         << std::string(formats::kPatchNamePreviewBytes, ' ') << "NAME \"TOO FAR\"\n";
-    EXPECT_EQ(app->savedPatchName(1), "");
+    EXPECT_EQ(app->patches.savedPatchName(1), "");
 
-    std::ofstream(app->patchPath(2)) << "NAME \"FIRST\"\n";
-    app->patchSlot = 1;
-    app->cyclePatchSlot(+1);
-    EXPECT_EQ(app->patchName, "FIRST");
-    std::ofstream(app->patchPath(2)) << "NAME \"CHANGED\"\n";
-    EXPECT_EQ(app->previewPatchName(2), "FIRST");  // shown from memory, frame after frame
-    app->armPatchAction(Action::Load);             // the load page opens: read anew
-    EXPECT_EQ(app->previewPatchName(2), "CHANGED");
-    app->patchName = "SAVED";
+    std::ofstream(app->patches.patchPath(2)) << "NAME \"FIRST\"\n";
+    app->patches.patchSlot = 1;
+    app->patches.cyclePatchSlot(+1);
+    EXPECT_EQ(app->patches.patchName, "FIRST");
+    std::ofstream(app->patches.patchPath(2)) << "NAME \"CHANGED\"\n";
+    EXPECT_EQ(app->patches.previewPatchName(2), "FIRST");  // shown from memory, frame after frame
+    app->armPatchAction(Action::Load);                     // the load page opens: read anew
+    EXPECT_EQ(app->patches.previewPatchName(2), "CHANGED");
+    app->patches.patchName = "SAVED";
     saveNow(*app);
-    EXPECT_EQ(app->previewPatchName(2), "SAVED");
+    EXPECT_EQ(app->patches.previewPatchName(2), "SAVED");
 }
 
 // Numbers go into the file the same whatever locale the program runs in.
@@ -234,7 +234,7 @@ TEST(PatchMemory, NumbersAreWrittenWithoutTheLocalesGrouping) {
         std::locale::global(std::locale(std::locale::classic(), new Grouping));
     saveNow(*app);
     std::locale::global(previous);
-    const std::string text = fileText(app->patchPath(0));
+    const std::string text = fileText(app->patches.patchPath(0));
     EXPECT_NE(text.find("\nM 20 2047 0.25\n"), std::string::npos);
     EXPECT_EQ(text.find("2.047"), std::string::npos);
 }

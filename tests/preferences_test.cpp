@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "app/preferences.h"
+#include "app/va_app.h"
 #include "audio/va_parameter.h"
 #include "panel/panel_geometry.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
-#include "ui/preferences.h"
-#include "ui/va_app.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using app::Preferences;
 using audio::VaParameter;
-using ui::Preferences;
 
 Preferences everythingOn() {
     Preferences on;
@@ -26,7 +26,7 @@ Preferences everythingOn() {
     return on;
 }
 
-float value(const ui::VaApp& app, VaParameter parameter) {
+float value(const app::VaApp& app, VaParameter parameter) {
     return app.synth.parameterValue(parameter);
 }
 
@@ -69,24 +69,24 @@ TEST(Preferences, ReadsSwitchesAndIgnoresWhatItDoesNotKnow) {
 
 TEST(Preferences, TheMusicFolderComesFromTheUsersDirectories) {
     TemporaryHome home;
-    EXPECT_EQ(ui::userMusicFolder(), home.path() / "Music");
+    EXPECT_EQ(app::userMusicFolder(), home.path() / "Music");
     fs::create_directories(home.path() / "config");
     std::ofstream(home.path() / "config" / "user-dirs.dirs")
         << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n";
-    EXPECT_EQ(ui::userMusicFolder(), home.path() / "Musik");
+    EXPECT_EQ(app::userMusicFolder(), home.path() / "Musik");
 
     auto app = makeApp();
-    EXPECT_EQ(app->exportDirectory().parent_path().filename(), "Kelo VA");
-    EXPECT_NE(app->exportDirectory(), home.path() / "Musik" / "Kelo VA");
+    EXPECT_EQ(app->audioExport.exportDirectory().parent_path().filename(), "Kelo VA");
+    EXPECT_NE(app->audioExport.exportDirectory(), home.path() / "Musik" / "Kelo VA");
     app->preferences.exportsInMusic = true;
-    EXPECT_EQ(app->exportDirectory(), home.path() / "Musik" / "Kelo VA");
+    EXPECT_EQ(app->audioExport.exportDirectory(), home.path() / "Musik" / "Kelo VA");
 }
 
 TEST(Preferences, TheWheelTurnsTheKnobUnderThePointerOnlyWhenOn) {
     TemporaryHome home;
     auto app = makeApp();
-    const ui::KnobSpot cutoff = ui::kFilterKnobs[0];
-    const ui::KnobSpot lfoShape = ui::kLfoKnobs[0][1];
+    const app::KnobSpot cutoff = app::kFilterKnobs[0];
+    const app::KnobSpot lfoShape = app::kLfoKnobs[0][1];
     const float start = value(*app, VaParameter::FilterCutoff);
     app->wheelAt(cutoff.x, cutoff.y, 1, false);
     EXPECT_EQ(value(*app, VaParameter::FilterCutoff), start) << "off by default";
@@ -99,7 +99,7 @@ TEST(Preferences, TheWheelTurnsTheKnobUnderThePointerOnlyWhenOn) {
     const float fine = value(*app, VaParameter::FilterCutoff) - start - coarse;
     EXPECT_LT(fine, 0.0f);
     EXPECT_LT(-fine, coarse / 2) << "Shift turns in finer steps";
-    EXPECT_EQ(app->controlReadoutLabel(), "FILTER CUTOFF");
+    EXPECT_EQ(app->controls.controlReadoutLabel(), "FILTER CUTOFF");
 
     // A selector moves one position a notch.
     const float shape = value(*app, VaParameter::Lfo1Shape);
@@ -112,7 +112,7 @@ TEST(Preferences, TheWheelTurnsTheKnobUnderThePointerOnlyWhenOn) {
     // While recording, a wheel turn is recorded as a drag is: a lock on the selected step.
     app->synth.recording = true;
     app->wheelAt(cutoff.x, cutoff.y, 1, false);
-    const float lock = app->synth.sequenceStep(app->selectedStep)
+    const float lock = app->synth.sequenceStep(app->sequencer.selectedStep)
                            .locks[audio::parameterIndex(VaParameter::FilterCutoff)];
     EXPECT_EQ(lock, value(*app, VaParameter::FilterCutoff));
 }
@@ -120,7 +120,7 @@ TEST(Preferences, TheWheelTurnsTheKnobUnderThePointerOnlyWhenOn) {
 TEST(Preferences, ADoubleClickReturnsAKnobToItsInitialValue) {
     TemporaryHome home;
     auto app = makeApp();
-    const ui::KnobSpot cutoff = ui::kFilterKnobs[0];
+    const app::KnobSpot cutoff = app::kFilterKnobs[0];
     const int index = audio::parameterIndex(VaParameter::FilterCutoff);
     app->synth.setParameterValue(VaParameter::FilterCutoff, 0.05f);
     app->handleMouseDown(doubleClick(cutoff.x, cutoff.y));
@@ -130,12 +130,12 @@ TEST(Preferences, ADoubleClickReturnsAKnobToItsInitialValue) {
     app->preferences = everythingOn();
     app->handleMouseDown(doubleClick(cutoff.x, cutoff.y));
     EXPECT_EQ(value(*app, VaParameter::FilterCutoff), audio::kParameterDefaults[index]);
-    app->updateDrag(cutoff.y - 19);  // the press goes on as a drag from there
+    app->controls.updateDrag(cutoff.y - 19);  // the press goes on as a drag from there
     EXPECT_GT(value(*app, VaParameter::FilterCutoff), audio::kParameterDefaults[index]);
     app->handleMouseUp(SDL_MouseButtonEvent{});
 
     app->synth.setSequenceTempo(200.0f);
-    app->handleMouseDown(doubleClick(ui::kTempoKnob.x, ui::kTempoKnob.y));
+    app->handleMouseDown(doubleClick(app::kTempoKnob.x, app::kTempoKnob.y));
     app->handleMouseUp(SDL_MouseButtonEvent{});
     EXPECT_FLOAT_EQ(app->synth.tempo, 120.0f);
 }
@@ -155,7 +155,7 @@ TEST(Preferences, ControlQAndTheOctaveKeysActOnlyWhenOn) {
     app->preferences = everythingOn();
     for (int press = 0; press < 3; ++press)
         app->handleKeyDown(keyEvent(SDL_SCANCODE_EQUALS));
-    EXPECT_EQ(app->statusText, "KEYBOARD OCTAVE +2") << "two octaves at most";
+    EXPECT_EQ(app->status.text, "KEYBOARD OCTAVE +2") << "two octaves at most";
     app->handleKeyDown(keyEvent(SDL_SCANCODE_Z));
     EXPECT_EQ(app->keyboardNotes[SDL_SCANCODE_Z], 72);
     app->handleKeyDown(keyEvent(SDL_SCANCODE_MINUS));

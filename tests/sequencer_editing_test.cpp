@@ -6,68 +6,68 @@
 #include <memory>
 #include <thread>
 
+#include "app/va_app.h"
 #include "tests/app_fixture.h"
-#include "ui/va_app.h"
 
 namespace {
 
-using ui::VaApp;
+using app::VaApp;
 
 TEST(SequencerEditing, StepsWrapAndPagesKeepThePlaceWithin) {
     auto app = makeApp();
-    app->selectPreviousStep();
-    EXPECT_EQ(app->selectedStep, 15);
-    app->selectNextStep();
-    EXPECT_EQ(app->selectedStep, 0);
-    app->phraseCommand(false);
-    EXPECT_EQ(app->statusText, "SEQUENCE PHRASE // 1/1");
-    EXPECT_EQ(app->selectedStep, 0);
+    app->sequencer.selectPreviousStep();
+    EXPECT_EQ(app->sequencer.selectedStep, 15);
+    app->sequencer.selectNextStep();
+    EXPECT_EQ(app->sequencer.selectedStep, 0);
+    app->sequencer.phraseCommand(false);
+    EXPECT_EQ(app->status.text, "SEQUENCE PHRASE // 1/1");
+    EXPECT_EQ(app->sequencer.selectedStep, 0);
 
     app->synth.setSequenceLength(48);
-    app->selectSequenceStep(37);
-    EXPECT_EQ(app->sequencePage, 2);
-    app->phraseCommand(false);
-    EXPECT_EQ(app->selectedStep, 5);
-    EXPECT_EQ(app->statusText, "SEQUENCE PHRASE // 1/3");
-    EXPECT_TRUE(app->pageHeld);
-    app->phraseCommand(true);
-    EXPECT_EQ(app->selectedStep, 37);
-    app->showNextPage();
-    app->showNextPage();
-    EXPECT_EQ(app->selectedStep, 21);
-    app->selectSequenceStep(99);
-    EXPECT_EQ(app->selectedStep, 47);
+    app->sequencer.selectSequenceStep(37);
+    EXPECT_EQ(app->sequencer.sequencePage, 2);
+    app->sequencer.phraseCommand(false);
+    EXPECT_EQ(app->sequencer.selectedStep, 5);
+    EXPECT_EQ(app->status.text, "SEQUENCE PHRASE // 1/3");
+    EXPECT_TRUE(app->sequencer.pageHeld);
+    app->sequencer.phraseCommand(true);
+    EXPECT_EQ(app->sequencer.selectedStep, 37);
+    app->sequencer.showNextPage();
+    app->sequencer.showNextPage();
+    EXPECT_EQ(app->sequencer.selectedStep, 21);
+    app->sequencer.selectSequenceStep(99);
+    EXPECT_EQ(app->sequencer.selectedStep, 47);
 }
 
 TEST(SequencerEditing, LengthCycleAndClearingAStep) {
     auto app = makeApp();
     app->synth.setSequenceLength(64);
-    app->selectSequenceStep(40);
-    app->cycleSequenceLength(true);
+    app->sequencer.selectSequenceStep(40);
+    app->sequencer.cycleSequenceLength(true);
     EXPECT_EQ(app->synth.sequenceLength, 16);
-    EXPECT_EQ(app->selectedStep, 15);
-    EXPECT_EQ(app->statusText, "SEQUENCE LENGTH // 16 STEPS");
-    app->statusText = "";
-    app->cycleSequenceLength(false);
+    EXPECT_EQ(app->sequencer.selectedStep, 15);
+    EXPECT_EQ(app->status.text, "SEQUENCE LENGTH // 16 STEPS");
+    app->status.text = "";
+    app->sequencer.cycleSequenceLength(false);
     EXPECT_EQ(app->synth.sequenceLength, 32);
-    EXPECT_EQ(app->statusText, "");
+    EXPECT_EQ(app->status.text, "");
 
     app->synth.setSequenceStepNote(15, 64, 90);
-    app->clearSelectedStep();
+    app->sequencer.clearSelectedStep();
     EXPECT_EQ(app->synth.sequenceStep(15).note, -1);
-    EXPECT_EQ(app->statusText, "STEP 16 CLEARED");
+    EXPECT_EQ(app->status.text, "STEP 16 CLEARED");
 }
 
 TEST(SequencerEditing, PitchChangesAndTheWheel) {
     auto app = makeApp();
-    app->selectSequenceStep(5);
-    app->adjustSelectedStepPitch(1);  // an empty step becomes C4
+    app->sequencer.selectSequenceStep(5);
+    app->sequencer.adjustSelectedStepPitch(1);  // an empty step becomes C4
     EXPECT_EQ(app->synth.sequenceStep(5).note, 60);
-    EXPECT_EQ(app->statusText, "STEP 6 // PITCH C4");
-    app->adjustSelectedStepPitch(0);
+    EXPECT_EQ(app->status.text, "STEP 6 // PITCH C4");
+    app->sequencer.adjustSelectedStepPitch(0);
     EXPECT_EQ(app->synth.sequenceStep(5).note, 60);
 
-    app->clearArmed = true;
+    app->sequencer.clearArmed = true;
     app->wheelAt(700, 700, 3, true);  // over the screen, with Shift: one octave, however far
     EXPECT_EQ(app->synth.sequenceStep(5).note, 72);
     app->wheelAt(700, 700, -1, false);
@@ -80,53 +80,53 @@ TEST(SequencerEditing, PitchChangesAndTheWheel) {
 TEST(SequencerEditing, PressesSelectAndDoubleClicksToggle) {
     auto app = makeApp();
     app->synth.setSequenceLength(48);
-    app->sequencePage = 2;
-    app->pressSequencerScreen(460, 700, 1);
-    EXPECT_EQ(app->selectedStep, 32);
+    app->sequencer.sequencePage = 2;
+    app->sequencer.pressSequencerScreen(460, 1);
+    EXPECT_EQ(app->sequencer.selectedStep, 32);
     EXPECT_EQ(app->synth.sequenceStep(32).note, -1);
-    app->pressSequencerScreen(460, 700, 2);
+    app->sequencer.pressSequencerScreen(460, 2);
     EXPECT_EQ(app->synth.sequenceStep(32).note, 60);
     EXPECT_EQ(app->synth.sequenceStep(32).velocity, 108);
-    app->pressSequencerScreen(460, 700, 2);
+    app->sequencer.pressSequencerScreen(460, 2);
     EXPECT_EQ(app->synth.sequenceStep(32).note, -1);
-    app->pressSequencerScreen(1475, 700, 1);
-    EXPECT_EQ(app->selectedStep, 47);
-    app->pressSequencerScreen(440, 700, 1);
-    EXPECT_EQ(app->selectedStep, 32);
-    app->sequencePage = 3;  // beyond the length: nothing
-    app->pressSequencerScreen(500, 700, 2);
-    EXPECT_EQ(app->selectedStep, 32);
+    app->sequencer.pressSequencerScreen(1475, 1);
+    EXPECT_EQ(app->sequencer.selectedStep, 47);
+    app->sequencer.pressSequencerScreen(440, 1);
+    EXPECT_EQ(app->sequencer.selectedStep, 32);
+    app->sequencer.sequencePage = 3;  // beyond the length: nothing
+    app->sequencer.pressSequencerScreen(500, 2);
+    EXPECT_EQ(app->sequencer.selectedStep, 32);
 }
 
 TEST(SequencerEditing, RunRecordAndThePageFollowRule) {
     auto app = makeApp();
     app->synth.setSequenceLength(32);
-    app->pageHeld = true;
-    app->toggleRun();
+    app->sequencer.pageHeld = true;
+    app->sequencer.toggleRun();
     EXPECT_TRUE(app->synth.running);
-    EXPECT_FALSE(app->pageHeld);
+    EXPECT_FALSE(app->sequencer.pageHeld);
     std::vector<float> buffer(2 * 6000);
     for (int i = 0; i < 20; ++i)
         app->synth.render(buffer.data(), 6000);
     app->synth.render(buffer.data(), 1);
     ASSERT_EQ(app->synth.currentStep, 20);
-    app->selectSequenceStep(3);
-    app->applyPageFollow();
-    EXPECT_EQ(app->sequencePage, 1);  // the page follows the playhead
-    EXPECT_EQ(app->selectedStep, 3);  // the selection does not, unless recording
-    app->toggleRecord();
-    EXPECT_EQ(app->statusText, "REC ARMED // RUN + MOVE RECORDS MOTION");
-    EXPECT_EQ(app->selectedStep, 20);  // arming while playing selects the playing step
+    app->sequencer.selectSequenceStep(3);
+    app->sequencer.applyPageFollow();
+    EXPECT_EQ(app->sequencer.sequencePage, 1);  // the page follows the playhead
+    EXPECT_EQ(app->sequencer.selectedStep, 3);  // the selection does not, unless recording
+    app->sequencer.toggleRecord();
+    EXPECT_EQ(app->status.text, "REC ARMED // RUN + MOVE RECORDS MOTION");
+    EXPECT_EQ(app->sequencer.selectedStep, 20);  // arming while playing selects the playing step
     app->synth.render(buffer.data(), 6000);
-    app->applyPageFollow();
-    EXPECT_EQ(app->selectedStep, 21);
-    app->showPreviousPage();  // paging by hand stops the following
+    app->sequencer.applyPageFollow();
+    EXPECT_EQ(app->sequencer.selectedStep, 21);
+    app->sequencer.showPreviousPage();  // paging by hand stops the following
     app->synth.render(buffer.data(), 6000);
-    app->applyPageFollow();
-    EXPECT_EQ(app->sequencePage, 0);
-    app->toggleRecord();
-    EXPECT_EQ(app->statusText, "STEP RECORD SAFE");
-    app->toggleRun();
+    app->sequencer.applyPageFollow();
+    EXPECT_EQ(app->sequencer.sequencePage, 0);
+    app->sequencer.toggleRecord();
+    EXPECT_EQ(app->status.text, "STEP RECORD SAFE");
+    app->sequencer.toggleRun();
     EXPECT_FALSE(app->synth.running);
 }
 
@@ -137,42 +137,42 @@ TEST(SequencerEditing, ClearNeedsASecondPressWithinFourAndAHalfSeconds) {
         app->synth.setMotionPoint(audio::VaParameter::DelayMix, 0, 0.5f);
     };
     fill();
-    app->pressClear();
-    EXPECT_TRUE(app->clearArmed);
-    EXPECT_EQ(app->statusText, "CLEAR SAFETY // PRESS CLEAR AGAIN");
-    EXPECT_EQ(app->statusUntil, app->clearDeadline);
-    EXPECT_GE(app->clearDeadline, SDL_GetTicks() + 4400);
+    app->sequencer.pressClear();
+    EXPECT_TRUE(app->sequencer.clearArmed);
+    EXPECT_EQ(app->status.text, "CLEAR SAFETY // PRESS CLEAR AGAIN");
+    EXPECT_EQ(app->status.until, app->sequencer.clearDeadline);
+    EXPECT_GE(app->sequencer.clearDeadline, SDL_GetTicks() + 4400);
     // 4.4 s later: 100 ms of the window are left.
-    app->clearDeadline = SDL_GetTicks() + 100;
-    app->pressClear();
+    app->sequencer.clearDeadline = SDL_GetTicks() + 100;
+    app->sequencer.pressClear();
     EXPECT_EQ(app->synth.sequenceStep(4).note, -1);
     EXPECT_EQ(app->synth.motionLaneCount(), 0);
-    EXPECT_EQ(app->statusText, "SEQUENCE + MOTION CLEARED");
-    EXPECT_FALSE(app->clearArmed);
+    EXPECT_EQ(app->status.text, "SEQUENCE + MOTION CLEARED");
+    EXPECT_FALSE(app->sequencer.clearArmed);
 
     // 4.6 s later: the window has passed, so the press arms again.
     fill();
-    app->pressClear();
-    app->clearDeadline = SDL_GetTicks();  // the window ends at its deadline
-    app->pressClear();
-    EXPECT_TRUE(app->clearArmed);
+    app->sequencer.pressClear();
+    app->sequencer.clearDeadline = SDL_GetTicks();  // the window ends at its deadline
+    app->sequencer.pressClear();
+    EXPECT_TRUE(app->sequencer.clearArmed);
     EXPECT_EQ(app->synth.sequenceStep(4).note, 64);
 
     // Any other action in between cancels: a key, the wheel, MIDI, and the expiry each frame.
     SDL_KeyboardEvent key{};
     key.keysym.scancode = SDL_SCANCODE_A;
     app->handleKeyDown(key);
-    EXPECT_FALSE(app->clearArmed);
-    app->pressClear();
+    EXPECT_FALSE(app->sequencer.clearArmed);
+    app->sequencer.pressClear();
     app->wheelAt(10, 10, 1, false);
     app->handleMouseWheel(SDL_MouseWheelEvent{});
-    EXPECT_FALSE(app->clearArmed);
-    app->pressClear();
-    app->clearDeadline = SDL_GetTicks();
-    app->applyPageFollow();
-    EXPECT_FALSE(app->clearArmed);
-    app->pressClear();
-    EXPECT_TRUE(app->clearArmed);
+    EXPECT_FALSE(app->sequencer.clearArmed);
+    app->sequencer.pressClear();
+    app->sequencer.clearDeadline = SDL_GetTicks();
+    app->sequencer.applyPageFollow();
+    EXPECT_FALSE(app->sequencer.clearArmed);
+    app->sequencer.pressClear();
+    EXPECT_TRUE(app->sequencer.clearArmed);
     EXPECT_EQ(app->synth.sequenceStep(4).note, 64);
 }
 

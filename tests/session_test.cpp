@@ -9,25 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "app/factory_bank.h"
+#include "app/midi_learn.h"
+#include "app/session_store.h"
+#include "app/va_app.h"
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
 #include "tests/file_size_limit.h"
 #include "tests/link_checks.h"
 #include "tests/user_files.h"
-#include "ui/factory_bank.h"
-#include "ui/midi_learn.h"
-#include "ui/session_store.h"
-#include "ui/va_app.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using audio::VaParameter;
-using Action = ui::VaApp::PendingAction;
+using Action = app::VaApp::PendingAction;
 
 // A performance unlike the default one: name, tempo, a parameter, a note with a lock, motion.
-void makeDistinct(ui::VaApp& app, const std::string& name) {
-    app.patchName = name;
+void makeDistinct(app::VaApp& app, const std::string& name) {
+    app.patches.patchName = name;
     app.synth.setSequenceTempo(97.0f);
     app.synth.setParameterValue(VaParameter::FilterCutoff, 0.25f);
     app.synth.setSequenceStepNote(3, 50, 90);
@@ -37,9 +37,9 @@ void makeDistinct(ui::VaApp& app, const std::string& name) {
 }
 
 // What a patch file holds of a performance, for comparing panels.
-std::unique_ptr<formats::PatchContents> capture(const ui::VaApp& app) {
+std::unique_ptr<formats::PatchContents> capture(const app::VaApp& app) {
     auto contents = std::make_unique<formats::PatchContents>();
-    formats::capturePatch(app.synth, app.patchName, *contents);
+    formats::capturePatch(app.synth, app.patches.patchName, *contents);
     return contents;
 }
 
@@ -56,19 +56,19 @@ TEST(Session, APanelSurvivesARestartAndTwoPressesOfSaveKeepTheSavedPerformance) 
     TemporaryHome home;
     {
         auto app = makeApp();
-        app->restoreSession();
+        app->session.restoreSession();
         makeDistinct(*app, "KEEP ME");
-        app->patchSlot = 4;
+        app->patches.patchSlot = 4;
         app->armPatchAction(Action::Save);
         app->armPatchAction(Action::Save);
-        app->saveSessionAtQuit();
+        app->session.saveSessionAtQuit();
     }
     const std::string saved = fileText(home.path() / "data/Kelo/Kelo VA/Patches/patch-05.kva");
     ASSERT_FALSE(saved.empty());
     auto app = makeApp();
-    app->restoreSession();
-    EXPECT_EQ(app->patchSlot, 4);
-    EXPECT_EQ(app->patchName, "KEEP ME");
+    app->session.restoreSession();
+    EXPECT_EQ(app->patches.patchSlot, 4);
+    EXPECT_EQ(app->patches.patchName, "KEEP ME");
     EXPECT_FLOAT_EQ(app->synth.tempo, 97.0f);
     EXPECT_TRUE(app->synth.hasMotion(VaParameter::DelayMix));
     // The bug this guards against: the screen named the saved slot while the engine held the
@@ -88,21 +88,22 @@ TEST(Session, WithoutASessionSlotOneIsLoadedWhenItHoldsAPerformance) {
     }
     {
         auto app = makeApp();
-        EXPECT_FALSE(fs::exists(app->sessionPath())) << "no session before the first restore";
-        app->restoreSession();
-        EXPECT_EQ(app->patchSlot, 0);
-        EXPECT_EQ(app->patchName, "FIRST SLOT");
+        EXPECT_FALSE(fs::exists(app->session.sessionPath()))
+            << "no session before the first restore";
+        app->session.restoreSession();
+        EXPECT_EQ(app->patches.patchSlot, 0);
+        EXPECT_EQ(app->patches.patchName, "FIRST SLOT");
         EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.25f);
     }
     // A slot 1 that is not a performance this version reads is not named on the screen either.
     std::ofstream(home.path() / "data/Kelo/Kelo VA/Patches/patch-01.kva")
         << "KELO_VA_PATCH 7\nNAME \"FOREIGN\"\n";
     auto app = makeApp();
-    fs::remove(app->sessionPath());  // the previous run's quit wrote one
-    app->restoreSession();
-    EXPECT_EQ(app->patchName, "INIT VA");
+    fs::remove(app->session.sessionPath());  // the previous run's quit wrote one
+    app->session.restoreSession();
+    EXPECT_EQ(app->patches.patchName, "INIT VA");
     auto fresh = makeApp();
-    EXPECT_TRUE(ui::samePerformance(*capture(*app), *capture(*fresh)));
+    EXPECT_TRUE(app::samePerformance(*capture(*app), *capture(*fresh)));
 }
 
 TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
@@ -110,7 +111,7 @@ TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
         auto contents = std::make_unique<formats::PatchContents>();
         auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
         formats::capturePatch(*synth, "GOOD", *contents);
-        return ui::SessionStore::sessionText(*contents, 2);
+        return app::SessionStore::sessionText(*contents, 2);
     }();
     ASSERT_EQ(complete.rfind("KELO_VA_SESSION 1\nSLOT 3\nKELO_VA_PATCH 3\n", 0), 0u);
     const std::string cases[] = {
@@ -126,24 +127,24 @@ TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
         SCOPED_TRACE(text.substr(0, 40));
         TemporaryHome home;
         auto app = makeApp();
-        const fs::path session = app->sessionPath();
+        const fs::path session = app->session.sessionPath();
         fs::create_directories(session.parent_path());
         std::ofstream(session, std::ios::binary) << text;
-        app->restoreSession();
-        EXPECT_EQ(app->patchName, "INIT VA");
-        EXPECT_EQ(app->patchSlot, 0);
+        app->session.restoreSession();
+        EXPECT_EQ(app->patches.patchName, "INIT VA");
+        EXPECT_EQ(app->patches.patchSlot, 0);
         EXPECT_FALSE(fs::exists(session));
         const fs::path aside = damagedCopy(session);
         ASSERT_FALSE(aside.empty());
         EXPECT_EQ(fileText(aside), text);
-        EXPECT_EQ(app->statusText, "SESSION FILE DAMAGED // KEPT ASIDE");
+        EXPECT_EQ(app->status.text, "SESSION FILE DAMAGED // KEPT ASIDE");
     }
     TemporaryHome home;
     auto app = makeApp();
-    fs::create_directories(app->sessionPath());  // a folder in its place
-    app->restoreSession();
-    EXPECT_EQ(app->patchName, "INIT VA");
-    EXPECT_FALSE(damagedCopy(app->sessionPath()).empty());
+    fs::create_directories(app->session.sessionPath());  // a folder in its place
+    app->session.restoreSession();
+    EXPECT_EQ(app->patches.patchName, "INIT VA");
+    EXPECT_FALSE(damagedCopy(app->session.sessionPath()).empty());
 }
 
 // One bad number in the middle of a session must not quietly drop everything after it: the
@@ -153,32 +154,32 @@ TEST(Session, OneBadNumberSetsTheWholeSessionAside) {
     std::string text;
     {
         auto app = makeApp();
-        app->restoreSession();
+        app->session.restoreSession();
         makeDistinct(*app, "SEQUENCE");
         for (int step = 0; step < 13; ++step)
             app->synth.setSequenceStepNote(step, 48 + step, 100);
-        app->saveSessionAtQuit();
-        text = fileText(app->sessionPath());
+        app->session.saveSessionAtQuit();
+        text = fileText(app->session.sessionPath());
     }
     const std::size_t middle = text.find("\nP 16 ");
     ASSERT_NE(middle, std::string::npos);
     text.insert(middle + 1, "P 15 garbage\n");
     auto app = makeApp();
-    std::ofstream(app->sessionPath(), std::ios::binary | std::ios::trunc) << text;
-    app->restoreSession();
-    EXPECT_EQ(app->statusText, "SESSION FILE DAMAGED // KEPT ASIDE");
-    EXPECT_EQ(app->patchName, "INIT VA");
-    const fs::path aside = damagedCopy(app->sessionPath());
+    std::ofstream(app->session.sessionPath(), std::ios::binary | std::ios::trunc) << text;
+    app->session.restoreSession();
+    EXPECT_EQ(app->status.text, "SESSION FILE DAMAGED // KEPT ASIDE");
+    EXPECT_EQ(app->patches.patchName, "INIT VA");
+    const fs::path aside = damagedCopy(app->session.sessionPath());
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(fileText(aside), text);
-    app->saveSessionAtQuit();
+    app->session.saveSessionAtQuit();
     EXPECT_EQ(fileText(aside), text) << "the copy outlives the next write";
-    EXPECT_NE(fileText(app->sessionPath()), text);
+    EXPECT_NE(fileText(app->session.sessionPath()), text);
 }
 
 TEST(Session, ChangesAreWrittenOnceThePanelHasSettled) {
     TemporaryHome home;
-    ui::SessionStore store(home.path() / "session.kva");
+    app::SessionStore store(home.path() / "session.kva");
     auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
     formats::capturePatch(*synth, "START", store.captureBuffer());
     store.baseline(0, 1000);
@@ -224,7 +225,7 @@ TEST(Session, ChangesAreWrittenOnceThePanelHasSettled) {
 TEST(Session, AFailedWriteIsReportedAndTriedAgainLater) {
     TemporaryHome home;
     fs::create_directories(home.path() / "blocked");
-    ui::SessionStore store(home.path() / "blocked" / "session.kva");
+    app::SessionStore store(home.path() / "blocked" / "session.kva");
     auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
     formats::capturePatch(*synth, "A", store.captureBuffer());
     store.baseline(0, 0);
@@ -251,7 +252,7 @@ TEST(Session, TheSessionAndMidiLearnFilesNeverWriteThroughALink) {
     const FileWriter writers[] = {
         {"session",
          [](const fs::path& path) {
-             ui::SessionStore store(path);
+             app::SessionStore store(path);
              auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
              formats::capturePatch(*synth, "WRITTEN", store.captureBuffer());
              return store.writeFinal(2);
@@ -259,7 +260,7 @@ TEST(Session, TheSessionAndMidiLearnFilesNeverWriteThroughALink) {
          "SLOT 3\n"},
         {"midi learn",
          [](const fs::path& path) {
-             ui::MidiLearn learn;
+             app::MidiLearn learn;
              learn.arm();
              learn.chooseKnob({4, 0, 0});
              learn.bind(21);
@@ -275,69 +276,70 @@ TEST(Session, TheSessionAndMidiLearnFilesNeverWriteThroughALink) {
 
 TEST(FactoryFill, TheFirstStartFillsTheSlotsAndAUsersFilesAreNeverReplaced) {
     TemporaryHome home;
-    const fs::path bank = ui::findFactoryBank();
+    const fs::path bank = app::findFactoryBank();
     ASSERT_FALSE(bank.empty()) << "the staged factory bank beside the build";
-    ASSERT_EQ(ui::factoryPerformances(bank).size(), 16u);
+    ASSERT_EQ(app::factoryPerformances(bank).size(), 16u);
     {
         auto app = makeApp();
-        app->prepareUserPatches();
-        app->restoreSession();
+        app->session.prepareUserPatches();
+        app->session.restoreSession();
         for (int slot = 0; slot < 16; ++slot) {
-            EXPECT_EQ(fileText(app->patchPath(slot)),
-                      fileText(ui::factoryPerformances(bank)[slot]));
+            EXPECT_EQ(fileText(app->patches.patchPath(slot)),
+                      fileText(app::factoryPerformances(bank)[slot]));
         }
         // Slot 1 plays at once, and the screen names it.
-        EXPECT_EQ(app->patchName, formats::readPatchNameFromFile(app->patchPath(0)));
+        EXPECT_EQ(app->patches.patchName,
+                  formats::readPatchNameFromFile(app->patches.patchPath(0)));
         EXPECT_TRUE(app->synth.sequenceStep(0).note >= 0);
     }
     auto app = makeApp();
-    const fs::path folder = app->patchDirectory();
+    const fs::path folder = app->patches.patchDirectory();
     std::ofstream(folder / "patch-03.kva") << "MINE\n";
     fs::remove(folder / "patch-05.kva");
     fs::remove(folder / "patch-16.kva");
     // The folder exists: no longer a first start, nothing is copied.
-    app->prepareUserPatches();
+    app->session.prepareUserPatches();
     EXPECT_FALSE(fs::exists(folder / "patch-05.kva"));
     // Restoring fills only the empty slots.
-    const ui::FactoryFill fill = ui::fillEmptySlots(bank, folder);
+    const app::FactoryFill fill = app::fillEmptySlots(bank, folder);
     EXPECT_EQ(fill.filled, (std::vector<int>{4, 15}));
     EXPECT_EQ(fill.kept.size(), 14u);
     EXPECT_EQ(fileText(folder / "patch-03.kva"), "MINE\n");
-    EXPECT_EQ(fileText(folder / "patch-05.kva"), fileText(ui::factoryPerformances(bank)[4]));
+    EXPECT_EQ(fileText(folder / "patch-05.kva"), fileText(app::factoryPerformances(bank)[4]));
 }
 
 // A first start on a nearly full disk (here: no file over 1500 bytes, so the sequences fail)
 // leaves slots empty; the next start fills them, and a slot the user wrote meanwhile stays his.
 TEST(FactoryFill, AFillCutShortIsCompletedAtTheNextStart) {
     TemporaryHome home;
-    const fs::path bank = ui::findFactoryBank();
-    const std::vector<fs::path> performances = ui::factoryPerformances(bank);
+    const fs::path bank = app::findFactoryBank();
+    const std::vector<fs::path> performances = app::factoryPerformances(bank);
     ASSERT_EQ(performances.size(), 16u);
     auto app = makeApp();
-    const fs::path folder = app->patchDirectory();
+    const fs::path folder = app->patches.patchDirectory();
     {
         const FileSizeLimit nearlyFull(1500);
-        app->prepareUserPatches();
+        app->session.prepareUserPatches();
     }
     std::vector<int> missing;
     for (int slot = 0; slot < 16; ++slot) {
-        if (!fs::exists(app->patchPath(slot))) missing.push_back(slot);
+        if (!fs::exists(app->patches.patchPath(slot))) missing.push_back(slot);
     }
     ASSERT_FALSE(missing.empty()) << "the limit cut the fill short";
     ASSERT_LT(missing.size(), 16u);
     const int mine = missing.back();
-    std::ofstream(app->patchPath(mine)) << "MINE\n";
+    std::ofstream(app->patches.patchPath(mine)) << "MINE\n";
 
-    makeApp()->prepareUserPatches();
+    makeApp()->session.prepareUserPatches();
     for (int slot = 0; slot < 16; ++slot) {
         SCOPED_TRACE(slot);
-        EXPECT_EQ(fileText(app->patchPath(slot)),
+        EXPECT_EQ(fileText(app->patches.patchPath(slot)),
                   slot == mine ? "MINE\n" : fileText(performances[slot]));
     }
     // Complete now: a slot the user empties stays empty.
-    fs::remove(app->patchPath(2));
-    makeApp()->prepareUserPatches();
-    EXPECT_FALSE(fs::exists(app->patchPath(2)));
+    fs::remove(app->patches.patchPath(2));
+    makeApp()->session.prepareUserPatches();
+    EXPECT_FALSE(fs::exists(app->patches.patchPath(2)));
 }
 
 TEST(FactoryFill, OnlyPerformancesAreCopiedAndAnUnwritableFolderIsReported) {
@@ -348,15 +350,15 @@ TEST(FactoryFill, OnlyPerformancesAreCopiedAndAnUnwritableFolderIsReported) {
     std::ofstream(bank / "02-foreign.kva") << "KELO_VA_PATCH 8\n";
     std::ofstream(bank / "03-note.txt") << "not a performance file";
     fs::create_directories(bank / "04-folder.kva");
-    const ui::FactoryFill fill = ui::fillEmptySlots(bank, home.path() / "slots");
+    const app::FactoryFill fill = app::fillEmptySlots(bank, home.path() / "slots");
     EXPECT_EQ(fill.filled, std::vector<int>{0});
     EXPECT_EQ(fill.skipped, std::vector<int>{1});
     EXPECT_TRUE(fs::exists(home.path() / "slots" / "patch-01.kva"));
     EXPECT_FALSE(fs::exists(home.path() / "slots" / "patch-02.kva"));
 
     std::ofstream(home.path() / "file") << "x";
-    EXPECT_TRUE(ui::fillEmptySlots(bank, home.path() / "file" / "slots").folderFailed);
-    EXPECT_TRUE(ui::factoryPerformances(home.path() / "missing").empty());
+    EXPECT_TRUE(app::fillEmptySlots(bank, home.path() / "file" / "slots").folderFailed);
+    EXPECT_TRUE(app::factoryPerformances(home.path() / "missing").empty());
 }
 
 }  // namespace

@@ -6,23 +6,23 @@
 #include <optional>
 #include <string>
 
-#include "ui/window_placement.h"
+#include "app/window_placement.h"
 
 namespace {
 
-using ui::WindowBox;
+using app::WindowBox;
 
 }  // namespace
 
-namespace ui {
+namespace app {
 void PrintTo(const WindowBox& box, std::ostream* out) {
     *out << box.width << "x" << box.height << " at " << box.x << "," << box.y;
 }
-}  // namespace ui
+}  // namespace app
 
 namespace {
 
-using ui::WindowBox;
+using app::WindowBox;
 
 struct FitCase {
     const char* what;
@@ -63,7 +63,7 @@ TEST(WindowPlacement, FitsTheBoxIntoTheUsableArea) {
          {-1500, 100, 1200, 700}},
     };
     for (const FitCase& c : cases) {
-        EXPECT_EQ(ui::fitWindowBox(c.wanted, c.usable, 1536, 864), c.expected) << c.what;
+        EXPECT_EQ(app::fitWindowBox(c.wanted, c.usable, 1536, 864), c.expected) << c.what;
     }
 }
 
@@ -71,10 +71,10 @@ TEST(WindowPlacement, KeepsTheBoxAndRefusesFilesThatAreNotItsOwn) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kelo-window-" + std::to_string(::getpid()));
     const std::filesystem::path file = folder / "window.txt";
-    ui::WindowPlacement kept;
+    app::WindowPlacement kept;
     kept.noteNormalBox({-20, 40, 1200, 675});
     ASSERT_TRUE(kept.save(file));
-    ui::WindowPlacement read;
+    app::WindowPlacement read;
     EXPECT_EQ(read.load(file), (WindowBox{-20, 40, 1200, 675}));
     EXPECT_FALSE(read.maximized());
 
@@ -89,7 +89,7 @@ TEST(WindowPlacement, KeepsTheBoxAndRefusesFilesThatAreNotItsOwn) {
     };
     for (const char* text : bad) {
         std::ofstream(file, std::ios::trunc) << text;
-        ui::WindowPlacement placement;
+        app::WindowPlacement placement;
         EXPECT_FALSE(placement.load(file).has_value()) << text;
     }
     std::filesystem::remove_all(folder);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/va_app.h"
 #include "panel/text.h"
 #include "tests/app_fixture.h"
 #include "tests/e2e/harness.h"
 #include "tests/user_files.h"
-#include "ui/va_app.h"
 
 namespace {
 
@@ -20,19 +20,19 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(display.ready()) << "no virtual display";
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("cache check", 0, 0, ui::kCanvasWidth, ui::kCanvasHeight,
+        window = SDL_CreateWindow("cache check", 0, 0, app::kCanvasWidth, app::kCanvasHeight,
                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         ASSERT_NE(renderer, nullptr) << SDL_GetError();
-        SDL_RenderSetLogicalSize(renderer, ui::kCanvasWidth, ui::kCanvasHeight);
+        SDL_RenderSetLogicalSize(renderer, app::kCanvasWidth, app::kCanvasHeight);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         app->renderer = renderer;
         app->window = window;
     }
     void TearDown() override {
         app->panelCache.release(renderer);
-        ui::clearStyledTextCache(renderer);
+        app::clearStyledTextCache(renderer);
         app->renderer = nullptr;
         app->window = nullptr;
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -47,7 +47,7 @@ protected:
         std::vector<Uint32> pixels(static_cast<std::size_t>(width) * height);
         SDL_RenderSetLogicalSize(renderer, 0, 0);  // read the whole output
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
-        SDL_RenderSetLogicalSize(renderer, ui::kCanvasWidth, ui::kCanvasHeight);
+        SDL_RenderSetLogicalSize(renderer, app::kCanvasWidth, app::kCanvasHeight);
         return pixels;
     }
 
@@ -70,7 +70,7 @@ protected:
 
     e2e::VirtualDisplay display;
     TemporaryHome home;
-    std::unique_ptr<ui::VaApp> app = makeApp();
+    std::unique_ptr<app::VaApp> app = makeApp();
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
 };
@@ -80,7 +80,7 @@ TEST_F(WindowRenderer, ComposedFramesReadBackAsFramesDrawnFromScratch) {
     SDL_GetRendererInfo(renderer, &info);
     SCOPED_TRACE(std::string("renderer ") + info.name);
     EXPECT_EQ(differingPixels(), 0) << "default panel";
-    EXPECT_EQ(app->panelCache.lastUse(), ui::PanelCache::Use::Copy);
+    EXPECT_EQ(app->panelCache.lastUse(), app::PanelCache::Use::Copy);
 
     // A busy panel: a playing, recording pattern with locks, turned knobs, a readout.
     app->synth.setSequenceLength(64);
@@ -94,11 +94,11 @@ TEST_F(WindowRenderer, ComposedFramesReadBackAsFramesDrawnFromScratch) {
     app->synth.setSequencerRecording(true);
     std::vector<float> audio(2 * 9000);
     app->synth.render(audio.data(), 9000);
-    app->beginDrag(ui::VaApp::Section::Filter, 0, 0, 300, 0.62f);
+    app->controls.beginDrag(app::VaApp::Section::Filter, 0, 0, 300, 0.62f);
     app->screenDialog = 5;
-    app->exportRecording = true;
+    app->audioExport.exportRecording = true;
     EXPECT_EQ(differingPixels(), 0) << "busy panel";
-    EXPECT_EQ(app->panelCache.lastUse(), ui::PanelCache::Use::Copy);
+    EXPECT_EQ(app->panelCache.lastUse(), app::PanelCache::Use::Copy);
 }
 
 TEST_F(WindowRenderer, AFractionalScaleDrawsFromScratch) {
@@ -109,9 +109,9 @@ TEST_F(WindowRenderer, AFractionalScaleDrawsFromScratch) {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer, &width, &height);
-    if (width == ui::kCanvasWidth) GTEST_SKIP() << "the window kept its size";
+    if (width == app::kCanvasWidth) GTEST_SKIP() << "the window kept its size";
     EXPECT_EQ(differingPixels(), 0);
-    EXPECT_EQ(app->panelCache.lastUse(), ui::PanelCache::Use::None);
+    EXPECT_EQ(app->panelCache.lastUse(), app::PanelCache::Use::None);
 }
 
 }  // namespace
