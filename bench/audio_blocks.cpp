@@ -155,13 +155,13 @@ int main(int argc, char** argv) {
 
     auto app = std::make_unique<app::VaApp>();
     fillLargestPerformance(app->synth);
-    app->patchName = "LARGEST";
+    app->patches.patchName = "LARGEST";
     {
         auto contents = std::make_unique<formats::PatchContents>();
-        formats::capturePatch(app->synth, app->patchName, *contents);
-        formats::writePatchFile(app->patchPath(0), *contents);
+        formats::capturePatch(app->synth, app->patches.patchName, *contents);
+        formats::writePatchFile(app->patches.patchPath(0), *contents);
     }
-    std::printf("largest patch: %ju bytes\n", std::uintmax_t(fs::file_size(app->patchPath(0))));
+    std::printf("largest patch: %ju bytes\n", std::uintmax_t(fs::file_size(app->patches.patchPath(0))));
     app->engine.setLive(true);
     auto audio = std::make_unique<AudioStandIn>(*app);
     if (!audio->realTimePriority()) {
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
         app->armPatchAction(Action::Save);
         app->armPatchAction(Action::Save);
     });
-    measure(midi, [&] { app->cycleMidiInput(true); });
+    measure(midi, [&] { app->midiPorts.cycleMidiInput(true); });
 
     Figures quiet;
     measure(quiet, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });

@@ -51,9 +51,9 @@ void makeBusy(app::VaApp& app) {
     synth.setSequencerRecording(true);
     std::vector<float> audio(2 * 12000);
     synth.render(audio.data(), 12000);  // a few steps in
-    app.beginDrag(app::VaApp::Section::Filter, 0, 0, 300, 0.62f);
-    app.readoutUntil = SDL_GetTicks() + 3600000;  // shown for the whole run
-    app.postStatus("SEQUENCE + MOTION CLEARED", 3600000);
+    app.controls.beginDrag(app::VaApp::Section::Filter, 0, 0, 300, 0.62f);
+    app.controls.readoutUntil = SDL_GetTicks() + 3600000;  // shown for the whole run
+    app.status.post("SEQUENCE + MOTION CLEARED", 3600000);
 }
 
 void renderFrames(benchmark::State& state, app::VaApp& app) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <sstream>
 
 #include "plugin/midi_input.h"
@@ -26,6 +27,15 @@ audio::VaParameter parameterOf(int index) {
 
 bool validIndex(int index) {
     return index >= 0 && index < audio::kParameterCount;
+}
+
+// The engine's interleaved frames into a host's two channels. Counted in size_t, whose doubling
+// cannot wrap, so the compiler sees a stride of two and the copy vectorises.
+void splitChannels(const float* frames, float* left, float* right, std::uint32_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        left[i] = frames[2 * i];
+        right[i] = frames[2 * i + 1];
+    }
 }
 
 }  // namespace
@@ -125,10 +135,7 @@ void InstrumentCore::render(float* left, float* right, std::uint32_t from, std::
         const std::uint32_t count = steerSequencer(std::min(to - from, kChunkFrames));
         if (synth->running != wasRunning) touches.holdAgain(*synth);
         synth->render(interleaved, count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            left[from + i] = interleaved[2 * i];
-            right[from + i] = interleaved[2 * i + 1];
-        }
+        splitChannels(interleaved, left + from, right + from, count);
         transport.advance(count);
         from += count;
     }
