@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "audio/virtual_analog_synth.h"
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 #include "tests/clap/clap_host.h"
 #include "tests/vst3/vst3_host.h"
 

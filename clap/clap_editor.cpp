@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "editor/played_feed.h"
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "clap/clap_instrument.h"
-#include "lv2/state_seal.h"
 #include "plugin/host_settings.h"
+#include "plugin/state_seal.h"
 #include "plugin/state_stream.h"
 
 namespace plugin {

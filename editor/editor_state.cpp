@@ -1,7 +1,7 @@
 // Ports and parameter ids, through the port table.
 #include "editor/editor_state.h"
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace editor {
 

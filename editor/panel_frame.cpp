@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "lv2/port_table.h"
 #include "panel/panel_painter.h"
 #include "panel/panel_view.h"
+#include "plugin/port_table.h"
 
 namespace editor {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 
@@ -25,16 +25,18 @@ void ControlPorts::connect(std::uint32_t port, const float* data) {
     }
 }
 
-void ControlPorts::apply(audio::VirtualAnalogSynth& synth, ControllerTouches& touches) {
+void ControlPorts::apply(InstrumentCore& core) {
     for (int i = 0; i < audio::kParameterCount; ++i) {
         if (parameterPorts[i] == nullptr) continue;
         const float value = *parameterPorts[i];
         if (!std::isfinite(value)) continue;  // a host's glitch moves nothing
         if (value == lastSeen[i]) continue;
         lastSeen[i] = value;
-        if (!adopting) touches.move(synth, kParameterPorts[i].parameter, value);
+        if (!adopting) core.moveParameter(i, value);
     }
     adopting = false;
+    core.setSequencerRun(sequencerRunOn());
+    core.setPatternMode(patternMode());
 }
 
 bool ControlPorts::sequencerRunOn() const {

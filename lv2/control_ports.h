@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "audio/virtual_analog_synth.h"
-#include "lv2/controller_touches.h"
-#include "lv2/port_table.h"
+#include "audio/va_parameter.h"
+#include "plugin/instrument_core.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 
@@ -21,8 +21,9 @@ public:
     // After a restore the host sets the ports it saved with that state: the first values seen
     // then are taken as where the knobs stand, not as movements.
     void adoptNextValues() { adopting = true; }
-    // Applies every parameter port that moved since the last call as a controller touch.
-    void apply(audio::VirtualAnalogSynth& synth, ControllerTouches& touches);
+    // Moves the instrument's parameters whose ports moved since the last call, and sets its run
+    // switch and pattern mode as their ports stand. Real-time.
+    void apply(InstrumentCore& core);
     bool sequencerRunOn() const;
     // Follow Host while the port is absent or out of its range.
     PatternMode patternMode() const;

@@ -2,8 +2,8 @@
 #include "lv2/editor_description.h"
 
 #include "lv2/plugin_uris.h"
-#include "lv2/port_table.h"
 #include "lv2/ttl_text.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 

@@ -15,9 +15,9 @@
 #include "lv2/kelo_plugin.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
-#include "lv2/port_table.h"
-#include "lv2/state_seal.h"
 #include "lv2/ttl_text.h"
+#include "plugin/port_table.h"
+#include "plugin/state_seal.h"
 
 namespace plugin {
 

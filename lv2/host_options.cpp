@@ -7,7 +7,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 

@@ -8,7 +8,7 @@
 
 namespace plugin {
 
-HostTransport::HostTransport(double rate, LV2_URID_Map* map) : follower(rate) {
+HostTransport::HostTransport(LV2_URID_Map* map) {
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
     urids = {id(LV2_ATOM__Object),         id(LV2_ATOM__Blank),    id(LV2_ATOM__Int),
              id(LV2_ATOM__Long),           id(LV2_ATOM__Float),    id(LV2_ATOM__Double),
@@ -58,9 +58,9 @@ AtomRef* HostTransport::field(Fields& fields, std::uint32_t key) const {
     return nullptr;
 }
 
-void HostTransport::readPosition(const AtomRef& position, float ownTempo) {
+bool HostTransport::readPosition(const AtomRef& position, audio::TransportReport& report) const {
     ObjectReader object(position);
-    if (!object.valid() || object.objectType() != urids.position) return;
+    if (!object.valid() || object.objectType() != urids.position) return false;
     Fields fields;
     std::uint32_t key = 0;
     AtomRef atom;
@@ -68,7 +68,7 @@ void HostTransport::readPosition(const AtomRef& position, float ownTempo) {
         AtomRef* slot = field(fields, key);
         if (slot != nullptr && slot->body == nullptr) *slot = atom;  // the first of a key counts
     }
-    audio::TransportReport report;
+    report = audio::TransportReport();
     report.bar = numberOf(fields.bar);
     report.barBeat = numberOf(fields.barBeat);
     report.beat = numberOf(fields.beat);
@@ -77,7 +77,7 @@ void HostTransport::readPosition(const AtomRef& position, float ownTempo) {
     report.beatsPerMinute = numberOf(fields.beatsPerMinute);
     report.frame = numberOf(fields.frame);
     report.speed = numberOf(fields.speed);
-    follower.take(report, ownTempo);
+    return true;
 }
 
 }  // namespace plugin

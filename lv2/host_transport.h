@@ -1,5 +1,5 @@
-// The host's transport as its time:Position events tell it, read into the sequencer's follower of
-// a song's transport.
+// The host's transport as its time:Position events tell it, read into a report for the
+// instrument's follower of a song's transport (audio::TransportFollower).
 #pragma once
 
 #include <cstdint>
@@ -8,28 +8,18 @@
 #include <lv2/urid/urid.h>
 
 #include "audio/transport_follower.h"
-#include "audio/virtual_analog_synth.h"
 #include "lv2/atom_reader.h"
 
 namespace plugin {
 
 class HostTransport {
 public:
-    HostTransport(double sampleRate, LV2_URID_Map* map);
+    explicit HostTransport(LV2_URID_Map* map);
 
     bool isPosition(const AtomRef& atom) const;
-    // Takes in what a position event says; fields it leaves out, or gives in a form that is no
-    // number, keep their last values. Without a tempo from the host the performance's own tempo
-    // counts, in 4/4.
-    void readPosition(const AtomRef& position, float ownTempo);
-    // The host has sent a position at least once: from then on it runs the sequencer.
-    bool present() const { return follower.present(); }
-    bool rolling() const { return follower.rolling(); }
-    // See audio::TransportFollower.
-    std::uint32_t steer(audio::VirtualAnalogSynth& synth, std::uint32_t wanted) {
-        return follower.steer(synth, wanted);
-    }
-    void advance(std::uint32_t frames) { follower.advance(frames); }
+    // What a position event says; fields it leaves out, or gives in a form that is no number,
+    // stay empty. False, and nothing read, for an atom that is no position.
+    bool readPosition(const AtomRef& position, audio::TransportReport& report) const;
 
 private:
     struct Urids {
@@ -67,7 +57,6 @@ private:
     std::optional<double> numberOf(const AtomRef& atom) const;
 
     Urids urids;
-    audio::TransportFollower follower;
 };
 
 }  // namespace plugin

@@ -1,34 +1,26 @@
-// One instance of the plugin: the engine, the ports, controller touches, the host's transport, the
-// report of the parameters to the host and the performance kept for saving. `run` renders between
-// the events of its block so that notes, controllers and transport changes land on their frames; it
-// never allocates, locks, logs or does I/O. Saving and restoring go through the patch file's text
-// (plugin_state.cpp).
+// One instance of the LV2 plugin: the instrument (plugin/instrument_core.h) behind the plugin's
+// ports. `run` reads the block's events and hands each to the instrument on its frame, then
+// reports the parameters and the sequencer to the host; it never allocates, locks, logs or does
+// I/O. Saving and restoring go through the patch file's text (plugin_state.cpp).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include <lv2/urid/urid.h>
 
-#include "audio/virtual_analog_synth.h"
-#include "formats/patch_file.h"
 #include "lv2/control_ports.h"
-#include "lv2/controller_touches.h"
 #include "lv2/host_transport.h"
 #include "lv2/parameter_report.h"
-#include "lv2/parameter_snapshot.h"
+#include "plugin/instrument_core.h"
 
 namespace plugin {
 
 class KeloPlugin {
 public:
-    // The engine renders at any rate from its minimum up; hosts run 22.05 to 192 kHz.
-    static bool supportsRate(double sampleRate);
-
     // eventCapacity: the bytes of the event port's buffer, as the host announced them or as the
-    // plugin's description requires at least.
+    // plugin's description requires at least. The rate is one InstrumentCore supports.
     KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t eventCapacity);
 
     // The state's one property and its type, mapped when the instance was made.
@@ -42,30 +34,17 @@ public:
     void activate();
     void run(std::uint32_t frames);
 
-    // The whole performance as patch text: the sequence, its locks and motion, the length, the
-    // name and the performance's own tempo as last restored, and the parameters as the
-    // performance's own settings as `run` last left them (host controls and MIDI controllers
-    // change those; locks and motion only move what plays). Safe while `run` plays on another
-    // thread.
+    // The whole performance as patch text (InstrumentCore::savePerformance): host controls and
+    // MIDI controllers change its parameters, locks and motion only what plays. Safe while `run`
+    // plays on another thread.
     std::string savePerformance() const;
     // Loads a saved performance through the patch reader's checked load. A text that is not a
     // whole saved performance changes nothing and gives false. Never while `run` plays.
     bool restorePerformance(std::string_view text);
 
 private:
-    static constexpr std::uint32_t kChunkFrames = 256;
-
-    void renderUntil(std::uint32_t from, std::uint32_t to);
-    std::uint32_t steerSequencer(std::uint32_t wanted);
-
-    std::unique_ptr<audio::VirtualAnalogSynth> synth;
-    // The performance as last restored (or new); only its parameters change while playing.
-    std::unique_ptr<formats::PatchContents> performance;
-    std::unique_ptr<formats::PatchContents> staged;  // a restore parses into this first
-    float ownTempo;
-    ParameterSnapshot snapshot;
+    InstrumentCore core;
     ControlPorts controls;
-    ControllerTouches touches;
     HostTransport transport;
     ParameterReport report;
     LV2_URID midiEvent;
@@ -74,7 +53,6 @@ private:
     const void* events = nullptr;
     float* left = nullptr;
     float* right = nullptr;
-    float interleaved[2 * kChunkFrames] = {};
 };
 
 }  // namespace plugin

@@ -11,6 +11,7 @@
 #include "lv2/kelo_plugin.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
+#include "plugin/instrument_core.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ KeloPlugin* instanceOf(LV2_Handle handle) {
 }
 
 // urid:map is the one feature the plugin needs (the options only tell the event buffer's size);
-// without it, or at a rate the engine cannot
-// render, there is no instance.
+// without it, or at a rate the engine cannot render, there is no instance.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const* features) {
     LV2_URID_Map* map = nullptr;
@@ -31,7 +31,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
             map = static_cast<LV2_URID_Map*>(features[i]->data);
         }
     }
-    if (map == nullptr || !KeloPlugin::supportsRate(sampleRate)) return nullptr;
+    if (map == nullptr || !plugin::InstrumentCore::supportsRate(sampleRate)) return nullptr;
     try {
         return new KeloPlugin(sampleRate, map, plugin::eventBufferCapacity(features, map));
     } catch (const std::bad_alloc&) {

@@ -9,7 +9,7 @@
 #include <lv2/patch/patch.h>
 
 #include "lv2/plugin_uris.h"
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 
@@ -26,9 +26,12 @@ ParameterReport::ParameterReport(LV2_URID_Map* map) : sequencer(map) {
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
     urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank),     id(LV2_PATCH__Set),
              id(LV2_PATCH__Get),   id(LV2_PATCH__property), id(LV2_PATCH__value)};
-    for (const ParameterPort& port : kParameterPorts) {
+    for (int i = 0; i < audio::kParameterCount; ++i) {
+        const ParameterPort& port = kParameterPorts[i];
         const std::string uri = parameterPropertyUri(port.symbol);
-        properties[audio::parameterIndex(port.parameter)] = id(uri.c_str());
+        const int p = audio::parameterIndex(port.parameter);
+        properties[p] = id(uri.c_str());
+        entries[p] = i;
     }
     tellAll();
 }
@@ -44,7 +47,7 @@ void ParameterReport::tellAll() {
     sequencer.tellAll();
 }
 
-void ParameterReport::write(const audio::VirtualAnalogSynth& synth) {
+void ParameterReport::write(const InstrumentCore& core) {
     if (buffer == nullptr) return;
     // The host gives the buffer's size in its atom header.
     LV2_Atom header;
@@ -56,7 +59,7 @@ void ParameterReport::write(const audio::VirtualAnalogSynth& synth) {
     if (lv2_atom_forge_sequence_head(&forge, &sequence, 0) == 0) return;
     bool allTold = true;
     for (int p = 0; p < audio::kParameterCount; ++p) {
-        const float value = synth.parameterValue(static_cast<audio::VaParameter>(p));
+        const float value = core.playingValue(entries[p]);
         if (!due[p] && value == told[p]) continue;
         if (forge.offset + kMessageBytes > forge.size) {  // the rest in the next block
             allTold = false;
@@ -73,7 +76,7 @@ void ParameterReport::write(const audio::VirtualAnalogSynth& synth) {
         told[p] = value;
         due[p] = false;
     }
-    if (allTold) sequencer.write(forge, synth);
+    if (allTold) sequencer.write(forge, core);
     lv2_atom_forge_pop(&forge, &sequence);
 }
 

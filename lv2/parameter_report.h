@@ -11,9 +11,10 @@
 #include <lv2/atom/forge.h>
 #include <lv2/urid/urid.h>
 
-#include "audio/virtual_analog_synth.h"
+#include "audio/va_parameter.h"
 #include "lv2/atom_reader.h"
 #include "lv2/sequencer_report.h"
+#include "plugin/instrument_core.h"
 
 namespace plugin {
 
@@ -27,7 +28,7 @@ public:
     void tellAll();
     // Writes the block's report into the connected buffer, as many messages as the size the host
     // gave it holds; the rest wait for the next block. Never allocates.
-    void write(const audio::VirtualAnalogSynth& synth);
+    void write(const InstrumentCore& core);
 
 private:
     struct Urids {
@@ -42,6 +43,7 @@ private:
     Urids urids;
     LV2_Atom_Forge forge;
     LV2_URID properties[audio::kParameterCount];  // by parameter id
+    int entries[audio::kParameterCount];          // the entry of kParameterPorts, by parameter id
     SequencerReport sequencer;
     void* buffer = nullptr;
     float told[audio::kParameterCount];

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "lv2/kelo_plugin.h"
-#include "lv2/saved_performance.h"
-#include "lv2/state_seal.h"
+#include "plugin/saved_performance.h"
+#include "plugin/state_seal.h"
 
 namespace plugin {
 

@@ -4,7 +4,7 @@
 
 #include <lv2/state/state.h>
 
-#include "lv2/saved_performance.h"  // the restore's checks, for callers of this header
+#include "plugin/saved_performance.h"  // the restore's checks, for callers of this header
 
 namespace plugin {
 

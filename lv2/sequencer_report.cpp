@@ -49,35 +49,38 @@ void SequencerReport::beginSet(LV2_Atom_Forge& forge, LV2_Atom_Forge_Frame& obje
     lv2_atom_forge_key(&forge, urids.patchValue);
 }
 
-void SequencerReport::write(LV2_Atom_Forge& forge, const audio::VirtualAnalogSynth& synth) {
+void SequencerReport::write(LV2_Atom_Forge& forge, const InstrumentCore& core) {
+    // Published by the block that has just ended, on this same thread.
+    SequencerShown play;
+    core.readSequencer(play);
     LV2_Atom_Forge_Frame object;
-    if ((due[Running] || synth.running != toldRunning) && fits(forge, kSmallMessageBytes)) {
+    if ((due[Running] || play.running != toldRunning) && fits(forge, kSmallMessageBytes)) {
         beginSet(forge, object, urids.properties[Running]);
-        lv2_atom_forge_bool(&forge, synth.running);
+        lv2_atom_forge_bool(&forge, play.running);
         lv2_atom_forge_pop(&forge, &object);
-        toldRunning = synth.running;
+        toldRunning = play.running;
         due[Running] = false;
     }
-    if ((due[Step] || synth.currentStep != toldStep) && fits(forge, kSmallMessageBytes)) {
+    if ((due[Step] || play.playingStep != toldStep) && fits(forge, kSmallMessageBytes)) {
         beginSet(forge, object, urids.properties[Step]);
-        lv2_atom_forge_int(&forge, synth.currentStep);
+        lv2_atom_forge_int(&forge, play.playingStep);
         lv2_atom_forge_pop(&forge, &object);
-        toldStep = synth.currentStep;
+        toldStep = play.playingStep;
         due[Step] = false;
     }
-    if ((due[Length] || synth.sequenceLength != toldLength) && fits(forge, kSmallMessageBytes)) {
+    if ((due[Length] || play.length != toldLength) && fits(forge, kSmallMessageBytes)) {
         beginSet(forge, object, urids.properties[Length]);
-        lv2_atom_forge_int(&forge, synth.sequenceLength);
+        lv2_atom_forge_int(&forge, play.length);
         lv2_atom_forge_pop(&forge, &object);
-        toldLength = synth.sequenceLength;
+        toldLength = play.length;
         due[Length] = false;
     }
     bool notesChanged = due[Notes];
     for (int s = 0; s < audio::kSequenceStepCount && !notesChanged; ++s)
-        notesChanged = synth.sequenceStep(s).note != toldNotes[s];
+        notesChanged = play.notes[s] != toldNotes[s];
     if (notesChanged && fits(forge, kNotesMessageBytes)) {
         for (int s = 0; s < audio::kSequenceStepCount; ++s)
-            toldNotes[s] = synth.sequenceStep(s).note;
+            toldNotes[s] = play.notes[s];
         beginSet(forge, object, urids.properties[Notes]);
         lv2_atom_forge_vector(&forge, sizeof(std::int32_t), urids.atomInt,
                               audio::kSequenceStepCount, toldNotes);

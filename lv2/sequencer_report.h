@@ -9,7 +9,8 @@
 #include <lv2/atom/forge.h>
 #include <lv2/urid/urid.h>
 
-#include "audio/virtual_analog_synth.h"
+#include "audio/va_parameter.h"
+#include "plugin/instrument_core.h"
 
 namespace plugin {
 
@@ -20,7 +21,7 @@ public:
     void tellAll();
     // Appends what changed to the forge's open sequence, each message only when it fits whole;
     // the rest waits for the next block. Never allocates.
-    void write(LV2_Atom_Forge& forge, const audio::VirtualAnalogSynth& synth);
+    void write(LV2_Atom_Forge& forge, const InstrumentCore& core);
 
 private:
     enum Item { Running, Step, Length, Notes, kItems };

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "lv2/plugin_uris.h"
-#include "lv2/port_table.h"
 #include "lv2/ttl_text.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 

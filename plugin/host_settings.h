@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <sstream>
 
-#include "lv2/midi_input.h"
-#include "lv2/saved_performance.h"
+#include "plugin/midi_input.h"
+#include "plugin/saved_performance.h"
 
 namespace plugin {
 
@@ -46,14 +46,16 @@ bool InstrumentCore::supportsRate(double sampleRate) {
            sampleRate <= kHighestRate;
 }
 
-InstrumentCore::InstrumentCore()
-    : synth(std::make_unique<audio::VirtualAnalogSynth>(static_cast<int>(kProvisionalRate))),
+InstrumentCore::InstrumentCore() : InstrumentCore(kProvisionalRate) {}
+
+InstrumentCore::InstrumentCore(double sampleRate)
+    : synth(std::make_unique<audio::VirtualAnalogSynth>(static_cast<int>(std::lround(sampleRate)))),
       performance(std::make_unique<formats::PatchContents>()),
       staged(std::make_unique<formats::PatchContents>()),
       ownTempo(synth->tempo),
-      rate(kProvisionalRate),
-      touches(kProvisionalRate),
-      transport(kProvisionalRate) {
+      rate(sampleRate),
+      touches(sampleRate),
+      transport(sampleRate) {
     formats::capturePatch(*synth, kNewPerformanceName, *performance);
     snapshot.publish(*synth);
 }
@@ -160,6 +162,10 @@ std::uint32_t InstrumentCore::steerSequencer(std::uint32_t wanted) {
 
 float InstrumentCore::ownValue(int index) const {
     return validIndex(index) ? synth->ownParameterValue(parameterOf(index)) : 0.0f;
+}
+
+float InstrumentCore::playingValue(int index) const {
+    return validIndex(index) ? synth->parameterValue(parameterOf(index)) : 0.0f;
 }
 
 float InstrumentCore::publishedValue(int index) const {

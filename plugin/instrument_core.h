@@ -14,9 +14,9 @@
 #include "audio/transport_follower.h"
 #include "audio/virtual_analog_synth.h"
 #include "formats/patch_file.h"
-#include "lv2/controller_touches.h"
-#include "lv2/parameter_snapshot.h"
-#include "lv2/port_table.h"
+#include "plugin/controller_touches.h"
+#include "plugin/parameter_snapshot.h"
+#include "plugin/port_table.h"
 #include "plugin/sequencer_snapshot.h"
 
 namespace plugin {
@@ -29,6 +29,8 @@ public:
     // A new performance on an engine at a provisional rate, so that parameters and state can be
     // read and loaded before the host names its rate.
     InstrumentCore();
+    // A new performance on an engine at the rate the host named first; supportsRate must hold.
+    explicit InstrumentCore(double sampleRate);
 
     // Main thread, nothing rendering. Makes the engine for this rate when it differs from the
     // present one, carrying the performance and its parameters over, then starts the sound afresh.
@@ -62,8 +64,11 @@ public:
     // The same as the last block published it; any thread.
     float publishedValue(int index) const;
     double sampleRate() const { return rate; }
-    // The sequencer as the last block published it, for an editor; any thread.
+    // The sequencer as the last block published it, for an editor or a report; any thread.
     void readSequencer(SequencerShown& out) const { sequencerSnapshot.read(out); }
+    // What plays, for a format's report to its host or editor; real-time, on the thread that
+    // renders. Entry `index` of kParameterPorts as it sounds, locks and motion included.
+    float playingValue(int index) const;
     PatternMode patternMode() const { return pattern.load(std::memory_order_relaxed); }
     bool sequencerRunOn() const { return sequencerRun.load(std::memory_order_relaxed); }
 

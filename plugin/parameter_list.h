@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace plugin {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "formats/patch_file.h"
-#include "lv2/saved_performance.h"
-#include "lv2/state_seal.h"
 #include "plugin/host_settings.h"
+#include "plugin/saved_performance.h"
+#include "plugin/state_seal.h"
 #include "plugin/state_stream.h"
 #include "vst3/vst3_calls.h"
 #include "vst3/vst3_instrument.h"

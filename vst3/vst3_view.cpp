@@ -7,7 +7,7 @@
 #include <new>
 
 #include "editor/played_feed.h"
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 #include "vst3/vst3_calls.h"
 
 namespace plugin {

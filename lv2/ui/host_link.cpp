@@ -6,7 +6,7 @@
 #include <lv2/atom/forge.h>
 
 #include "editor/editor_state.h"
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace editor {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "lv2/port_table.h"
 #include "lv2/ui/report_reader.h"
+#include "plugin/port_table.h"
 
 namespace editor {
 

@@ -7,7 +7,7 @@
 #include <lv2/patch/patch.h>
 
 #include "lv2/plugin_uris.h"
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 namespace editor {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 #include "tests/clap/clap_host.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"

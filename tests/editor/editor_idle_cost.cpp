@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 #include "tests/editor/editor_host.h"
 
 namespace {

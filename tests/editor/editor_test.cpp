@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "lv2/port_table.h"
 #include "panel/panel_geometry.h"
+#include "plugin/port_table.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 

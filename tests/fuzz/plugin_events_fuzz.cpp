@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lv2/kelo_plugin.h"
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 #include "tests/fuzz/fuzz_host.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "lv2/kelo_plugin.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 #include "tests/fuzz/fuzz_host.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <map>
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 #include "tests/lv2/plugin_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // loses or overruns them.
 #include <cmath>
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 #include "tests/lv2/plugin_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 #include "tests/editor/host_window.h"

@@ -1,11 +1,11 @@
 // The checks of a saved performance: its seal, then its patch text read whole.
-#include "lv2/saved_performance.h"
+#include "plugin/saved_performance.h"
 
 #include <algorithm>
 #include <sstream>
 #include <string>
 
-#include "lv2/state_seal.h"
+#include "plugin/state_seal.h"
 
 namespace plugin {
 

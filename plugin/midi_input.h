@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio/virtual_analog_synth.h"
-#include "lv2/controller_touches.h"
+#include "plugin/controller_touches.h"
 
 namespace plugin {
 

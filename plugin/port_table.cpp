@@ -1,7 +1,7 @@
 // Scale points of the parameter ports, taken from the engine itself so that each named value is
 // exactly a position the engine stores: set a selector to its k-th position and read back what it
 // reports; snap each semitone step of the tuning control and name it by what it sounds.
-#include "lv2/port_table.h"
+#include "plugin/port_table.h"
 
 #include <cmath>
 #include <memory>

@@ -1,5 +1,5 @@
 // One MIDI message to the engine, on any channel.
-#include "lv2/midi_input.h"
+#include "plugin/midi_input.h"
 
 namespace plugin {
 

@@ -1,5 +1,5 @@
 // Sealing a saved state and checking the seal.
-#include "lv2/state_seal.h"
+#include "plugin/state_seal.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Touch timers of the parameters outside controllers move, counted in frames.
-#include "lv2/controller_touches.h"
+#include "plugin/controller_touches.h"
 
 #include <algorithm>
 #include <cmath>
