@@ -109,7 +109,9 @@ protected:
     }
     void TearDown() override {
         editor.reset();
-        if (plugin != nullptr) EXPECT_TRUE(plugin->timers.empty()) << "a timer outlived the gui";
+        if (plugin != nullptr) {
+            EXPECT_TRUE(plugin->timers.empty()) << "a timer outlived the gui";
+        }
     }
     HostWindow& window() { return editor->host(); }
 

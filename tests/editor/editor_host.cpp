@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/editor/window_pixels.h"
+
 namespace editor_test {
 
 float PortWrite::value() const {
@@ -94,21 +96,7 @@ void EditorHost::resizeEditor(int width, int height) {
 }
 
 bool EditorHost::capture(std::vector<std::uint32_t>& pixels, int& width, int& height) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, widget, &attributes) == 0) return false;
-    XImage* image = XGetImage(display, widget, 0, 0, unsigned(attributes.width),
-                              unsigned(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) return false;
-    width = attributes.width;
-    height = attributes.height;
-    pixels.resize(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
-                std::uint32_t(XGetPixel(image, x, y)) & 0xffffffu;
-    }
-    XDestroyImage(image);
-    return true;
+    return editor_test::capture(display, widget, pixels, width, height);
 }
 
 bool EditorHost::rootPosition(int x, int y, int& rootX, int& rootY) {

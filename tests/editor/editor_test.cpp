@@ -18,6 +18,7 @@
 #include "plugin/port_table.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
+#include "tests/editor/window_pixels.h"
 
 namespace {
 
@@ -64,13 +65,7 @@ std::vector<std::uint32_t> knobPixels(EditorHost& host, const panel::KnobSpot& k
     return inside;
 }
 
-int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    if (a.size() != b.size()) return int(std::max(a.size(), b.size()));
-    int count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        count += a[i] != b[i];
-    return count;
-}
+using editor_test::differing;
 
 // Idles the editor as a host does until the condition holds; false when it never does.
 bool idleUntil(EditorHost& host, const std::function<bool()>& condition) {

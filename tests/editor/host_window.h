@@ -13,6 +13,8 @@
 // After the panel's headers: Xlib's macros (None among them) would break them.
 #include <X11/Xlib.h>
 
+#include "tests/editor/window_pixels.h"
+
 namespace editor_test {
 
 inline constexpr int kEditorWidth = 1152;
@@ -21,10 +23,6 @@ inline constexpr int kEditorHeight = 648;
 inline constexpr int kSideBySideWidth = 2 * kEditorWidth + 32;
 inline constexpr int kSideBySideHeight = kEditorHeight + 32;
 
-// A window's pixels as 0xRRGGBB, row by row, read from the X server.
-bool capture(Display* display, Window window, std::vector<std::uint32_t>& pixels, int& width,
-             int& height);
-int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
 bool xdotool(const std::vector<std::string>& arguments);
 
 class HostWindow {
