@@ -216,7 +216,8 @@ TEST(EngineHost, AFrontEndAndTheAudioThreadNeverWaitForEachOther) {
     for (int i = 0; i < 3000 && forward; ++i) {
         while (!host.post(command(Kind::SetTempo, 0, 130.0f + i * 0.05f)))
             std::this_thread::yield();
-        host.post(command(Kind::SetParameter, cutoff, i / 3000.0f));
+        while (!host.post(command(Kind::SetParameter, cutoff, i / 3000.0f)))
+            std::this_thread::yield();
         const host::EngineSnapshot& shown = host.snapshot();
         forward = shown.block >= lastBlock && shown.tempo >= lastTempo;
         lastBlock = shown.block;
