@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/app_lock_release.h"
+#include "midi/controller_numbers.h"
 
 namespace app {
 
@@ -15,37 +16,31 @@ constexpr std::uint32_t kLearnMessageMs = 2200;
 constexpr std::uint32_t kLearnCancelMs = 1400;
 constexpr std::uint32_t kControllerTouchTimeoutMs = 120;
 constexpr std::uint32_t kReadoutAfterControllerMs = 3200;
-// The sustain pedal holds released notes while its controller is at 64 or above.
-constexpr int kSustainController = 64;
-constexpr int kSustainDownValue = 64;
-// Channel mode messages: silence at once, or every note to its release, pedal or not.
-constexpr int kAllSoundOffController = 120;
-constexpr int kAllNotesOffController = 123;
 
 }  // namespace
 
 void ControllerInput::handle(int controller, int value) {
-    if (controller == kAllSoundOffController) {
+    if (controller == midi::kAllSoundOff) {
         engine.allNotesOff();
         return;
     }
-    if (controller == kAllNotesOffController) {
+    if (controller == midi::kAllNotesOff) {
         engine.sustain(false);  // held notes go too
         for (int note = 0; note < 128; ++note)
             engine.noteOff(note);
         return;
     }
     if (handleLearnedController(controller, value)) return;
-    if (controller == kSustainController) {
-        engine.sustain(value >= kSustainDownValue);
+    if (controller == midi::kSustainPedal) {
+        engine.sustain(value >= midi::kPedalDown);
         return;
     }
     VaParameter parameter = VaParameter::Count;
     std::uint32_t* touchTick = nullptr;
-    if (controller == 1 || controller == 74) {
+    if (controller == midi::kModulationWheel || controller == midi::kBrightness) {
         parameter = VaParameter::FilterCutoff;
         touchTick = &midiCutoffTouchTick;
-    } else if (controller == 11) {
+    } else if (controller == midi::kExpression) {
         parameter = VaParameter::MasterLevel;
         touchTick = &midiLevelTouchTick;
     }

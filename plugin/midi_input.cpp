@@ -1,6 +1,8 @@
 // One MIDI message to the engine, on any channel.
 #include "plugin/midi_input.h"
 
+#include "midi/controller_numbers.h"
+
 namespace plugin {
 
 namespace {
@@ -14,13 +16,13 @@ constexpr std::uint8_t kControlChange = 0xB0;
 constexpr std::uint8_t kChannelPressure = 0xD0;
 constexpr std::uint8_t kPitchBend = 0xE0;
 
-constexpr std::uint8_t kModulationWheel = 1;
-constexpr std::uint8_t kExpression = 11;
-constexpr std::uint8_t kBrightness = 74;
-constexpr std::uint8_t kSustainPedal = 64;
-constexpr std::uint8_t kPedalDown = 64;
-constexpr std::uint8_t kAllSoundOff = 120;
-constexpr std::uint8_t kAllNotesOff = 123;
+using midi::kAllNotesOff;
+using midi::kAllSoundOff;
+using midi::kBrightness;
+using midi::kExpression;
+using midi::kModulationWheel;
+using midi::kPedalDown;
+using midi::kSustainPedal;
 
 constexpr float kBendSemitones = 2.0f;
 

@@ -55,9 +55,18 @@ frames=$(awk -v r=$rate -v t="$tempo" -v s="$steps" -v l=$loops \
 echo "performance '$name' at $tempo bpm, $steps steps: plugin $plugin, preset $preset," \
     "$frames frames"
 
-# Ardour finds export formats and presets in its configuration folder; the test's own one writes
-# 32-bit float WAV and is known by its id.
-cp "$here/export/"* "$work/config/ardour7/export/"
+# Ardour finds export formats and presets in its configuration folder. The test's own format is
+# Ardour's stock 32-bit float one, renamed and given its own id, written as plain WAV without a
+# broadcast chunk; the preset (known by its id) names it.
+stock_format=/usr/share/ardour7/export/"BWAV 32float Export.format"
+[[ -f $stock_format ]] || fail "no $stock_format: scripts/setup.sh installs Debian's ardour"
+sed -e 's/name="BWAV 32float Export" id="[^"]*"/name="Kelo VA test: float WAV" id="78f8462f-7e04-491f-846d-a26a3cdb496a"/' \
+    -e 's/name="BWF"/name="WAV"/' \
+    -e 's/"broadcast-info" value="true"/"broadcast-info" value="false"/' \
+    "$stock_format" >"$work/config/ardour7/export/kelo-test-float.format"
+grep -q 'id="78f8462f-7e04-491f-846d-a26a3cdb496a"' "$work/config/ardour7/export/kelo-test-float.format" ||
+    fail "Ardour's stock float format is not as expected: $stock_format"
+cp "$here/export/kelo-test-float.preset" "$work/config/ardour7/export/"
 export_preset=ec8aa984-63c5-4979-9397-38f2fd5e9cdb  # export/kelo-test-float.preset
 ardour_env=(env HOME="$work/home" XDG_CONFIG_HOME="$work/config" LV2_PATH="$bundles")
 
