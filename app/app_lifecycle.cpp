@@ -103,8 +103,10 @@ bool VaApp::initialize(const AudioChoice& choice) {
     const std::optional<WindowBox> saved = windowPlacement.load(WindowPlacement::filePath());
     const WindowBox box =
         fitWindowBox(saved, WindowPlacement::usableArea(saved), kCanvasWidth, kCanvasHeight);
+    // Hidden until the renderer is made: an OpenGL renderer makes SDL destroy the window and open
+    // another in its place, which a window manager would otherwise map twice.
     window = SDL_CreateWindow("Kelo VA 0.4.1", box.x, box.y, box.width, box.height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                   (windowPlacement.maximized() ? SDL_WINDOW_MAXIMIZED : 0));
     if (window == nullptr) return false;
     windowPlacement.noteNormalBox(box);
@@ -116,6 +118,7 @@ bool VaApp::initialize(const AudioChoice& choice) {
 
     renderer = createPanelRenderer(window);
     if (renderer == nullptr) return false;
+    SDL_ShowWindow(window);
     SDL_RenderSetLogicalSize(renderer, kCanvasWidth, kCanvasHeight);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_StopTextInput();  // text arrives only while a patch name is typed

@@ -303,7 +303,8 @@ std::string AppRun::waitForWindow(double timeoutSeconds) {
         std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         std::string output;
-        if (runCommand({"xdotool", "search", "--name", "^Kelo VA 0\\.4\\.1$"}, &output) == 0) {
+        if (runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Kelo VA 0\\.4\\.1$"},
+                       &output) == 0) {
             std::istringstream lines(output);
             std::string id;
             if (std::getline(lines, id) && !id.empty()) return id;
