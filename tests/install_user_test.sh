@@ -19,10 +19,13 @@ fail() {
 }
 
 # Built beforehand with the real home, so a compiler cache stays out of the temporary one; the
-# install script then finds the tree up to date.
+# install script then finds the tree up to date. What is checked is where things go and that they
+# are found and run, so the tree links without link-time optimisation: its objects are the ones
+# the test suite's own tree compiled, and the cache hands them over.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELO_TESTS=OFF \
     -DKELO_BENCHMARKS=OFF -DKELO_LV2_INSTALL_DIR=.lv2 -DKELO_CLAP_INSTALL_DIR=.clap \
-    -DKELO_VST3_INSTALL_DIR=.vst3 ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher} >/dev/null
+    -DKELO_VST3_INSTALL_DIR=.vst3 -DKELO_LTO_LINKS=OFF \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher} >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
 in_home() { env -u LV2_PATH HOME="$home" XDG_DATA_HOME="$home/.local/share" "$@"; }
