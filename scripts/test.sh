@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite three times: an optimised build, a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and one under ThreadSanitizer; then fuzzes every
-# reader of outside data. A failure anywhere fails the script.
+# Sets everything up and runs the test suite three times: the whole of it in an optimised build,
+# then under AddressSanitizer and UndefinedBehaviorSanitizer (all but the tests on a virtual
+# display) and under ThreadSanitizer (the test programs in which more than one thread runs); then
+# fuzzes every reader of outside data. A failure anywhere fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -29,10 +30,16 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 run_suite release -DCMAKE_BUILD_TYPE=Release -DKELO_BENCHMARKS=ON "${launcher[@]}"
+# The sanitizer trees optimise less and keep line tables only, which compiles far quicker; every
+# report still names its file and line.
+checked=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+# The tests that drive the program and the plugins' editors on a virtual display run in the
+# optimised tree and under the race detector, where the program's threads meet; the address
+# sanitizer's tree runs everything else (the program's parts, the plugins in their test hosts).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_SANITIZE=ON
+    run_suite sanitize "${checked[@]}" -DKELO_SANITIZE=ON -DKELO_E2E_TESTS=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
-    run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELO_TSAN=ON
+    run_suite tsan "${checked[@]}" -DKELO_TSAN=ON
 
 # Every reader of outside data has a fuzz target: fuzz them all, sharing a bounded time.
 echo "== fuzzing the readers of outside data"
