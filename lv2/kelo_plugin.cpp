@@ -18,6 +18,7 @@ KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t capac
       core(sampleRate),
       transport(map),
       report(map),
+      sequenceEdits(map),
       midiEvent(map->map(map->handle, LV2_MIDI__MidiEvent)),
       sequenceType(map->map(map->handle, LV2_ATOM__Sequence)),
       eventCapacity(capacity) {}
@@ -67,6 +68,8 @@ void KeloPlugin::run(std::uint32_t frames) {
             if (transport.readPosition(atom, position)) core.takeTransport(position);
         } else if (report.isRequest(atom)) {
             report.tellAll();
+        } else if (SequenceEdit edit; sequenceEdits.read(atom, edit)) {
+            core.editSequence(edit);
         }
     }
     core.render(left, right, done, frames);

@@ -13,6 +13,7 @@
 #include "lv2/control_ports.h"
 #include "lv2/host_transport.h"
 #include "lv2/parameter_report.h"
+#include "lv2/sequence_edit_reader.h"
 #include "plugin/instrument_core.h"
 
 namespace plugin {
@@ -47,6 +48,7 @@ private:
     ControlPorts controls;
     HostTransport transport;
     ParameterReport report;
+    SequenceEditReader sequenceEdits;
     LV2_URID midiEvent;
     LV2_URID sequenceType;
     std::uint32_t eventCapacity;

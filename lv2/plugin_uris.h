@@ -25,6 +25,15 @@ inline constexpr const char* kPlayingStepUri = "urn:kelo:va#playing_step";
 inline constexpr const char* kSequenceLengthUri = "urn:kelo:va#sequence_length";
 inline constexpr const char* kSequenceNotesUri = "urn:kelo:va#sequence_notes";
 
+// An editor's change to the pattern (plugin/sequence_edit.h), sent to the event input as an
+// atom:Object of this type with four atom:Int properties: the edit's kind, its step, its note (or
+// semitones, or length) and its velocity.
+inline constexpr const char* kSequenceEditUri = "urn:kelo:va#SequenceEdit";
+inline constexpr const char* kEditKindUri = "urn:kelo:va#edit_kind";
+inline constexpr const char* kEditStepUri = "urn:kelo:va#edit_step";
+inline constexpr const char* kEditNoteUri = "urn:kelo:va#edit_note";
+inline constexpr const char* kEditVelocityUri = "urn:kelo:va#edit_velocity";
+
 // The factory performances as presets: the plugin's URI, ":preset:" and the preset's own name.
 inline constexpr const char* kPresetUriPrefix = "urn:kelo:va:preset:";
 

@@ -58,6 +58,7 @@ InstrumentCore::InstrumentCore(double sampleRate)
       transport(sampleRate) {
     formats::capturePatch(*synth, kNewPerformanceName, *performance);
     snapshot.publish(*synth);
+    publishPattern();
 }
 
 bool InstrumentCore::activate(double sampleRate) {
@@ -83,6 +84,10 @@ void InstrumentCore::carryOver(audio::VirtualAnalogSynth& into) const {
         contents->parameters[p] = synth->ownParameterValue(static_cast<audio::VaParameter>(p));
         contents->hasParameter[p] = true;
     }
+    // The pattern as edited since, from the engine itself: nothing renders now.
+    auto pattern = std::make_unique<PatternCopy>();
+    pattern->capture(*synth);
+    pattern->copyInto(*contents);
     std::string name = performance->name;
     into.setSequenceTempo(ownTempo);
     formats::applyPatch(*contents, into, name);
@@ -177,6 +182,8 @@ float InstrumentCore::publishedValue(int index) const {
 
 std::string InstrumentCore::savePerformance() const {
     auto contents = std::make_unique<formats::PatchContents>(*performance);
+    patternForSaving.refresh();
+    patternForSaving.front().copyInto(*contents);
     float values[audio::kParameterCount];
     snapshot.read(values);
     for (int p = 0; p < audio::kParameterCount; ++p) {
@@ -205,6 +212,34 @@ void InstrumentCore::adoptStagedPerformance() {
     // starts it again in the next block.
     touches.clear(*synth);
     snapshot.publish(*synth);
+    publishPattern();
+}
+
+void InstrumentCore::editSequence(const SequenceEdit& edit) {
+    using Kind = SequenceEdit::Kind;
+    switch (edit.kind) {
+        case Kind::SetStepNote:
+            synth->setSequenceStepNote(edit.step, edit.note, edit.velocity);
+            break;
+        case Kind::TransposeStep:
+            synth->transposeSequenceStep(edit.step, edit.note);
+            break;
+        case Kind::ClearStep:
+            synth->clearSequenceStep(edit.step);
+            break;
+        case Kind::SetLength:
+            synth->setSequenceLength(edit.note);
+            break;
+        case Kind::ClearSequence:
+            synth->clearSequence();
+            break;
+    }
+    publishPattern();
+}
+
+void InstrumentCore::publishPattern() {
+    patternForSaving.back().capture(*synth);
+    patternForSaving.publish();
 }
 
 }  // namespace plugin

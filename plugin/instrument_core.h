@@ -16,8 +16,11 @@
 #include "formats/patch_file.h"
 #include "plugin/controller_touches.h"
 #include "plugin/parameter_snapshot.h"
+#include "plugin/pattern_copy.h"
 #include "plugin/port_table.h"
+#include "plugin/sequence_edit.h"
 #include "plugin/sequencer_snapshot.h"
+#include "rt/triple_buffer.h"
 
 namespace plugin {
 
@@ -51,6 +54,8 @@ public:
     void setPatternMode(PatternMode mode) { pattern.store(mode, std::memory_order_relaxed); }
     void setSequencerRun(bool on) { sequencerRun.store(on, std::memory_order_relaxed); }
     void takeTransport(const audio::TransportReport& report);
+    // An editor's change to the pattern; it is saved with the performance from now on.
+    void editSequence(const SequenceEdit& edit);
 
     // Real-time: renders frames [from, to) into the two channels.
     void render(float* left, float* right, std::uint32_t from, std::uint32_t to);
@@ -72,9 +77,10 @@ public:
     PatternMode patternMode() const { return pattern.load(std::memory_order_relaxed); }
     bool sequencerRunOn() const { return sequencerRun.load(std::memory_order_relaxed); }
 
-    // The whole performance as patch text: the sequence, its locks and motion, the length, the
-    // name and the performance's own tempo as last restored, and the parameters as the
-    // performance's own settings as the last block left them. Safe while another thread renders.
+    // The whole performance as patch text: the name and the performance's own tempo as last
+    // restored, the pattern (its length, steps, locks and motion) as last restored or edited, and
+    // the parameters as the performance's own settings as the last block left them. Safe while
+    // another thread renders; one thread at a time.
     std::string savePerformance() const;
     // Parses a saved performance (saved_performance.h) into the staging area; false, and nothing
     // staged, for one that is not whole. Safe while another thread renders.
@@ -87,6 +93,8 @@ private:
 
     std::uint32_t steerSequencer(std::uint32_t wanted);
     void carryOver(audio::VirtualAnalogSynth& into) const;
+    // The engine's pattern for the next save; on the thread that renders, or while none does.
+    void publishPattern();
 
     std::unique_ptr<audio::VirtualAnalogSynth> synth;
     // The performance as last restored (or new); only its parameters change while playing.
@@ -101,6 +109,8 @@ private:
     audio::TransportFollower transport;
     std::atomic<PatternMode> pattern{PatternMode::FollowHost};
     std::atomic<bool> sequencerRun{false};
+    // Written where the pattern changes; read by a save, which takes the newest copy.
+    mutable rt::TripleBuffer<PatternCopy> patternForSaving;
     float interleaved[2 * kChunkFrames] = {};
 };
 

@@ -182,6 +182,11 @@ void PluginInstance::askForParameters(std::uint64_t frame) {
     pending.push_back({frame, {}, std::nullopt, true});
 }
 
+void PluginInstance::intObject(std::uint64_t frame, const std::string& type,
+                               const std::vector<std::pair<std::string, std::int32_t>>& fields) {
+    pending.push_back({frame, {}, std::nullopt, false, type, fields});
+}
+
 float PluginInstance::reported(const std::string& symbol) const {
     const auto found = reports.find(symbol);
     return found != reports.end() ? found->second : std::nanf("");
@@ -288,6 +293,14 @@ void PluginInstance::run(std::uint32_t frames) {
         lv2_atom_forge_frame_time(&forge, std::int64_t(std::max(due->frame, played) - played));
         if (due->position) {
             forgePosition(*due->position);
+        } else if (!due->objectType.empty()) {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object(&forge, &object, 0, host.map("urn:kelo:va#" + due->objectType));
+            for (const auto& [key, value] : due->fields) {
+                lv2_atom_forge_key(&forge, host.map("urn:kelo:va#" + key));
+                lv2_atom_forge_int(&forge, value);
+            }
+            lv2_atom_forge_pop(&forge, &object);
         } else if (due->askForParameters) {
             LV2_Atom_Forge_Frame get;
             lv2_atom_forge_object(&forge, &get, 0, host.map(LV2_PATCH__Get));

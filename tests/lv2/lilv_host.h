@@ -93,6 +93,10 @@ public:
     void position(std::uint64_t frame, const Position& position);
     // A patch:Get of the plugin, as a host asks for every parameter.
     void askForParameters(std::uint64_t frame);
+    // An atom:Object of the plugin's type urn:kelo:va#<type> with whole-number properties
+    // urn:kelo:va#<key>, as an editor sends one through its host.
+    void intObject(std::uint64_t frame, const std::string& type,
+                   const std::vector<std::pair<std::string, std::int32_t>>& fields);
 
     // The parameters as the plugin last reported them on its notification output (patch:Set of
     // urn:kelo:va#<symbol>), by port symbol; NaN for one never reported.
@@ -142,6 +146,8 @@ private:
         std::vector<std::uint8_t> midi;
         std::optional<Position> position;
         bool askForParameters = false;
+        std::string objectType;  // an intObject's, when not empty
+        std::vector<std::pair<std::string, std::int32_t>> fields;
     };
     void readReports();
     bool readNumbers(const std::string& name, const LV2_Atom* value);

@@ -1,0 +1,31 @@
+// Copying the pattern out of the engine and into a performance.
+#include "plugin/pattern_copy.h"
+
+#include <algorithm>
+
+#include "formats/patch_file.h"
+
+namespace plugin {
+
+void PatternCopy::capture(const audio::VirtualAnalogSynth& synth) {
+    length = synth.sequenceLength;
+    for (int s = 0; s < audio::kSequenceStepCount; ++s)
+        steps[s] = synth.sequenceStep(s);
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        const float* lane = synth.motionLane(static_cast<audio::VaParameter>(id));
+        hasMotion[id] = lane != nullptr;
+        if (lane != nullptr) std::copy(lane, lane + kLaneLength, motion[id]);
+    }
+}
+
+void PatternCopy::copyInto(formats::PatchContents& contents) const {
+    contents.length = length;
+    contents.hasLength = true;
+    std::copy(std::begin(steps), std::end(steps), std::begin(contents.steps));
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        contents.hasMotion[id] = hasMotion[id];
+        if (hasMotion[id]) std::copy(motion[id], motion[id] + kLaneLength, contents.motion[id]);
+    }
+}
+
+}  // namespace plugin
