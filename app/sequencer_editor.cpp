@@ -7,27 +7,28 @@
 
 #include "app/panel_names.h"
 #include "panel/panel_controls.h"
+#include "panel/sequence_messages.h"
+#include "panel/sequence_pages.h"
 
 namespace app {
 
 namespace {
 
-constexpr int kStepsPerPage = 16;
-constexpr std::uint32_t kClearWindowMs = 4500;  // the screen says four seconds
-constexpr int kToggledNote = 60;
-constexpr int kToggledVelocity = 108;
 constexpr std::uint32_t kStepRecordMessageMs = 900;
+
+void post(StatusLine& status, const panel::StatusMessage& message) {
+    status.post(message.text, std::uint32_t(message.milliseconds));
+}
 
 }  // namespace
 
 int SequencerEditor::sequencePageCount() const {
-    const int length = engine.view().sequenceLength;
-    return length < 32 ? 1 : length / kStepsPerPage;
+    return panel::sequencePageCount(engine.view().sequenceLength);
 }
 
 void SequencerEditor::selectSequenceStep(int step) {
     selectedStep = std::clamp(step, 0, engine.view().sequenceLength - 1);
-    sequencePage = selectedStep / kStepsPerPage;
+    sequencePage = panel::pageOfStep(selectedStep);
 }
 
 void SequencerEditor::adjustSelectedStepPitch(int semitones) {
@@ -36,7 +37,7 @@ void SequencerEditor::adjustSelectedStepPitch(int semitones) {
         engine.view().steps[std::clamp(selectedStep, 0, audio::kSequenceStepCount - 1)].note,
         semitones);
     engine.transposeStep(selectedStep, semitones);
-    status.post("STEP " + std::to_string(selectedStep + 1) + " // PITCH " + noteName(note), 850);
+    post(status, panel::stepPitchMessage(selectedStep, note));
 }
 
 void SequencerEditor::selectNextStep() {
@@ -53,14 +54,14 @@ void SequencerEditor::selectPreviousStep() {
 void SequencerEditor::showNextPage() {
     pageHeld = true;
     const int page = (sequencePage + 1) % sequencePageCount();
-    selectSequenceStep(selectedStep % kStepsPerPage + kStepsPerPage * page);
+    selectSequenceStep(panel::sameStepOnPage(selectedStep, page));
 }
 
 void SequencerEditor::showPreviousPage() {
     pageHeld = true;
     const int pages = sequencePageCount();
     const int page = (sequencePage + pages - 1) % pages;
-    selectSequenceStep(selectedStep % kStepsPerPage + kStepsPerPage * page);
+    selectSequenceStep(panel::sameStepOnPage(selectedStep, page));
 }
 
 void SequencerEditor::phraseCommand(bool backwards) {
@@ -69,14 +70,12 @@ void SequencerEditor::phraseCommand(bool backwards) {
     } else {
         showNextPage();
     }
-    status.post("SEQUENCE PHRASE // " + std::to_string(sequencePage + 1) + "/" +
-                    std::to_string(sequencePageCount()),
-                900);
+    post(status, panel::phraseMessage(sequencePage, sequencePageCount()));
 }
 
 void SequencerEditor::clearSelectedStep() {
     engine.clearStep(selectedStep);
-    status.post("STEP " + std::to_string(selectedStep + 1) + " CLEARED", 850);
+    post(status, panel::stepClearedMessage(selectedStep));
 }
 
 void SequencerEditor::toggleRun() {
@@ -96,12 +95,12 @@ void SequencerEditor::toggleRecord() {
 
 void SequencerEditor::cycleSequenceLength(bool announce) {
     const int current = engine.view().sequenceLength;
-    const int length = current >= 64 ? 16 : current + 16;
+    const int length = panel::nextSequenceLength(current);
     engine.setLength(length);
     // The new length, whether or not the audio thread has taken it yet.
     selectedStep = std::clamp(selectedStep, 0, length - 1);
-    sequencePage = selectedStep / kStepsPerPage;
-    if (announce) status.post("SEQUENCE LENGTH // " + std::to_string(length) + " STEPS", 1200);
+    sequencePage = panel::pageOfStep(selectedStep);
+    if (announce) post(status, panel::sequenceLengthMessage(length));
 }
 
 void SequencerEditor::pressClear() {
@@ -109,12 +108,12 @@ void SequencerEditor::pressClear() {
     if (clearArmed && now < clearDeadline) {
         engine.clearSequence();
         clearArmed = false;
-        status.post("SEQUENCE + MOTION CLEARED", 1500);
+        post(status, panel::sequenceClearedMessage());
         return;
     }
     clearArmed = true;
-    clearDeadline = now + kClearWindowMs;
-    status.hold("CLEAR SAFETY // PRESS CLEAR AGAIN", clearDeadline);
+    clearDeadline = now + panel::kClearWindowMilliseconds;
+    status.hold(panel::kClearSafetyText, clearDeadline);
 }
 
 void SequencerEditor::pressSequencerScreen(int x, int clicks) {
@@ -127,7 +126,7 @@ void SequencerEditor::pressSequencerScreen(int x, int clicks) {
 void SequencerEditor::toggleSequenceStep(int step) {
     const bool empty =
         engine.view().steps[std::clamp(step, 0, audio::kSequenceStepCount - 1)].note < 0;
-    engine.setStepNote(step, empty ? kToggledNote : -1, kToggledVelocity);
+    engine.setStepNote(step, empty ? panel::kToggledStepNote : -1, panel::kToggledStepVelocity);
 }
 
 void SequencerEditor::recordPlayedNote(int note, int velocity) {
@@ -138,7 +137,7 @@ void SequencerEditor::recordPlayedNote(int note, int velocity) {
     const int index = std::clamp(previous, 0, length - 1);
     engine.setStepNote(index, note, velocity);
     selectedStep = (index + 1) % length;
-    sequencePage = selectedStep / kStepsPerPage;
+    sequencePage = panel::pageOfStep(selectedStep);
     status.post("STEP " + std::to_string(previous + 1) + " // " + noteName(note) + " // NEXT " +
                     std::to_string(selectedStep + 1),
                 kStepRecordMessageMs);
@@ -153,7 +152,7 @@ void SequencerEditor::applyPageFollow() {
     const host::EngineSnapshot& shown = engine.view();
     const int playing = shown.currentStep;
     if (shown.running && !pageHeld && playing >= 0) {
-        page = playing / kStepsPerPage;
+        page = panel::pageOfStep(playing);
         if (shown.recording) step = playing;
     }
     selectedStep = std::clamp(step, 0, shown.sequenceLength - 1);

@@ -17,7 +17,6 @@ constexpr int kLengthStep = 16;
 constexpr float kMinimumTempo = 30.0f;
 constexpr float kMaximumTempo = 300.0f;
 constexpr double kGateFraction = 0.72;
-constexpr int kRestNoteTransposedTo = 60;
 
 int clampNote(int note) {
     return note < 0 ? -1 : std::min(note, 127);
@@ -67,12 +66,6 @@ int VirtualAnalogSynth::recordSequenceNote(int step, int note, int velocity) {
 void VirtualAnalogSynth::transposeSequenceStep(int step, int semitones) {
     VaSequenceStep& target = sequenceStep(step);
     target.note = transposedNote(target.note, semitones);
-}
-
-int VirtualAnalogSynth::transposedNote(int note, int semitones) {
-    if (note < 0) return kRestNoteTransposedTo;
-    const long moved = static_cast<long>(note) + semitones;
-    return static_cast<int>(clamp(moved, 0L, 127L));
 }
 
 void VirtualAnalogSynth::setSequenceStepParameter(int step, VaParameter parameter, float value) {

@@ -22,6 +22,7 @@ public:
     static constexpr int kMotionPointsPerStep = 32;
     static constexpr int kMotionLaneLength = kSequenceStepCount * kMotionPointsPerStep;
     static constexpr int kMinimumSampleRate = 8000;
+    static constexpr int kRestNoteTransposedTo = 60;
     static constexpr int kNoteCount = 128;
 
     enum class EnvelopeStage : std::int32_t { Attack, Decay, Sustain, Release, Idle };
@@ -130,8 +131,13 @@ public:
     void setSequenceStepNote(int step, int note, int velocity);
     int recordSequenceNote(int step, int note, int velocity);
     void transposeSequenceStep(int step, int semitones);
-    // The note a step holds after a transposition: a rest becomes middle C.
-    static int transposedNote(int note, int semitones);
+    // The note a step holds after a transposition: a rest becomes middle C. In the header, so
+    // that an editor shows the result without the engine linked.
+    static constexpr int transposedNote(int note, int semitones) {
+        if (note < 0) return kRestNoteTransposedTo;
+        const long moved = static_cast<long>(note) + semitones;
+        return static_cast<int>(moved < 0 ? 0 : (moved > 127 ? 127 : moved));
+    }
     void setSequenceStepParameter(int step, VaParameter parameter, float value);
     void recordParameterLock(VaParameter parameter, float value);
     void clearSequence();

@@ -32,6 +32,7 @@ const clap_host_timer_support_t* ClapEditor::hostTimers(const clap_host_t* host)
 ClapEditor::ClapEditor(ClapInstrument& instrument, const clap_host_timer_support_t* timers)
     : instrument(instrument), timers(timers) {
     waiting.reserve(64);
+    waitingSequence.reserve(64);
     clap_id id = CLAP_INVALID_ID;
     if (timers != nullptr && timers->register_timer(instrument.clapHost(), kTickMilliseconds, &id))
         timerId = id;
@@ -96,12 +97,21 @@ void ClapEditor::sendEdits() {
         waiting.push_back({kind, index, edit.value});
     }
     core.clearEdits();
-    if (waiting.empty()) return;
+    waitingSequence.insert(waitingSequence.end(), core.sequenceEdits().begin(),
+                           core.sequenceEdits().end());
+    core.clearSequenceEdits();
+    if (waiting.empty() && waitingSequence.empty()) return;
+    EditorEdits& ring = instrument.editorEdits();
+    std::size_t sentPattern = 0;
+    while (sentPattern < waitingSequence.size() && ring.sendSequence(waitingSequence[sentPattern]))
+        ++sentPattern;
+    waitingSequence.erase(waitingSequence.begin(),
+                          waitingSequence.begin() + std::ptrdiff_t(sentPattern));
     std::size_t sent = 0;
-    while (sent < waiting.size() && instrument.editorEdits().send(waiting[sent]))
+    while (sent < waiting.size() && ring.send(waiting[sent]))
         ++sent;
     waiting.erase(waiting.begin(), waiting.begin() + std::ptrdiff_t(sent));
-    if (sent > 0) instrument.requestFlush();
+    if (sent > 0 || sentPattern > 0) instrument.requestFlush();
 }
 
 // What the core plays. A knob whose edits have not all been played yet keeps the value the editor

@@ -56,6 +56,7 @@ private:
     std::uint32_t height = editor::kDefaultHeight;
     // Edits the ring had no room for, sent first on the next tick.
     std::vector<EditorEdit> waiting;
+    std::vector<SequenceEdit> waitingSequence;
 };
 
 }  // namespace plugin

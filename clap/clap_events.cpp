@@ -103,8 +103,11 @@ bool pushGesture(const clap_output_events_t* out, std::uint16_t type, clap_id id
 }  // namespace
 
 // The editor's knob turns play from the block's start, and the host hears them as a gesture on
-// that parameter, as it would from its own controls.
+// that parameter, as it would from its own controls. Its pattern edits apply there too.
 void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
+    SequenceEdit sequenceEdit;
+    while (edits.takeSequence(sequenceEdit))
+        core.editSequence(sequenceEdit);
     const bool tell = out != nullptr && out->try_push != nullptr;
     EditorEdit edit;
     while (edits.take(edit)) {

@@ -1,6 +1,6 @@
-// The editor's knob edits on their way from the host's main thread to the thread that plays: a
-// ring allocated once, so neither side allocates, locks or waits. The playing side also tells
-// which entry's edits have all been played (their values published), so that the editor shows
+// The editor's knob and pattern edits on their way from the host's main thread to the thread that
+// plays: rings allocated once, so neither side allocates, locks or waits. The playing side also
+// tells which entry's edits have all been played (their values published), so that the editor shows
 // the knob it let go of from the played value only once that value is its own.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "plugin/parameter_list.h"
+#include "plugin/sequence_edit.h"
 #include "rt/spsc_ring.h"
 
 namespace plugin {
@@ -22,8 +23,14 @@ struct EditorEdit {
 class EditorEdits {
 public:
     static constexpr std::size_t kCapacity = 1024;
+    static constexpr std::size_t kSequenceCapacity = 256;
 
-    EditorEdits() : ring(kCapacity) {}
+    EditorEdits() : ring(kCapacity), sequenceRing(kSequenceCapacity) {}
+
+    // Main thread: a pattern edit; false when the ring is full (to be sent again later).
+    bool sendSequence(const SequenceEdit& edit) { return sequenceRing.push(edit); }
+    // The playing side.
+    bool takeSequence(SequenceEdit& edit) { return sequenceRing.pop(edit); }
 
     // Main thread: false when the ring is full (the edit is to be sent again later).
     bool send(const EditorEdit& edit) {
@@ -55,6 +62,7 @@ public:
 
 private:
     rt::SpscRing<EditorEdit> ring;
+    rt::SpscRing<SequenceEdit> sequenceRing;
     std::uint32_t sent[kListedParameterCount] = {};   // main thread's
     std::uint32_t taken[kListedParameterCount] = {};  // playing side's
     bool anyTaken = false;

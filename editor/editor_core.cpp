@@ -1,9 +1,13 @@
-// The editor's events, its knob edits and its drawing.
+// The editor's events, its control and pattern edits, and its drawing.
 #include "editor/editor_core.h"
 
-#include <algorithm>
+#include <X11/keysym.h>
 
-#include "editor/panel_frame.h"
+#include <algorithm>
+#include <cstdlib>
+
+#include "panel/panel_controls.h"
+#include "panel/panel_keys.h"
 
 namespace editor {
 
@@ -11,7 +15,52 @@ namespace {
 
 constexpr const char* kStatus = "KELO VA // PLAYING IN THE HOST";
 constexpr const char* kExportNote = "EXPORT // RECORD THE TRACK IN THE HOST";
-constexpr auto kExportNoteTime = std::chrono::seconds(4);
+constexpr int kExportNoteMilliseconds = 4000;
+// Two presses this close in time and place are a double click, as desktops count one.
+constexpr unsigned long kDoubleClickMilliseconds = 400;
+constexpr int kDoubleClickDistance = 4;
+
+// The keys the panel knows, from the window's key events.
+panel::KeyEvent::Key panelKey(KeySym symbol) {
+    using Key = panel::KeyEvent::Key;
+    switch (symbol) {
+        case XK_Return:
+        case XK_KP_Enter:
+            return Key::Return;
+        case XK_Escape:
+            return Key::Escape;
+        case XK_BackSpace:
+            return Key::Backspace;
+        case XK_Delete:
+        case XK_KP_Delete:
+            return Key::Delete;
+        case XK_Tab:
+        case XK_ISO_Left_Tab:
+            return Key::Tab;
+        case XK_space:
+            return Key::Space;
+        case XK_Up:
+        case XK_KP_Up:
+            return Key::Up;
+        case XK_Down:
+        case XK_KP_Down:
+            return Key::Down;
+        case XK_Left:
+        case XK_KP_Left:
+            return Key::Left;
+        case XK_Right:
+        case XK_KP_Right:
+            return Key::Right;
+        case XK_Page_Up:
+        case XK_KP_Page_Up:
+            return Key::PageUp;
+        case XK_Page_Down:
+        case XK_KP_Page_Down:
+            return Key::PageDown;
+        default:
+            return Key::Other;
+    }
+}
 
 }  // namespace
 
@@ -47,12 +96,17 @@ void EditorCore::pump() {
 
 void EditorCore::draw() {
     if (windowGone) return;
-    if (exportNoteShown && std::chrono::steady_clock::now() >= exportNoteUntil) {
-        exportNoteShown = false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!noteText.empty() && now >= noteUntil) {
+        noteText.clear();
         redraw = true;
     }
+    const int page = sequencing.page();
+    const bool armed = sequencing.clearSafetyArmed();
+    sequencing.follow(shown, now);
+    if (page != sequencing.page() || armed != sequencing.clearSafetyArmed()) redraw = true;
     if (redraw && canvas.renderer() != nullptr) {
-        drawFrame(canvas.renderer(), shown, {status(), held});
+        drawFrame(canvas.renderer(), shown, frameNotes());
         redraw = false;
         exposed = true;
     }
@@ -72,8 +126,14 @@ void EditorCore::setVisible(bool visible) {
     exposed = true;
 }
 
-const char* EditorCore::status() const {
-    return exportNoteShown ? kExportNote : kStatus;
+FrameNotes EditorCore::frameNotes() const {
+    FrameNotes notes;
+    notes.status = noteText.empty() ? kStatus : noteText;
+    notes.heldParameter = held;
+    notes.selectedStep = sequencing.selectedStep();
+    notes.sequencePage = sequencing.page();
+    notes.clearArmed = sequencing.clearSafetyArmed();
+    return notes;
 }
 
 void EditorCore::handle(const XEvent& event) {
@@ -93,19 +153,21 @@ void EditorCore::handle(const XEvent& event) {
             if (canvas.fitTo(event.xconfigure.width, event.xconfigure.height)) redraw = true;
             break;
         case ButtonPress:
+            press(event.xbutton);
+            break;
         case ButtonRelease:
             if (event.xbutton.button != Button1) break;
             canvas.toLogical(event.xbutton.x, event.xbutton.y, x, y);
             {
                 panel::PointerEvent pointer;
-                pointer.kind = event.type == ButtonPress ? panel::PointerEvent::Kind::Down
-                                                         : panel::PointerEvent::Kind::Up;
+                pointer.kind = panel::PointerEvent::Kind::Up;
                 pointer.x = x;
                 pointer.y = y;
-                pointer.shift = (event.xbutton.state & ShiftMask) != 0;
-                pointer.ctrl = (event.xbutton.state & ControlMask) != 0;
                 point(pointer);
             }
+            break;
+        case KeyPress:
+            key(event.xkey);
             break;
         case MotionNotify:
             canvas.toLogical(event.xmotion.x, event.xmotion.y, x, y);
@@ -123,17 +185,67 @@ void EditorCore::handle(const XEvent& event) {
     }
 }
 
+// The primary button presses (once, or twice for a double click); the wheel's buttons turn.
+void EditorCore::press(const XButtonEvent& event) {
+    panel::PointerEvent pointer;
+    canvas.toLogical(event.x, event.y, pointer.x, pointer.y);
+    pointer.shift = (event.state & ShiftMask) != 0;
+    pointer.ctrl = (event.state & ControlMask) != 0;
+    if (event.button == Button4 || event.button == Button5) {
+        pointer.kind = panel::PointerEvent::Kind::Wheel;
+        pointer.wheel = event.button == Button4 ? 1 : -1;
+        point(pointer);
+        return;
+    }
+    if (event.button != Button1) return;
+    pointer.kind = panel::PointerEvent::Kind::Down;
+    const bool twice = event.time - lastPressTime <= kDoubleClickMilliseconds &&
+                       std::abs(event.x - lastPressX) <= kDoubleClickDistance &&
+                       std::abs(event.y - lastPressY) <= kDoubleClickDistance;
+    pointer.clicks = twice ? 2 : 1;
+    // A third press starts counting again.
+    lastPressTime = twice ? 0 : event.time;
+    lastPressX = event.x;
+    lastPressY = event.y;
+    panel::PanelButton button = panel::PanelButton::Patch;
+    if (!panel::transportButtonAt(pointer.x, pointer.y, button) ||
+        button != panel::PanelButton::Clear)
+        sequencing.disarmClear();
+    point(pointer);
+}
+
+// The sequencer's keys, where the host lets the editor have them.
+void EditorCore::key(const XKeyEvent& event) {
+    XKeyEvent copy = event;
+    panel::KeyEvent pressed;
+    pressed.key = panelKey(XLookupKeysym(&copy, 0));
+    pressed.shift = (event.state & ShiftMask) != 0;
+    if (pressed.key == panel::KeyEvent::Key::Other) return;
+    sequencing.disarmClear();
+    panel::PanelCommand commands[panel::PanelGestures::kMaxCommands];
+    const int count = panel::keyCommands(pressed, panelView(shown, frameNotes()), commands,
+                                         panel::PanelGestures::kMaxCommands);
+    for (int i = 0; i < count; ++i)
+        apply(commands[i]);
+}
+
 void EditorCore::point(const panel::PointerEvent& event) {
     panel::PanelCommand commands[panel::PanelGestures::kMaxCommands];
-    const panel::PanelView view = panelView(shown, {status(), held});
+    const panel::PanelView view = panelView(shown, frameNotes());
     const int count = gestures.handle(event, view, commands, panel::PanelGestures::kMaxCommands);
     for (int i = 0; i < count; ++i)
         apply(commands[i]);
 }
 
-// Knobs turn the plugin's controls; EXPORT says where recording is done. The other buttons, the
-// steps and the tempo need the plugin's sequencer, which the editor does not reach yet.
+// Knobs turn the plugin's controls, RUN its run switch; the sequencer screen, CLEAR and LENGTH
+// edit the pattern; EXPORT says where recording is done. The tempo is the host's.
 void EditorCore::apply(const panel::PanelCommand& command) {
+    panel::StatusMessage said;
+    if (sequencing.apply(command, shown, std::chrono::steady_clock::now(), said)) {
+        if (!said.text.empty()) showNote(said);
+        redraw = true;
+        return;
+    }
     const int parameter = audio::parameterIndex(command.parameter);
     using Kind = panel::PanelCommand::Kind;
     switch (command.kind) {
@@ -156,16 +268,27 @@ void EditorCore::apply(const panel::PanelCommand& command) {
             redraw = true;  // the readout gives way to the status again
             break;
         case Kind::PressButton:
-            if (command.button == panel::PanelButton::Export) showExportNote();
+            if (command.button == panel::PanelButton::Export)
+                showNote({kExportNote, kExportNoteMilliseconds});
+            if (command.button == panel::PanelButton::Run) toggleRunSwitch();
             break;
         default:
             break;
     }
 }
 
-void EditorCore::showExportNote() {
-    exportNoteShown = true;
-    exportNoteUntil = std::chrono::steady_clock::now() + kExportNoteTime;
+// A press of the run switch, as the host would turn it: a grab, the value, the release.
+void EditorCore::toggleRunSwitch() {
+    shown.runSwitch = !shown.runSwitch;
+    const float value = shown.runSwitch ? 1.0f : 0.0f;
+    pending.push_back({ParameterEdit::Kind::Begin, kRunSwitch, value});
+    pending.push_back({ParameterEdit::Kind::Change, kRunSwitch, value});
+    pending.push_back({ParameterEdit::Kind::End, kRunSwitch, value});
+}
+
+void EditorCore::showNote(const panel::StatusMessage& message) {
+    noteText = message.text;
+    noteUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(message.milliseconds);
     redraw = true;
 }
 

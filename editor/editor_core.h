@@ -1,22 +1,27 @@
 // The plugin's editor as every plugin format shows it: the panel in a child window of the host's,
-// drawn from what its format's shell says the plugin plays, and the pointer's gestures on it turned
-// into knob edits (grab, values, release) that the shell passes on to its host. It reads its
-// window's events and draws only when the shell calls it, on the host's main thread, and draws
-// only when something it shows changed.
+// drawn from what its format's shell says the plugin plays, and the pointer's gestures and the
+// sequencer's keys on it turned into control edits (grab, values, release: the knobs and the run
+// switch) and pattern edits that the shell passes on to the plugin. It reads its window's events
+// and draws only when the shell calls it, on the host's main thread, and draws only when
+// something it shows changed.
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 // Before Xlib's headers, whose macros (None among them) would clash with the panel's names.
 #include "panel/panel_gestures.h"
 
 #include "editor/editor_state.h"
+#include "editor/panel_frame.h"
+#include "editor/sequence_editing.h"
 #include "editor/x11_canvas.h"
 
 namespace editor {
 
-// One step of a knob's turn, by the parameter's id (audio::parameterIndex).
+// One step of a knob's turn, by the parameter's id (audio::parameterIndex), or of the run switch
+// (kRunSwitch).
 struct ParameterEdit {
     enum class Kind { Begin, Change, End };
     Kind kind = Kind::Change;
@@ -51,6 +56,9 @@ public:
     void pump();
     const std::vector<ParameterEdit>& edits() const { return pending; }
     void clearEdits() { pending.clear(); }
+    // The pattern's edits, oldest first, until taken.
+    const std::vector<plugin::SequenceEdit>& sequenceEdits() const { return sequencing.edits(); }
+    void clearSequenceEdits() { sequencing.clearEdits(); }
     // Draws the frame when something shown changed, and puts it on the window when needed.
     void draw();
     // Gives the window and its surface that size.
@@ -60,22 +68,30 @@ public:
 
 private:
     void handle(const XEvent& event);
+    void press(const XButtonEvent& event);
+    void key(const XKeyEvent& event);
     void point(const panel::PointerEvent& event);
     void apply(const panel::PanelCommand& command);
-    // EXPORT pressed: the status screen says where a recording is made.
-    void showExportNote();
-    const char* status() const;
+    void toggleRunSwitch();
+    // A message on the status screen for a while.
+    void showNote(const panel::StatusMessage& message);
+    FrameNotes frameNotes() const;
 
     X11Canvas canvas;
     EditorState shown;
     panel::PanelGestures gestures;
+    SequenceEditing sequencing;
     std::vector<ParameterEdit> pending;
     int held = -1;        // the parameter of the knob under the pointer, −1 for none
     bool redraw = true;   // the frame must be drawn again
     bool exposed = true;  // the drawn frame must be put on the window again
     bool windowGone = false;
-    std::chrono::steady_clock::time_point exportNoteUntil{};
-    bool exportNoteShown = false;
+    std::string noteText;  // empty when none shows
+    std::chrono::steady_clock::time_point noteUntil{};
+    // The last press of the primary button, to tell a double click.
+    unsigned long lastPressTime = 0;
+    int lastPressX = -1000;
+    int lastPressY = -1000;
 };
 
 }  // namespace editor

@@ -12,6 +12,7 @@ int parameterOfPort(std::uint32_t port) {
 }
 
 std::int64_t portOfParameter(int parameter) {
+    if (parameter == kRunSwitch) return plugin::kSequencerRunPort;
     for (std::uint32_t i = 0; i < audio::kParameterCount; ++i) {
         if (audio::parameterIndex(plugin::kParameterPorts[i].parameter) == parameter)
             return plugin::kFirstParameterPort + i;

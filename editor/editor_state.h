@@ -11,9 +11,10 @@ namespace editor {
 
 struct EditorState {
     float values[audio::kParameterCount] = {};
-    bool running = false;  // as the plugin reports it, or the Sequencer Run port
-    int pattern = 0;       // the Pattern port's mode
-    int playingStep = -1;  // −1 when none plays
+    bool running = false;    // as the plugin reports it, or the Sequencer Run port
+    bool runSwitch = false;  // the Sequencer Run control itself
+    int pattern = 0;         // the Pattern port's mode
+    int playingStep = -1;    // −1 when none plays
     int sequenceLength = 16;
     std::int32_t notes[audio::kSequenceStepCount] = {};  // −1 for a rest
     int sampleRate = 48000;                              // the host's, when it tells it
@@ -26,9 +27,13 @@ struct EditorState {
     }
 };
 
+// The Sequencer Run switch where the editor names a control by parameter id: after the engine's
+// parameters, so that it has a port (and a host parameter) like them.
+inline constexpr int kRunSwitch = audio::kParameterCount;
+
 // The parameter id of a parameter port, or −1 for any other port.
 int parameterOfPort(std::uint32_t port);
-// The control port of a parameter id, or a negative number for no parameter.
+// The control port of a parameter id (or of kRunSwitch), or a negative number for no parameter.
 std::int64_t portOfParameter(int parameter);
 
 }  // namespace editor

@@ -34,7 +34,9 @@ panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
     view.running = state.running;
     view.sequenceLength = state.sequenceLength;
     view.currentStep = state.playingStep;
-    view.sequencePage = state.playingStep >= 0 ? state.playingStep / 16 : 0;
+    view.sequencePage = notes.sequencePage;
+    view.selectedStep = notes.selectedStep;
+    view.clearArmed = notes.clearArmed;
     for (int s = 0; s < audio::kSequenceStepCount; ++s)
         view.stepNotes[s] = state.notes[s];
     // The host brings the MIDI.

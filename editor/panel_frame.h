@@ -15,6 +15,9 @@ namespace editor {
 struct FrameNotes {
     std::string status;
     int heldParameter = -1;  // the knob under the pointer: its name and value are read out
+    int selectedStep = 0;
+    int sequencePage = 0;
+    bool clearArmed = false;  // the clear safety waits for its second press
 };
 
 // The panel's view of what the editor shows: drawn, and what pointer gestures land on.

@@ -34,6 +34,7 @@ void showPlayed(const plugin::InstrumentCore& played, const bool (&keep)[audio::
         set(state.notes[s], note >= 0 && note <= 127 ? note : std::int32_t(-1));
     }
     set(state.pattern, int(played.patternMode()));
+    set(state.runSwitch, played.sequencerRunOn());
     const double rate = played.sampleRate();
     if (rate >= 1000.0 && rate <= 1e6) set(state.sampleRate, int(std::lround(rate)));
     if (changed) editor.changed();

@@ -7,8 +7,8 @@ namespace editor {
 
 namespace {
 
-constexpr long kEventMask =
-    ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | StructureNotifyMask;
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask |
+                            KeyPressMask | StructureNotifyMask;
 
 int ignoreError(Display*, XErrorEvent*) {
     return 0;

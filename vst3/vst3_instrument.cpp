@@ -114,6 +114,9 @@ v3_result Vst3Instrument::process(v3_process_data& data) {
         return V3_OK;
     }
     if (data.ctx != nullptr) core.takeTransport(transportReport(*data.ctx));
+    SequenceEdit edit;
+    while (sequenceEdits.pop(edit))
+        core.editSequence(edit);
     playBlock(data, frames > 0 ? left : nullptr, right, frames);
     core.endBlock(frames);
     release();

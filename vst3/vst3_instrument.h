@@ -17,6 +17,8 @@
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
+#include "plugin/sequence_edit.h"
+#include "rt/spsc_ring.h"
 
 namespace plugin {
 
@@ -65,6 +67,9 @@ public:
     void beginEdit(v3_param_id id);
     void performEdit(v3_param_id id, double normalised);
     void endEdit(v3_param_id id);
+    // The editor's pattern edit, played from the start of the next block; false while the ring
+    // is full (to be sent again later).
+    bool sendSequenceEdit(const SequenceEdit& edit) { return sequenceEdits.push(edit); }
 
 private:
     // A host sending more than these in one block is not believed beyond them.
@@ -104,6 +109,7 @@ private:
 
     InstrumentCore core;
     HostParameters hostParameters;
+    rt::SpscRing<SequenceEdit> sequenceEdits{256};
     std::atomic<bool> busy{false};
     double setupRate = 0.0;
     // The largest block the host said it would send; a block claiming more frames is refused,

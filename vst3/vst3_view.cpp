@@ -246,15 +246,25 @@ void Vst3View::sendEdits() {
                 break;
             case editor::ParameterEdit::Kind::Change:
                 instrument.performEdit(id, edit.value);
-                sent[edit.parameter] = edit.value;
+                if (edit.parameter < audio::kParameterCount) sent[edit.parameter] = edit.value;
                 break;
             case editor::ParameterEdit::Kind::End:
                 instrument.endEdit(id);
-                keepUntil[edit.parameter] = std::chrono::steady_clock::now() + kKeepTime;
+                if (edit.parameter < audio::kParameterCount)
+                    keepUntil[edit.parameter] = std::chrono::steady_clock::now() + kKeepTime;
                 break;
         }
     }
     core->clearEdits();
+    waitingSequence.insert(waitingSequence.end(), core->sequenceEdits().begin(),
+                           core->sequenceEdits().end());
+    core->clearSequenceEdits();
+    std::size_t sentPattern = 0;
+    while (sentPattern < waitingSequence.size() &&
+           instrument.sendSequenceEdit(waitingSequence[sentPattern]))
+        ++sentPattern;
+    waitingSequence.erase(waitingSequence.begin(),
+                          waitingSequence.begin() + std::ptrdiff_t(sentPattern));
 }
 
 // What the core plays. A knob let go keeps the editor's value until the core plays it, or for a

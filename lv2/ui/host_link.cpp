@@ -2,6 +2,7 @@
 #include "lv2/ui/host_link.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include <lv2/atom/forge.h>
 
@@ -28,7 +29,7 @@ void HostLink::touch(int parameter, bool grabbed) const {
 
 void HostLink::requestReport() const {
     if (write == nullptr) return;
-    // The forge needs a map only for its own atom types; the message uses none of them.
+    // The forge needs a map only for its own atom types; the request uses none of them.
     alignas(8) std::uint8_t buffer[64];
     LV2_Atom_Forge forge = {};
     forge.Object = urids.atomObject;
@@ -37,8 +38,32 @@ void HostLink::requestReport() const {
     const LV2_Atom_Forge_Ref ref = lv2_atom_forge_object(&forge, &frame, 0, urids.patchGet);
     if (ref == 0) return;
     lv2_atom_forge_pop(&forge, &frame);
-    const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
-    write(controller, plugin::kEventsPort, std::uint32_t(sizeof(LV2_Atom) + atom->size),
+    sendObject(buffer);
+}
+
+void HostLink::sendSequenceEdit(const plugin::SequenceEdit& edit) const {
+    if (write == nullptr) return;
+    alignas(8) std::uint8_t buffer[256];
+    LV2_Atom_Forge forge = {};
+    forge.Object = urids.atomObject;
+    forge.Int = urids.atomInt;
+    lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+    LV2_Atom_Forge_Frame frame;
+    if (lv2_atom_forge_object(&forge, &frame, 0, urids.sequenceEdit) == 0) return;
+    const std::int32_t fields[] = {std::int32_t(edit.kind), edit.step, edit.note, edit.velocity};
+    for (int f = 0; f < 4; ++f) {
+        if (lv2_atom_forge_key(&forge, urids.editFields[f]) == 0 ||
+            lv2_atom_forge_int(&forge, fields[f]) == 0)
+            return;
+    }
+    lv2_atom_forge_pop(&forge, &frame);
+    sendObject(buffer);
+}
+
+void HostLink::sendObject(const void* buffer) const {
+    LV2_Atom header;
+    std::memcpy(&header, buffer, sizeof header);
+    write(controller, plugin::kEventsPort, std::uint32_t(sizeof(LV2_Atom) + header.size),
           urids.eventTransfer, buffer);
 }
 

@@ -1,10 +1,12 @@
 // What the editor tells the plugin, through the host: control port values, the grab and release
-// of a knob (when the host offers touch), and a request for every parameter's value.
+// of a knob (when the host offers touch), a request for every parameter's value, and the
+// pattern's edits as messages on the event input.
 #pragma once
 
 #include <lv2/ui/ui.h>
 
 #include "lv2/ui/message_urids.h"
+#include "plugin/sequence_edit.h"
 
 namespace editor {
 
@@ -17,11 +19,15 @@ public:
     void touch(int parameter, bool grabbed) const;
     // A patch:Get on the event input: the plugin answers with a report of every parameter.
     void requestReport() const;
+    void sendSequenceEdit(const plugin::SequenceEdit& edit) const;
 
 private:
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Touch* touchFeature;
+    // Puts a forged object on the event input.
+    void sendObject(const void* buffer) const;
+
     const MessageUrids& urids;
 };
 

@@ -42,6 +42,7 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         } else if (port == plugin::kSequencerRunPort) {
             if (state.running != (value >= 0.5f)) core.changed();
             state.running = value >= 0.5f;
+            state.runSwitch = value >= 0.5f;
         } else if (port == plugin::kPatternPort) {
             if (state.pattern != int(value)) core.changed();
             state.pattern = int(value);
@@ -81,6 +82,9 @@ void KeloEditor::sendEdits() {
         }
     }
     core.clearEdits();
+    for (const plugin::SequenceEdit& edit : core.sequenceEdits())
+        host.sendSequenceEdit(edit);
+    core.clearSequenceEdits();
 }
 
 }  // namespace editor

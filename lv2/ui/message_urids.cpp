@@ -33,6 +33,11 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
     playingStep = id(plugin::kPlayingStepUri);
     sequenceLength = id(plugin::kSequenceLengthUri);
     sequenceNotes = id(plugin::kSequenceNotesUri);
+    sequenceEdit = id(plugin::kSequenceEditUri);
+    editFields[0] = id(plugin::kEditKindUri);
+    editFields[1] = id(plugin::kEditStepUri);
+    editFields[2] = id(plugin::kEditNoteUri);
+    editFields[3] = id(plugin::kEditVelocityUri);
 }
 
 }  // namespace editor

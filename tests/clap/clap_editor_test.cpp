@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "panel/panel_geometry.h"
 #include "plugin/port_table.h"
 #include "tests/clap/clap_host.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 #include "tests/editor/host_window.h"
+#include "tests/editor/saved_steps.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ using editor_test::differing;
 using editor_test::HostWindow;
 using editor_test::kEditorHeight;
 using editor_test::kEditorWidth;
+using editor_test::savedStepNote;
 using editor_test::xdotool;
 
 constexpr const char* kLv2EditorBinary = KELO_LV2_BUNDLE "/kelo_va_ui.so";
@@ -313,6 +316,47 @@ TEST_F(ClapEditorTest, KeepsThePanelsShapeWhenTheHostResizesIt) {
         int h = 0;
         return window().childSize(w, h) && w == 768 && h == 432;
     }));
+}
+
+// A double click on an empty step puts a note there: the instrument plays it and saves it. RUN
+// turns the run switch, which the host hears as a gesture on that parameter.
+TEST_F(ClapEditorTest, EditsThePatternAndTurnsTheRunSwitch) {
+    plugin->run(256);
+    settledKnob(*plugin, window(), kCutoffKnob);
+    ASSERT_EQ(savedStepNote(plugin->saveState(), 5), -1);
+    plugin->outputs.clear();
+    int x = 0;
+    int y = 0;
+    const int sixthStepX = panel::kStepColumnsLeft + 11 * panel::kStepColumnsWidth / 32;
+    ASSERT_TRUE(window().rootPosition(sixthStepX, panel::kSequencerScreen.y + 90, x, y));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            plugin->tickTimers();
+            plugin->run(64);
+            return savedStepNote(plugin->saveState(), 5) == 60;
+        },
+        5.0));
+
+    const SDL_Rect& run = panel::kTransportButtonFaces[0];
+    ASSERT_TRUE(window().rootPosition(run.x + run.w / 2, run.y + run.h / 2, x, y));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            plugin->tickTimers();
+            plugin->run(64);
+            return !plugin->outputs.empty() &&
+                   plugin->outputs.back().type == CLAP_EVENT_PARAM_GESTURE_END;
+        },
+        5.0));
+    ASSERT_EQ(plugin->outputs.size(), 3u);
+    EXPECT_EQ(plugin->outputs[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(plugin->outputs[1].id, plugin::kSequencerRunPort);
+    EXPECT_EQ(plugin->outputs[1].value, 1.0);
+    EXPECT_EQ(plugin->value("Sequencer Run"), 1.0);
+    EXPECT_EQ(plugin->allocationsInProcess(), 0u);
 }
 
 // A host whose window goes first: the editor's ticks go on harmlessly, and its destroy after.

@@ -6,6 +6,7 @@
 #include <lv2/atom/util.h>
 #include <lv2/patch/patch.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/panel_controls.h"
 #include "panel/panel_geometry.h"
 #include "plugin/port_table.h"
 #include "tests/e2e/harness.h"
@@ -284,6 +286,103 @@ TEST_F(EditorTest, PressingExportShowsANoteAndWritesNothing) {
         idleUntil(*host, [&] { return differing(before, knobPixels(*host, firstRow)) > 20; }));
     EXPECT_TRUE(host->writes().empty());
     EXPECT_TRUE(host->touches().empty());
+}
+
+// The pattern edits among the host's writes, in order: each urn:kelo:va#SequenceEdit object on
+// the event input as its kind, step, note and velocity.
+std::vector<std::array<std::int32_t, 4>> patternEdits(EditorHost& host) {
+    const char* fields[] = {"urn:kelo:va#edit_kind", "urn:kelo:va#edit_step",
+                            "urn:kelo:va#edit_note", "urn:kelo:va#edit_velocity"};
+    std::vector<std::array<std::int32_t, 4>> edits;
+    for (const editor_test::PortWrite& write : host.writes()) {
+        if (write.port != plugin::kEventsPort || write.bytes.size() < sizeof(LV2_Atom_Object))
+            continue;
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(write.bytes.data());
+        if (object->body.otype != host.map("urn:kelo:va#SequenceEdit")) continue;
+        std::array<std::int32_t, 4> edit = {-99, -99, -99, -99};
+        LV2_ATOM_OBJECT_FOREACH(object, property) {
+            for (std::size_t f = 0; f < edit.size(); ++f) {
+                if (property->key == host.map(fields[f]) &&
+                    property->value.type == host.map(LV2_ATOM__Int))
+                    edit[f] = reinterpret_cast<const LV2_Atom_Int*>(&property->value)->body;
+            }
+        }
+        edits.push_back(edit);
+    }
+    return edits;
+}
+
+// Clicks (once, or more that many milliseconds apart) at a logical point of the panel in the
+// editor's default window. The pointer must not be there already: xdotool waits for it to move.
+void clickAt(EditorHost& host, int logicalX, int logicalY, int clicks = 1, int delayMs = 60) {
+    const Placement at = placement(1152, 648);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(host.rootPosition(at.x(logicalX), at.y(logicalY), x, y));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool(
+        {"click", "--repeat", std::to_string(clicks), "--delay", std::to_string(delayMs), "1"}));
+}
+
+void pressTransport(EditorHost& host, panel::PanelButton button, int presses = 1) {
+    const SDL_Rect& face = panel::kTransportButtonFaces[int(button) - int(panel::PanelButton::Run)];
+    // Presses slower than a double click, as a player presses a button twice.
+    clickAt(host, face.x + face.w / 2, face.y + face.h / 2, presses, 600);
+}
+
+// The sequencer screen and its buttons edit the pattern: a double click toggles a step's note
+// (shown at once), the wheel transposes the selected step, the keys move the selection and clear
+// a step, LENGTH steps the length, CLEAR clears the pattern on its second press only, and RUN
+// turns the run switch as a host's own control would.
+TEST_F(EditorTest, TheSequencerScreenAndItsButtonsEditThePattern) {
+    Report(*host, "urn:kelo:va#sequence_length").sendInt(32);
+    Report(*host, "urn:kelo:va#sequence_notes").sendInts(std::vector<std::int32_t>(64, -1));
+    settledKnob(*host, kCutoff);
+    const std::vector<std::uint32_t> emptyColumn = stepColumn(*host, 2);
+    host->forget();
+    using Edit = std::array<std::int32_t, 4>;
+    std::vector<Edit> expected;
+    auto expectEdits = [&] {
+        EXPECT_TRUE(
+            idleUntil(*host, [&] { return patternEdits(*host).size() >= expected.size(); }));
+        EXPECT_EQ(patternEdits(*host), expected);
+    };
+
+    const int stepY = panel::kSequencerScreen.y + 90;
+    const int thirdStepX = panel::kStepColumnsLeft + 5 * panel::kStepColumnsWidth / 32;
+    clickAt(*host, thirdStepX, stepY, 2, 60);
+    expected.push_back({0, 2, 60, 108});  // a note on the empty step
+    expectEdits();
+    EXPECT_TRUE(idleUntil(*host, [&] { return differing(emptyColumn, stepColumn(*host, 2)) > 0; }))
+        << "the note shows before the plugin reports it";
+
+    ASSERT_TRUE(xdotool({"click", "4"}));  // the wheel, turned away from the user, where it is
+    expected.push_back({1, 2, 1, 108});
+    expectEdits();
+
+    ASSERT_TRUE(
+        xdotool({"key", "--window", std::to_string(host->editorWindow()), "Right", "Delete"}));
+    expected.push_back({2, 3, -1, 108});
+    expectEdits();
+
+    pressTransport(*host, panel::PanelButton::Length);
+    expected.push_back({3, 0, 48, 108});
+    expectEdits();
+
+    pressTransport(*host, panel::PanelButton::Clear, 2);
+    expected.push_back({4, 0, -1, 108});
+    expectEdits();
+    EXPECT_EQ(patternEdits(*host).size(), expected.size()) << "the first press only arms";
+
+    host->forget();
+    pressTransport(*host, panel::PanelButton::Run);
+    ASSERT_TRUE(idleUntil(*host, [&] { return host->touches().size() >= 2; }));
+    ASSERT_EQ(host->writes().size(), 1u);
+    EXPECT_EQ(host->writes()[0].port, plugin::kSequencerRunPort);
+    EXPECT_EQ(host->writes()[0].value(), 1.0f);
+    EXPECT_EQ(host->touches()[0].port, plugin::kSequencerRunPort);
+    EXPECT_TRUE(host->touches()[0].grabbed);
+    EXPECT_FALSE(host->touches()[1].grabbed);
 }
 
 struct DragCase {

@@ -146,8 +146,8 @@ private:
         std::vector<std::uint8_t> midi;
         std::optional<Position> position;
         bool askForParameters = false;
-        std::string objectType;  // an intObject's, when not empty
-        std::vector<std::pair<std::string, std::int32_t>> fields;
+        std::string objectType = {};  // an intObject's, when not empty
+        std::vector<std::pair<std::string, std::int32_t>> fields = {};
     };
     void readReports();
     bool readNumbers(const std::string& name, const LV2_Atom* value);

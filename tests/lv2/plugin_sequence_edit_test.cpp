@@ -20,8 +20,8 @@ using Fields = std::vector<std::pair<std::string, std::int32_t>>;
 enum Kind { SetStepNote = 0, TransposeStep = 1, ClearStep = 2, SetLength = 3, ClearSequence = 4 };
 
 Fields edit(int kind, int step, int note, int velocity = 100) {
-    return {{"edit_kind", kind}, {"edit_step", step}, {"edit_note", note},
-            {"edit_velocity", velocity}};
+    return {
+        {"edit_kind", kind}, {"edit_step", step}, {"edit_note", note}, {"edit_velocity", velocity}};
 }
 
 // A 16-step pattern: notes on steps 1 and 5, a cutoff lock on step 5 and a motion lane.
@@ -141,10 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"a transposition past an octave's tenfold", edit(TransposeStep, 0, 200)},
         RefusedCase{"a length off the grid", edit(SetLength, 0, 40)},
         RefusedCase{"a length past the pattern", edit(SetLength, 0, 80)},
-        RefusedCase{"no step", Fields{{"edit_kind", ClearStep}, {"edit_note", 0},
-                                      {"edit_velocity", 100}}},
-        RefusedCase{"no note or velocity",
-                    Fields{{"edit_kind", ClearStep}, {"edit_step", 0}}}),
+        RefusedCase{"no step",
+                    Fields{{"edit_kind", ClearStep}, {"edit_note", 0}, {"edit_velocity", 100}}},
+        RefusedCase{"no note or velocity", Fields{{"edit_kind", ClearStep}, {"edit_step", 0}}}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c != '\0'; ++c)

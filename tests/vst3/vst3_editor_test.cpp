@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "panel/panel_geometry.h"
 #include "plugin/port_table.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 #include "tests/editor/host_window.h"
+#include "tests/editor/saved_steps.h"
 #include "tests/vst3/vst3_host.h"
 
 namespace {
@@ -23,6 +25,7 @@ using editor_test::differing;
 using editor_test::HostWindow;
 using editor_test::kEditorHeight;
 using editor_test::kEditorWidth;
+using editor_test::savedStepNote;
 using editor_test::xdotool;
 using vst3test::Instance;
 using vst3test::tableOf;
@@ -300,6 +303,25 @@ TEST_F(Vst3EditorTest, DraggingTheCutoffKnobUpTellsTheHostItsEdits) {
     plugin->parameter(0, kCutoff, previous);
     plugin->run(256);
     EXPECT_TRUE(tickUntil([&] { return differing(before, window->knobPixels(kCutoffKnob)) > 20; }));
+    EXPECT_EQ(plugin->allocationsInProcess(), 0u);
+}
+
+// A double click on an empty step puts a note there, which the processor plays and saves from its
+// next block on.
+TEST_F(Vst3EditorTest, ADoubleClickOnAStepPutsANoteInTheSavedPattern) {
+    plugin->run(256);
+    settledKnob(kCutoffKnob);
+    ASSERT_EQ(savedStepNote(plugin->saveState(), 9), -1);
+    int x = 0;
+    int y = 0;
+    const int tenthStepX = panel::kStepColumnsLeft + 19 * panel::kStepColumnsWidth / 32;
+    ASSERT_TRUE(window->rootPosition(tenthStepX, panel::kSequencerScreen.y + 90, x, y));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
+    EXPECT_TRUE(tickUntil([&] {
+        plugin->run(64);
+        return savedStepNote(plugin->saveState(), 9) == 60;
+    }));
     EXPECT_EQ(plugin->allocationsInProcess(), 0u);
 }
 
