@@ -90,7 +90,7 @@ void SequencerEditor::toggleRecord() {
     const int playing = shown.currentStep;
     engine.setRecording(record);
     if (record && playing >= 0) selectSequenceStep(playing);
-    status.post(record ? "REC ARMED // RUN + MOVE RECORDS MOTION" : "STEP RECORD SAFE", 1800);
+    post(status, panel::recordingMessage(record));
 }
 
 void SequencerEditor::cycleSequenceLength(bool announce) {

@@ -32,6 +32,7 @@ panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
     for (int p = 0; p < audio::kParameterCount; ++p)
         view.parameters[p] = state.values[p];
     view.running = state.running;
+    view.recording = state.recordStep >= 0;
     view.sequenceLength = state.sequenceLength;
     view.currentStep = state.playingStep;
     view.sequencePage = notes.sequencePage;

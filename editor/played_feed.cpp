@@ -33,6 +33,10 @@ void showPlayed(const plugin::InstrumentCore& played, const bool (&keep)[audio::
         const std::int32_t note = sequencer.notes[s];
         set(state.notes[s], note >= 0 && note <= 127 ? note : std::int32_t(-1));
     }
+    set(state.recordStep,
+        sequencer.recordStep >= 0 && sequencer.recordStep < audio::kSequenceStepCount
+            ? int(sequencer.recordStep)
+            : -1);
     set(state.pattern, int(played.patternMode()));
     set(state.runSwitch, played.sequencerRunOn());
     const double rate = played.sampleRate();

@@ -57,6 +57,12 @@ bool SequenceEditing::apply(const panel::PanelCommand& command, EditorState& sho
             said = panel::stepClearedMessage(selected);
             return true;
         case Kind::PressButton:
+            if (command.button == panel::PanelButton::Record) {
+                const bool arm = shown.recordStep < 0;
+                edit(shown, {Edit::SetRecording, selected, arm ? 1 : 0});
+                said = panel::recordingMessage(arm);
+                return true;
+            }
             if (command.button == panel::PanelButton::Length) {
                 const int next = panel::nextSequenceLength(shown.sequenceLength);
                 edit(shown, {Edit::SetLength, 0, next});
@@ -87,8 +93,13 @@ void SequenceEditing::follow(const EditorState& shown, Clock::time_point now) {
     if (shown.running && !wasRunning) pageHeld = false;
     wasRunning = shown.running;
     const int length = std::clamp(shown.sequenceLength, 1, audio::kSequenceStepCount);
-    if (shown.running && !pageHeld && shown.playingStep >= 0)
+    if (shown.running && !pageHeld && shown.playingStep >= 0) {
         shownPage = panel::pageOfStep(shown.playingStep);
+        if (shown.recordStep >= 0) selected = shown.playingStep;
+    } else if (shown.recordStep >= 0 && shown.recordStep != followedRecordStep) {
+        select(shown.recordStep, length);
+    }
+    followedRecordStep = shown.recordStep;
     selected = std::clamp(selected, 0, length - 1);
     shownPage = std::clamp(shownPage, 0, panel::sequencePageCount(length) - 1);
 }
@@ -127,6 +138,10 @@ void SequenceEditing::edit(EditorState& shown, const plugin::SequenceEdit& made)
             break;
         case Edit::ClearSequence:
             std::fill(std::begin(shown.notes), std::end(shown.notes), -1);
+            break;
+        case Edit::SetRecording:
+            shown.recordStep = made.note != 0 ? made.step : -1;
+            followedRecordStep = shown.recordStep;
             break;
     }
 }

@@ -21,13 +21,14 @@ public:
 
     SequenceEditing();
 
-    // Takes a command of the sequencer screen and its buttons (CLEAR, LENGTH) on the pattern as
-    // shown; false for any other command. An edit shows at once (the plugin's next report
+    // Takes a command of the sequencer screen and its buttons (REC, CLEAR, LENGTH) on the pattern
+    // as shown; false for any other command. An edit shows at once (the plugin's next report
     // confirms it); what the status screen is to say goes into said.
     bool apply(const panel::PanelCommand& command, EditorState& shown, Clock::time_point now,
                panel::StatusMessage& said);
     // While the pattern plays the page follows the playing step, unless the user paged by hand
-    // since it started; the clear safety runs out.
+    // since it started; while recording, the selection follows where the next note goes; the
+    // clear safety runs out.
     void follow(const EditorState& shown, Clock::time_point now);
     // Any press but a timely second one on CLEAR disarms the safety.
     void disarmClear() { clearArmed = false; }
@@ -49,6 +50,7 @@ private:
     int shownPage = 0;
     bool pageHeld = false;  // paged by hand: the page stops following until the next start
     bool wasRunning = false;
+    int followedRecordStep = -1;  // the record step the selection last followed
     bool clearArmed = false;
     Clock::time_point clearDeadline{};
     std::vector<plugin::SequenceEdit> pending;

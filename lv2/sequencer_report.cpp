@@ -32,7 +32,8 @@ SequencerReport::SequencerReport(LV2_URID_Map* map) {
              id(LV2_PATCH__value),
              id(LV2_ATOM__Bool),
              id(LV2_ATOM__Int),
-             {id(kRunningUri), id(kPlayingStepUri), id(kSequenceLengthUri), id(kSequenceNotesUri)}};
+             {id(kRunningUri), id(kPlayingStepUri), id(kSequenceLengthUri), id(kSequenceNotesUri),
+              id(kRecordStepUri)}};
     tellAll();
 }
 
@@ -86,6 +87,13 @@ void SequencerReport::write(LV2_Atom_Forge& forge, const InstrumentCore& core) {
                               audio::kSequenceStepCount, toldNotes);
         lv2_atom_forge_pop(&forge, &object);
         due[Notes] = false;
+    }
+    if ((due[RecordStep] || play.recordStep != toldRecordStep) && fits(forge, kSmallMessageBytes)) {
+        beginSet(forge, object, urids.properties[RecordStep]);
+        lv2_atom_forge_int(&forge, play.recordStep);
+        lv2_atom_forge_pop(&forge, &object);
+        toldRecordStep = play.recordStep;
+        due[RecordStep] = false;
     }
 }
 

@@ -1,7 +1,7 @@
 // The sequencer as it plays, told to the editor on the notification output after the parameters'
-// report: whether it runs, the step playing, the pattern's length and its notes, each a patch:Set
-// of its property in plugin_uris.h, sent when it changed since last told and all of them when the
-// host asks or after a restore.
+// report: whether it runs, the step playing, the pattern's length, its notes and the record step,
+// each a patch:Set of its property in plugin_uris.h, sent when it changed since last told and all
+// of them when the host asks or after a restore.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ public:
     void write(LV2_Atom_Forge& forge, const InstrumentCore& core);
 
 private:
-    enum Item { Running, Step, Length, Notes, kItems };
+    enum Item { Running, Step, Length, Notes, RecordStep, kItems };
 
     void beginSet(LV2_Atom_Forge& forge, LV2_Atom_Forge_Frame& object, LV2_URID property) const;
 
@@ -42,6 +42,7 @@ private:
     bool toldRunning = false;
     std::int32_t toldStep = -1;
     std::int32_t toldLength = 0;
+    std::int32_t toldRecordStep = -1;
     std::int32_t toldNotes[audio::kSequenceStepCount] = {};
 };
 

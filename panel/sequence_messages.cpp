@@ -25,4 +25,8 @@ StatusMessage sequenceClearedMessage() {
     return {"SEQUENCE + MOTION CLEARED", 1500};
 }
 
+StatusMessage recordingMessage(bool armed) {
+    return {armed ? "REC ARMED // RUN + MOVE RECORDS MOTION" : "STEP RECORD SAFE", 1800};
+}
+
 }  // namespace panel

@@ -16,6 +16,7 @@ StatusMessage stepClearedMessage(int step);
 StatusMessage phraseMessage(int page, int pages);
 StatusMessage sequenceLengthMessage(int length);
 StatusMessage sequenceClearedMessage();
+StatusMessage recordingMessage(bool armed);
 // Held while the safety waits for the second press.
 inline constexpr const char* kClearSafetyText = "CLEAR SAFETY // PRESS CLEAR AGAIN";
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <sstream>
 
+#include "host/apply_command.h"
 #include "plugin/midi_input.h"
 #include "plugin/saved_performance.h"
 
@@ -105,6 +106,7 @@ void InstrumentCore::resetSound() {
 void InstrumentCore::noteOn(int key, int velocity) {
     if (key < 0 || key > 127 || velocity < 1 || velocity > 127) return;
     synth->noteOn(key, velocity);
+    if (synth->recording) recordNote(key, velocity);
 }
 
 void InstrumentCore::noteOff(int key) {
@@ -123,11 +125,34 @@ void InstrumentCore::silenceAllNotes() {
 
 void InstrumentCore::playMidi(const std::uint8_t* bytes, std::uint32_t size) {
     playMidiMessage(bytes, size, *synth, touches);
+    const bool noteOn = bytes != nullptr && size >= 3 && (bytes[0] & 0xF0) == 0x90 &&
+                        bytes[1] < 0x80 && bytes[2] > 0 && bytes[2] < 0x80;
+    if (noteOn && synth->recording) recordNote(bytes[1], bytes[2]);
 }
 
 void InstrumentCore::moveParameter(int index, float value) {
     if (!validIndex(index) || !std::isfinite(value)) return;
-    touches.move(*synth, parameterOf(index), std::clamp(value, 0.0f, 1.0f));
+    const float clamped = std::clamp(value, 0.0f, 1.0f);
+    touches.move(*synth, parameterOf(index), clamped);
+    if (synth->recording) recordMove(parameterOf(index), clamped);
+}
+
+void InstrumentCore::recordNote(int key, int velocity) {
+    const bool playing = synth->running && synth->currentStep >= 0;
+    const int next =
+        synth->recordSequenceNote(playing ? synth->currentStep : recordStep, key, velocity);
+    if (!playing) recordStep = next;
+    patternChanged = true;
+}
+
+void InstrumentCore::recordMove(audio::VaParameter parameter, float value) {
+    host::EngineCommand turn;
+    turn.kind = host::EngineCommand::Kind::RecordTurn;
+    turn.parameter = audio::parameterIndex(parameter);
+    turn.value = value;
+    turn.step = recordStep;
+    host::applyCommand(*synth, turn);
+    patternChanged = true;
 }
 
 void InstrumentCore::takeTransport(const audio::TransportReport& report) {
@@ -149,7 +174,8 @@ void InstrumentCore::render(float* left, float* right, std::uint32_t from, std::
 void InstrumentCore::endBlock(std::uint32_t frames) {
     touches.elapse(*synth, frames);
     snapshot.publish(*synth);
-    sequencerSnapshot.publish(*synth);
+    sequencerSnapshot.publish(*synth, recordStep);
+    if (patternChanged) publishPattern();
 }
 
 // Following the host, its transport runs the sequencer, or the run switch where it has none;
@@ -233,13 +259,18 @@ void InstrumentCore::editSequence(const SequenceEdit& edit) {
         case Kind::ClearSequence:
             synth->clearSequence();
             break;
+        case Kind::SetRecording:
+            synth->setSequencerRecording(edit.note != 0);
+            recordStep = std::clamp(edit.step, 0, synth->sequenceLength - 1);
+            break;
     }
-    publishPattern();
+    patternChanged = true;
 }
 
 void InstrumentCore::publishPattern() {
     patternForSaving.back().capture(*synth);
     patternForSaving.publish();
+    patternChanged = false;
 }
 
 }  // namespace plugin

@@ -56,6 +56,9 @@ public:
     void takeTransport(const audio::TransportReport& report);
     // An editor's change to the pattern; it is saved with the performance from now on.
     void editSequence(const SequenceEdit& edit);
+    // While recording, a played note goes into the pattern: onto the step playing, or, while the
+    // pattern stands, onto the record step, which then moves on; and a control moved by the host
+    // or the editor becomes motion while the pattern plays, else a lock on that step.
 
     // Real-time: renders frames [from, to) into the two channels.
     void render(float* left, float* right, std::uint32_t from, std::uint32_t to);
@@ -92,6 +95,8 @@ private:
     static constexpr std::uint32_t kChunkFrames = 256;
 
     std::uint32_t steerSequencer(std::uint32_t wanted);
+    void recordNote(int key, int velocity);
+    void recordMove(audio::VaParameter parameter, float value);
     void carryOver(audio::VirtualAnalogSynth& into) const;
     // The engine's pattern for the next save; on the thread that renders, or while none does.
     void publishPattern();
@@ -111,6 +116,8 @@ private:
     std::atomic<bool> sequencerRun{false};
     // Written where the pattern changes; read by a save, which takes the newest copy.
     mutable rt::TripleBuffer<PatternCopy> patternForSaving;
+    bool patternChanged = false;  // since the last publication; published at the block's end
+    std::int32_t recordStep = 0;  // where step recording puts the next note
     float interleaved[2 * kChunkFrames] = {};
 };
 

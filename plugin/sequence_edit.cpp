@@ -38,6 +38,9 @@ bool readSequenceEdit(std::int32_t kind, std::int32_t step, std::int32_t note,
             break;
         case Kind::ClearSequence:
             break;
+        case Kind::SetRecording:
+            if (!stepInside || !within(note, 0, 1)) return false;
+            break;
     }
     out = edit;
     return true;

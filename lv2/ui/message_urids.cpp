@@ -33,6 +33,7 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
     playingStep = id(plugin::kPlayingStepUri);
     sequenceLength = id(plugin::kSequenceLengthUri);
     sequenceNotes = id(plugin::kSequenceNotesUri);
+    recordStep = id(plugin::kRecordStepUri);
     sequenceEdit = id(plugin::kSequenceEditUri);
     editFields[0] = id(plugin::kEditKindUri);
     editFields[1] = id(plugin::kEditStepUri);

@@ -34,6 +34,9 @@ bool applyNumber(const MessageUrids& urids, LV2_URID property, const plugin::Ato
     if (property == urids.playingStep)
         return setIfDifferent(state.playingStep,
                               number >= 0 && number < audio::kSequenceStepCount ? number : -1);
+    if (property == urids.recordStep)
+        return setIfDifferent(state.recordStep,
+                              number >= 0 && number < audio::kSequenceStepCount ? number : -1);
     if (property == urids.sequenceLength)
         return setIfDifferent(state.sequenceLength,
                               std::clamp<std::int32_t>(number, 1, audio::kSequenceStepCount));

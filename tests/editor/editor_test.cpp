@@ -332,8 +332,8 @@ void pressTransport(EditorHost& host, panel::PanelButton button, int presses = 1
 
 // The sequencer screen and its buttons edit the pattern: a double click toggles a step's note
 // (shown at once), the wheel transposes the selected step, the keys move the selection and clear
-// a step, LENGTH steps the length, CLEAR clears the pattern on its second press only, and RUN
-// turns the run switch as a host's own control would.
+// a step, LENGTH steps the length, CLEAR clears the pattern on its second press only, REC arms
+// recording from the selected step, and RUN turns the run switch as a host's own control would.
 TEST_F(EditorTest, TheSequencerScreenAndItsButtonsEditThePattern) {
     Report(*host, "urn:kelo:va#sequence_length").sendInt(32);
     Report(*host, "urn:kelo:va#sequence_notes").sendInts(std::vector<std::int32_t>(64, -1));
@@ -373,6 +373,17 @@ TEST_F(EditorTest, TheSequencerScreenAndItsButtonsEditThePattern) {
     expected.push_back({4, 0, -1, 108});
     expectEdits();
     EXPECT_EQ(patternEdits(*host).size(), expected.size()) << "the first press only arms";
+
+    // REC arms recording from the selected step, and its lamp lights at once.
+    const SDL_Rect& recordFace = panel::kTransportButtonFaces[1];
+    const panel::KnobSpot recordLamp = {recordFace.x + recordFace.w / 2,
+                                        recordFace.y + recordFace.h / 2, recordFace.w / 3};
+    const std::vector<std::uint32_t> recordOff = knobPixels(*host, recordLamp);
+    pressTransport(*host, panel::PanelButton::Record);
+    expected.push_back({5, 3, 1, 108});
+    expectEdits();
+    EXPECT_TRUE(
+        idleUntil(*host, [&] { return differing(recordOff, knobPixels(*host, recordLamp)) > 20; }));
 
     host->forget();
     pressTransport(*host, panel::PanelButton::Run);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/virtual_analog_synth.h"
@@ -98,6 +99,18 @@ public:
         lv2_atom_forge_pop(&forge, &object);
     }
 
+    // An editor's pattern edit: an object of the plugin's edit type with whole-number fields.
+    void patternEdit(std::int64_t frame, std::vector<std::pair<const char*, std::int32_t>> fields) {
+        lv2_atom_forge_frame_time(&forge, frame);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object(&forge, &object, 0, uris.id("urn:kelo:va#SequenceEdit"));
+        for (const auto& [key, value] : fields) {
+            lv2_atom_forge_key(&forge, uris.id(key));
+            lv2_atom_forge_int(&forge, value);
+        }
+        lv2_atom_forge_pop(&forge, &object);
+    }
+
     std::string seed(std::uint8_t rate, std::uint16_t first, std::uint16_t second,
                      std::uint8_t flags) {
         lv2_atom_forge_pop(&forge, &sequence);
@@ -154,5 +167,19 @@ int main(int argc, char** argv) {
     stopped.midi(5, {0x90, 48, 127});
     written =
         written && writeFile(events / "stopped_blank_position.seq", stopped.seed(0, 1024, 64, 2));
+
+    // Edits of each kind, and one whose step lies outside the pattern.
+    ForgedSequence edits(uris);
+    const char* kind = "urn:kelo:va#edit_kind";
+    const char* step = "urn:kelo:va#edit_step";
+    const char* note = "urn:kelo:va#edit_note";
+    const char* velocity = "urn:kelo:va#edit_velocity";
+    edits.patternEdit(0, {{kind, 0}, {step, 3}, {note, 62}, {velocity, 100}});
+    edits.patternEdit(4, {{kind, 1}, {step, 3}, {note, -12}, {velocity, 108}});
+    edits.patternEdit(8, {{kind, 3}, {step, 0}, {note, 32}, {velocity, 108}});
+    edits.patternEdit(9, {{kind, 2}, {step, 70}, {note, 0}, {velocity, 108}});
+    edits.midi(10, {0x90, 62, 100});
+    edits.patternEdit(300, {{kind, 4}, {step, 0}, {note, 0}, {velocity, 108}});
+    written = written && writeFile(events / "pattern_edits.seq", edits.seed(1, 512, 512, 0));
     return written ? 0 : 1;
 }

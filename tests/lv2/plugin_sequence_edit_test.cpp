@@ -17,7 +17,14 @@ constexpr double kRate = 48000.0;
 using Fields = std::vector<std::pair<std::string, std::int32_t>>;
 
 // The edit's kinds by their numbers on the wire.
-enum Kind { SetStepNote = 0, TransposeStep = 1, ClearStep = 2, SetLength = 3, ClearSequence = 4 };
+enum Kind {
+    SetStepNote = 0,
+    TransposeStep = 1,
+    ClearStep = 2,
+    SetLength = 3,
+    ClearSequence = 4,
+    SetRecording = 5
+};
 
 Fields edit(int kind, int step, int note, int velocity = 100) {
     return {
@@ -104,6 +111,50 @@ TEST(PluginSequenceEdit, AnEditedStepSounds) {
                 4.0);
 }
 
+// Armed from the editor, recording takes the host's notes onto the record step, which moves on and
+// is reported; made safe, it takes no more. While the pattern plays, a control the host moves is
+// recorded as motion.
+TEST(PluginSequenceEdit, RecordingTakesTheHostsNotesAndControls) {
+    PluginInstance plugin(world(), kRate);
+    ASSERT_EQ(plugin.restoreText(startingPattern()), LV2_STATE_SUCCESS);
+    plugin.run(64);
+    EXPECT_EQ(plugin.reportedNumbers("record_step"), std::vector<std::int32_t>{-1});
+    plugin.intObject(plugin.framesPlayed(), "SequenceEdit", edit(SetRecording, 2, 1));
+    plugin.noteOn(plugin.framesPlayed() + 10, 62, 80);
+    plugin.noteOff(plugin.framesPlayed() + 20, 62);
+    plugin.noteOn(plugin.framesPlayed() + 30, 64, 90);
+    plugin.run(64);
+    EXPECT_EQ(plugin.reportedNumbers("record_step"), std::vector<std::int32_t>{4});
+    std::vector<std::int32_t> notes(audio::kSequenceStepCount, -1);
+    notes[0] = 48;
+    notes[2] = 62;
+    notes[3] = 64;
+    notes[4] = 55;
+    EXPECT_EQ(plugin.reportedNumbers("sequence_notes"), notes);
+    const formats::PatchContents recorded = saved(plugin);
+    EXPECT_EQ(recorded.steps[2].note, 62);
+    EXPECT_EQ(recorded.steps[2].velocity, 80);
+    EXPECT_EQ(recorded.steps[3].velocity, 90);
+
+    plugin.intObject(plugin.framesPlayed(), "SequenceEdit", edit(SetRecording, 0, 0));
+    plugin.noteOn(plugin.framesPlayed() + 10, 70, 80);
+    plugin.run(64);
+    EXPECT_EQ(plugin.reportedNumbers("record_step"), std::vector<std::int32_t>{-1});
+    EXPECT_EQ(plugin.reportedNumbers("sequence_notes"), notes);
+
+    // Armed again while the pattern plays: the cutoff moved over two steps becomes motion.
+    const int cutoff = int(audio::VaParameter::FilterCutoff);
+    EXPECT_FALSE(saved(plugin).hasMotion[cutoff]);
+    plugin.intObject(plugin.framesPlayed(), "SequenceEdit", edit(SetRecording, 0, 1));
+    plugin.setControl("sequencer_run", 1.0f);
+    for (int block = 0; block < 48; ++block) {
+        plugin.setControl("cutoff", 0.2f + 0.01f * float(block));
+        plugin.run(256);
+    }
+    EXPECT_TRUE(saved(plugin).hasMotion[cutoff]);
+    EXPECT_EQ(plugin.allocationsInRun(), 0u);
+}
+
 struct RefusedCase {
     const char* what;
     Fields fields;
@@ -131,7 +182,8 @@ TEST_P(PluginSequenceEditRefusal, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     OutOfRangeOrIncomplete, PluginSequenceEditRefusal,
     ::testing::Values(
-        RefusedCase{"an unknown kind", edit(5, 0, 60)},
+        RefusedCase{"an unknown kind", edit(6, 0, 60)},
+        RefusedCase{"a recording flag other than on or off", edit(SetRecording, 0, 2)},
         RefusedCase{"a negative kind", edit(-1, 0, 60)},
         RefusedCase{"a step past the pattern", edit(SetStepNote, 64, 60)},
         RefusedCase{"a negative step", edit(ClearStep, -1, 0)},

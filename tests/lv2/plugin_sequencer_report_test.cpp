@@ -1,6 +1,6 @@
 // The plugin's report of its sequencer on the notification output, for its editor: whether it
-// runs, the step playing, the pattern's length and its notes, each told when it changes and all of
-// them when the host asks, after the parameters' report and never instead of it.
+// runs, the step playing, the pattern's length, its notes and the record step, each told when it
+// changes and all of them when the host asks, after the parameters' report and never instead of it.
 #include <vector>
 
 #include "tests/lv2/plugin_fixture.h"
@@ -29,7 +29,7 @@ TEST(PluginSequencerReport, TellsTheRunningPatternStepByStep) {
     ASSERT_EQ(plugin.restoreText(thirtyTwoSteps()), LV2_STATE_SUCCESS);
     plugin.run(64);
     EXPECT_EQ(plugin.reportsInLastBlock(), std::size_t(audio::kParameterCount));
-    EXPECT_EQ(plugin.numberReportsInLastBlock(), 4u) << "all four at first";
+    EXPECT_EQ(plugin.numberReportsInLastBlock(), 5u) << "all five at first";
     EXPECT_EQ(plugin.reportedNumbers("running"), std::vector<std::int32_t>{0});
     EXPECT_EQ(plugin.reportedNumbers("playing_step"), std::vector<std::int32_t>{-1});
     EXPECT_EQ(plugin.reportedNumbers("sequence_length"), std::vector<std::int32_t>{32});
@@ -37,6 +37,7 @@ TEST(PluginSequencerReport, TellsTheRunningPatternStepByStep) {
     notes[0] = 48;
     notes[4] = 55;
     EXPECT_EQ(plugin.reportedNumbers("sequence_notes"), notes);
+    EXPECT_EQ(plugin.reportedNumbers("record_step"), std::vector<std::int32_t>{-1});
     plugin.run(64);
     EXPECT_EQ(plugin.numberReportsInLastBlock(), 0u) << "nothing changed";
 
@@ -61,7 +62,7 @@ TEST(PluginSequencerReport, TellsTheRunningPatternStepByStep) {
     plugin.askForParameters(plugin.framesPlayed());
     plugin.run(64);
     EXPECT_EQ(plugin.reportsInLastBlock(), std::size_t(audio::kParameterCount));
-    EXPECT_EQ(plugin.numberReportsInLastBlock(), 4u);
+    EXPECT_EQ(plugin.numberReportsInLastBlock(), 5u);
     EXPECT_EQ(plugin.allocationsInRun(), 0u);
 }
 
@@ -77,7 +78,7 @@ TEST(PluginSequencerReport, WaitsForTheParametersAndForRoom) {
     EXPECT_EQ(plugin.reportedNumbers("sequence_notes").size(), 0u);
     plugin.run(64);
     EXPECT_EQ(plugin.reportsInLastBlock(), 0u);
-    EXPECT_EQ(plugin.numberReportsInLastBlock(), 2u) << "the length, then the notes";
+    EXPECT_EQ(plugin.numberReportsInLastBlock(), 3u) << "the length, the notes, the record step";
     EXPECT_EQ(plugin.reportedNumbers("sequence_notes").size(),
               std::size_t(audio::kSequenceStepCount));
 }
