@@ -30,12 +30,8 @@ void VaApp::readEngineView() {
     view.currentStep = shown.currentStep;
     view.motionLanes = shown.motionLanes;
     for (int step = 0; step < audio::kSequenceStepCount; ++step) {
-        const audio::VaSequenceStep& data = shown.steps[step];
-        view.stepNotes[step] = data.note;
-        int locks = 0;
-        for (float lock : data.locks)
-            locks += lock >= 0.0f;
-        view.stepLocks[step] = locks;
+        view.stepNotes[step] = shown.steps[step].note;
+        view.stepLocks[step] = audio::lockCount(shown.steps[step]);
     }
     view.readoutLabel = controls.controlReadoutLabel();
     view.readoutValue = controls.controlReadoutValue();

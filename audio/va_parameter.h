@@ -109,4 +109,12 @@ struct VaSequenceStep {
     VaParameterLocks locks = noParameterLocks();
 };
 
+// How many parameters a step locks, as the sequencer screen marks it.
+constexpr int lockCount(const VaSequenceStep& step) {
+    int count = 0;
+    for (float lock : step.locks)
+        count += lock >= 0.0f;
+    return count;
+}
+
 }  // namespace audio

@@ -16,7 +16,10 @@ struct EditorState {
     int pattern = 0;         // the Pattern port's mode
     int playingStep = -1;    // −1 when none plays
     int sequenceLength = 16;
-    int recordStep = -1;  // where step recording puts the next note; −1 when not recording
+    int recordStep = -1;   // where step recording puts the next note; −1 when not recording
+    float tempo = 120.0f;  // beats per minute, as the pattern plays
+    int motionLanes = 0;
+    std::int32_t locks[audio::kSequenceStepCount] = {};  // the parameters each step locks
     std::int32_t notes[audio::kSequenceStepCount] = {};  // −1 for a rest
     int sampleRate = 48000;                              // the host's, when it tells it
 

@@ -38,8 +38,12 @@ panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
     view.sequencePage = notes.sequencePage;
     view.selectedStep = notes.selectedStep;
     view.clearArmed = notes.clearArmed;
-    for (int s = 0; s < audio::kSequenceStepCount; ++s)
+    for (int s = 0; s < audio::kSequenceStepCount; ++s) {
         view.stepNotes[s] = state.notes[s];
+        view.stepLocks[s] = state.locks[s];
+    }
+    view.tempo = state.tempo;
+    view.motionLanes = state.motionLanes;
     // The host brings the MIDI.
     view.midiReady = true;
     view.midiInputEnabled = true;

@@ -32,7 +32,12 @@ void showPlayed(const plugin::InstrumentCore& played, const bool (&keep)[audio::
     for (int s = 0; s < audio::kSequenceStepCount; ++s) {
         const std::int32_t note = sequencer.notes[s];
         set(state.notes[s], note >= 0 && note <= 127 ? note : std::int32_t(-1));
+        set(state.locks[s],
+            std::clamp<std::int32_t>(sequencer.locks[s], 0, audio::kParameterCount));
     }
+    set(state.motionLanes,
+        int(std::clamp<std::int32_t>(sequencer.motionLanes, 0, audio::kParameterCount)));
+    if (std::isfinite(sequencer.tempo)) set(state.tempo, sequencer.tempo);
     set(state.recordStep,
         sequencer.recordStep >= 0 && sequencer.recordStep < audio::kSequenceStepCount
             ? int(sequencer.recordStep)

@@ -19,13 +19,18 @@ inline std::string parameterPropertyUri(const char* symbol) {
 // The sequencer as the plugin reports it to its editor on the notification output, each a
 // patch:Set: whether it runs (atom:Bool), the step playing (atom:Int, −1 when none), the
 // pattern's length in steps (atom:Int), every step's note (an atom:Vector of atom:Int, −1 for a
-// rest) and the record step.
+// rest), the record step, the locks, the motion lanes and the tempo.
 inline constexpr const char* kRunningUri = "urn:kelo:va#running";
 inline constexpr const char* kPlayingStepUri = "urn:kelo:va#playing_step";
 inline constexpr const char* kSequenceLengthUri = "urn:kelo:va#sequence_length";
 inline constexpr const char* kSequenceNotesUri = "urn:kelo:va#sequence_notes";
 // Where step recording puts the next note (atom:Int), −1 when not recording.
 inline constexpr const char* kRecordStepUri = "urn:kelo:va#record_step";
+// How many parameters each step locks (an atom:Vector of atom:Int), how many motion lanes the
+// pattern holds (atom:Int) and the tempo it plays at (atom:Double, beats per minute).
+inline constexpr const char* kStepLocksUri = "urn:kelo:va#step_locks";
+inline constexpr const char* kMotionLanesUri = "urn:kelo:va#motion_lanes";
+inline constexpr const char* kTempoUri = "urn:kelo:va#tempo";
 
 // An editor's change to the pattern (plugin/sequence_edit.h), sent to the event input as an
 // atom:Object of this type with four atom:Int properties: the edit's kind, its step, its note (or

@@ -12,11 +12,11 @@ namespace plugin {
 
 namespace {
 
-// An event of one patch:Set with a 4-byte value: time and atom header, object body header, and
-// two properties (key and context, atom header, value padded to 8).
+// An event of one patch:Set with a value of at most 8 bytes: time and atom header, object body
+// header, and two properties (key and context, atom header, value padded to 8).
 constexpr std::uint32_t kSmallMessageBytes = 8 + 8 + 8 + 2 * (8 + 8 + 8);
-// The notes: the value is a vector (its body header and 64 whole numbers) instead.
-constexpr std::uint32_t kNotesMessageBytes =
+// A number per step: the value is a vector (its body header and 64 whole numbers) instead.
+constexpr std::uint32_t kStepsMessageBytes =
     kSmallMessageBytes - 8 + 8 + 4 * audio::kSequenceStepCount;
 
 bool fits(const LV2_Atom_Forge& forge, std::uint32_t bytes) {
@@ -32,8 +32,9 @@ SequencerReport::SequencerReport(LV2_URID_Map* map) {
              id(LV2_PATCH__value),
              id(LV2_ATOM__Bool),
              id(LV2_ATOM__Int),
+             id(LV2_ATOM__Double),
              {id(kRunningUri), id(kPlayingStepUri), id(kSequenceLengthUri), id(kSequenceNotesUri),
-              id(kRecordStepUri)}};
+              id(kRecordStepUri), id(kStepLocksUri), id(kMotionLanesUri), id(kTempoUri)}};
     tellAll();
 }
 
@@ -50,6 +51,33 @@ void SequencerReport::beginSet(LV2_Atom_Forge& forge, LV2_Atom_Forge_Frame& obje
     lv2_atom_forge_key(&forge, urids.patchValue);
 }
 
+void SequencerReport::writeNumber(LV2_Atom_Forge& forge, Item item, std::int32_t value,
+                                  std::int32_t& told) {
+    if ((!due[item] && value == told) || !fits(forge, kSmallMessageBytes)) return;
+    LV2_Atom_Forge_Frame object;
+    beginSet(forge, object, urids.properties[item]);
+    lv2_atom_forge_int(&forge, value);
+    lv2_atom_forge_pop(&forge, &object);
+    told = value;
+    due[item] = false;
+}
+
+void SequencerReport::writeSteps(LV2_Atom_Forge& forge, Item item,
+                                 const std::int32_t (&values)[audio::kSequenceStepCount],
+                                 std::int32_t (&told)[audio::kSequenceStepCount]) {
+    bool changed = due[item];
+    for (int s = 0; s < audio::kSequenceStepCount && !changed; ++s)
+        changed = values[s] != told[s];
+    if (!changed || !fits(forge, kStepsMessageBytes)) return;
+    std::copy(std::begin(values), std::end(values), std::begin(told));
+    LV2_Atom_Forge_Frame object;
+    beginSet(forge, object, urids.properties[item]);
+    lv2_atom_forge_vector(&forge, sizeof(std::int32_t), urids.atomInt, audio::kSequenceStepCount,
+                          told);
+    lv2_atom_forge_pop(&forge, &object);
+    due[item] = false;
+}
+
 void SequencerReport::write(LV2_Atom_Forge& forge, const InstrumentCore& core) {
     // Published by the block that has just ended, on this same thread.
     SequencerShown play;
@@ -62,38 +90,18 @@ void SequencerReport::write(LV2_Atom_Forge& forge, const InstrumentCore& core) {
         toldRunning = play.running;
         due[Running] = false;
     }
-    if ((due[Step] || play.playingStep != toldStep) && fits(forge, kSmallMessageBytes)) {
-        beginSet(forge, object, urids.properties[Step]);
-        lv2_atom_forge_int(&forge, play.playingStep);
+    writeNumber(forge, Step, play.playingStep, toldStep);
+    writeNumber(forge, Length, play.length, toldLength);
+    writeSteps(forge, Notes, play.notes, toldNotes);
+    writeNumber(forge, RecordStep, play.recordStep, toldRecordStep);
+    writeSteps(forge, Locks, play.locks, toldLocks);
+    writeNumber(forge, MotionLanes, play.motionLanes, toldMotionLanes);
+    if ((due[Tempo] || play.tempo != toldTempo) && fits(forge, kSmallMessageBytes)) {
+        beginSet(forge, object, urids.properties[Tempo]);
+        lv2_atom_forge_double(&forge, play.tempo);
         lv2_atom_forge_pop(&forge, &object);
-        toldStep = play.playingStep;
-        due[Step] = false;
-    }
-    if ((due[Length] || play.length != toldLength) && fits(forge, kSmallMessageBytes)) {
-        beginSet(forge, object, urids.properties[Length]);
-        lv2_atom_forge_int(&forge, play.length);
-        lv2_atom_forge_pop(&forge, &object);
-        toldLength = play.length;
-        due[Length] = false;
-    }
-    bool notesChanged = due[Notes];
-    for (int s = 0; s < audio::kSequenceStepCount && !notesChanged; ++s)
-        notesChanged = play.notes[s] != toldNotes[s];
-    if (notesChanged && fits(forge, kNotesMessageBytes)) {
-        for (int s = 0; s < audio::kSequenceStepCount; ++s)
-            toldNotes[s] = play.notes[s];
-        beginSet(forge, object, urids.properties[Notes]);
-        lv2_atom_forge_vector(&forge, sizeof(std::int32_t), urids.atomInt,
-                              audio::kSequenceStepCount, toldNotes);
-        lv2_atom_forge_pop(&forge, &object);
-        due[Notes] = false;
-    }
-    if ((due[RecordStep] || play.recordStep != toldRecordStep) && fits(forge, kSmallMessageBytes)) {
-        beginSet(forge, object, urids.properties[RecordStep]);
-        lv2_atom_forge_int(&forge, play.recordStep);
-        lv2_atom_forge_pop(&forge, &object);
-        toldRecordStep = play.recordStep;
-        due[RecordStep] = false;
+        toldTempo = play.tempo;
+        due[Tempo] = false;
     }
 }
 

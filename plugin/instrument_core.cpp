@@ -174,7 +174,7 @@ void InstrumentCore::render(float* left, float* right, std::uint32_t from, std::
 void InstrumentCore::endBlock(std::uint32_t frames) {
     touches.elapse(*synth, frames);
     snapshot.publish(*synth);
-    sequencerSnapshot.publish(*synth, recordStep);
+    sequencerSnapshot.publish(*synth, recordStep, patternCounts);
     if (patternChanged) publishPattern();
 }
 
@@ -270,6 +270,7 @@ void InstrumentCore::editSequence(const SequenceEdit& edit) {
 void InstrumentCore::publishPattern() {
     patternForSaving.back().capture(*synth);
     patternForSaving.publish();
+    patternCounts.count(*synth);
     patternChanged = false;
 }
 

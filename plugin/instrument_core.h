@@ -117,6 +117,7 @@ private:
     // Written where the pattern changes; read by a save, which takes the newest copy.
     mutable rt::TripleBuffer<PatternCopy> patternForSaving;
     bool patternChanged = false;  // since the last publication; published at the block's end
+    PatternCounts patternCounts;  // counted at each publication
     std::int32_t recordStep = 0;  // where step recording puts the next note
     float interleaved[2 * kChunkFrames] = {};
 };

@@ -1,6 +1,6 @@
 // The sequencer as the thread that plays last left it (whether it runs, the step playing, the
-// pattern's length and its notes, and where step recording stands), for an editor on the host's
-// main thread. As the parameters'
+// tempo, the pattern's length, its notes and locks, its motion lanes, and where step recording
+// stands), for an editor on the host's main thread. As the parameters'
 // snapshot: the writer never waits (a sequence count around its stores); the reader retries until
 // it has read one whole publication.
 #pragma once
@@ -18,6 +18,21 @@ struct SequencerShown {
     std::int32_t length = 16;
     std::int32_t notes[audio::kSequenceStepCount] = {};  // −1 for a rest
     std::int32_t recordStep = -1;  // where the next recorded note goes; −1 when not recording
+    float tempo = 120.0f;          // beats per minute, the host's or the performance's own
+    std::int32_t motionLanes = 0;
+    std::int32_t locks[audio::kSequenceStepCount] = {};  // the parameters each step locks
+};
+
+// What the pattern holds beyond its notes, counted when it changes rather than every block.
+struct PatternCounts {
+    std::int32_t locks[audio::kSequenceStepCount] = {};
+    std::int32_t motionLanes = 0;
+
+    void count(const audio::VirtualAnalogSynth& synth) {
+        for (int s = 0; s < audio::kSequenceStepCount; ++s)
+            locks[s] = audio::lockCount(synth.sequenceStep(s));
+        motionLanes = synth.motionLaneCount();
+    }
 };
 
 class SequencerSnapshot {
@@ -28,15 +43,20 @@ public:
     }
 
     // One writer at a time: the thread that renders. Real-time.
-    void publish(const audio::VirtualAnalogSynth& synth, std::int32_t stepToRecord) {
+    void publish(const audio::VirtualAnalogSynth& synth, std::int32_t stepToRecord,
+                 const PatternCounts& counts) {
         const std::uint32_t count = sequence.load(std::memory_order_relaxed);
         sequence.store(count + 1, std::memory_order_relaxed);
         running.store(synth.running, std::memory_order_release);
         playingStep.store(synth.currentStep, std::memory_order_release);
         length.store(synth.sequenceLength, std::memory_order_release);
         recordStep.store(synth.recording ? stepToRecord : -1, std::memory_order_release);
-        for (int s = 0; s < audio::kSequenceStepCount; ++s)
+        tempo.store(synth.tempo, std::memory_order_release);
+        motionLanes.store(counts.motionLanes, std::memory_order_release);
+        for (int s = 0; s < audio::kSequenceStepCount; ++s) {
             notes[s].store(synth.sequenceStep(s).note, std::memory_order_release);
+            locks[s].store(counts.locks[s], std::memory_order_release);
+        }
         sequence.store(count + 2, std::memory_order_release);
     }
 
@@ -49,8 +69,12 @@ public:
             out.playingStep = playingStep.load(std::memory_order_acquire);
             out.length = length.load(std::memory_order_acquire);
             out.recordStep = recordStep.load(std::memory_order_acquire);
-            for (int s = 0; s < audio::kSequenceStepCount; ++s)
+            out.tempo = tempo.load(std::memory_order_acquire);
+            out.motionLanes = motionLanes.load(std::memory_order_acquire);
+            for (int s = 0; s < audio::kSequenceStepCount; ++s) {
                 out.notes[s] = notes[s].load(std::memory_order_acquire);
+                out.locks[s] = locks[s].load(std::memory_order_acquire);
+            }
             if (sequence.load(std::memory_order_relaxed) == before) return;
         }
     }
@@ -61,6 +85,9 @@ private:
     std::atomic<std::int32_t> playingStep{-1};
     std::atomic<std::int32_t> length{16};
     std::atomic<std::int32_t> recordStep{-1};
+    std::atomic<float> tempo{120.0f};
+    std::atomic<std::int32_t> motionLanes{0};
+    std::atomic<std::int32_t> locks[audio::kSequenceStepCount] = {};
     std::atomic<std::int32_t> notes[audio::kSequenceStepCount];
 };
 

@@ -34,6 +34,10 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
     sequenceLength = id(plugin::kSequenceLengthUri);
     sequenceNotes = id(plugin::kSequenceNotesUri);
     recordStep = id(plugin::kRecordStepUri);
+    stepLocks = id(plugin::kStepLocksUri);
+    motionLanes = id(plugin::kMotionLanesUri);
+    tempo = id(plugin::kTempoUri);
+    atomDouble = id(LV2_ATOM__Double);
     sequenceEdit = id(plugin::kSequenceEditUri);
     editFields[0] = id(plugin::kEditKindUri);
     editFields[1] = id(plugin::kEditStepUri);

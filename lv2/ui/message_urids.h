@@ -28,6 +28,10 @@ struct MessageUrids {
     LV2_URID sequenceLength = 0;
     LV2_URID sequenceNotes = 0;
     LV2_URID recordStep = 0;
+    LV2_URID stepLocks = 0;
+    LV2_URID motionLanes = 0;
+    LV2_URID tempo = 0;
+    LV2_URID atomDouble = 0;
     // A pattern edit and its four fields: kind, step, note, velocity.
     LV2_URID sequenceEdit = 0;
     LV2_URID editFields[4] = {};

@@ -34,6 +34,9 @@ bool applyNumber(const MessageUrids& urids, LV2_URID property, const plugin::Ato
     if (property == urids.playingStep)
         return setIfDifferent(state.playingStep,
                               number >= 0 && number < audio::kSequenceStepCount ? number : -1);
+    if (property == urids.motionLanes)
+        return setIfDifferent(state.motionLanes,
+                              std::clamp<std::int32_t>(number, 0, audio::kParameterCount));
     if (property == urids.recordStep)
         return setIfDifferent(state.recordStep,
                               number >= 0 && number < audio::kSequenceStepCount ? number : -1);
@@ -43,8 +46,10 @@ bool applyNumber(const MessageUrids& urids, LV2_URID property, const plugin::Ato
     return false;
 }
 
-// A vector of whole numbers: its child size and type, then the numbers.
-bool applyNotes(const MessageUrids& urids, const plugin::AtomRef& value, EditorState& state) {
+// A vector of whole numbers, one per step, each kept within lowest..highest (a note out of range
+// is a rest): its child size and type, then the numbers.
+bool applySteps(const MessageUrids& urids, const plugin::AtomRef& value, std::int32_t lowest,
+                std::int32_t highest, std::int32_t (&steps)[audio::kSequenceStepCount]) {
     LV2_Atom_Vector_Body body;
     if (value.type != urids.atomVector || value.size < sizeof body) return false;
     std::memcpy(&body, value.body, sizeof body);
@@ -53,11 +58,11 @@ bool applyNotes(const MessageUrids& urids, const plugin::AtomRef& value, EditorS
         (value.size - sizeof body) / sizeof(std::int32_t), audio::kSequenceStepCount);
     bool changed = false;
     for (std::uint32_t s = 0; s < count; ++s) {
-        std::int32_t note;
-        std::memcpy(&note, value.body + sizeof body + s * sizeof note, sizeof note);
-        note = note >= 0 && note <= 127 ? note : -1;
-        changed |= state.notes[s] != note;
-        state.notes[s] = note;
+        std::int32_t number;
+        std::memcpy(&number, value.body + sizeof body + s * sizeof number, sizeof number);
+        number = number >= lowest && number <= highest ? number : lowest;
+        changed |= steps[s] != number;
+        steps[s] = number;
     }
     return changed;
 }
@@ -90,7 +95,17 @@ bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t si
         }
     }
     if (property == 0 || !hasValue) return false;
-    if (property == urids.sequenceNotes) return applyNotes(urids, value, state);
+    if (property == urids.sequenceNotes) return applySteps(urids, value, -1, 127, state.notes);
+    if (property == urids.stepLocks)
+        return applySteps(urids, value, 0, audio::kParameterCount, state.locks);
+    if (property == urids.tempo) {
+        if (value.type != urids.atomDouble || value.size < sizeof(double)) return false;
+        const double tempo = plugin::atomBody<double>(value);
+        if (!std::isfinite(tempo) || tempo < 1.0 || tempo > 1000.0 || float(tempo) == state.tempo)
+            return false;
+        state.tempo = float(tempo);
+        return true;
+    }
     for (int p = 0; p < audio::kParameterCount; ++p) {
         if (urids.properties[p] != property) continue;
         if (p == heldParameter || value.type != urids.atomFloat || value.size < sizeof(float))

@@ -168,6 +168,10 @@ public:
         lv2_atom_forge_int(&forge, value);
         send();
     }
+    void sendDouble(double value) {
+        lv2_atom_forge_double(&forge, value);
+        send();
+    }
     void sendInts(const std::vector<std::int32_t>& values) {
         lv2_atom_forge_vector(&forge, sizeof(std::int32_t), host.map(LV2_ATOM__Int),
                               std::uint32_t(values.size()), values.data());
@@ -249,6 +253,56 @@ TEST_F(EditorTest, TheSequencerScreenShowsTheReportedNotesAndPlayingStep) {
     notes[25] = 72;
     Report(*host, "urn:kelo:va#sequence_notes").sendInts(notes);
     expectChange({9});
+}
+
+// The tempo the pattern plays at, the steps' locks and the motion lanes, as the plugin reports
+// them, each change the part of the panel that shows it.
+TEST_F(EditorTest, ShowsTheReportedTempoLocksAndMotion) {
+    using Look = std::function<std::vector<std::uint32_t>()>;
+    // Idles until what the look sees stays the same between two looks: the frame is on the window.
+    auto settled = [&](const Look& look) {
+        std::vector<std::uint32_t> last;
+        std::vector<std::uint32_t> now;
+        idleUntil(*host, [&] {
+            last = now;
+            now = look();
+            return !now.empty() && now == last;
+        });
+        return now;
+    };
+    // The look changes from what it saw.
+    auto changes = [&](const Look& look, const std::vector<std::uint32_t>& before) {
+        return idleUntil(*host, [&] { return differing(before, look()) > 0; });
+    };
+    const Look tempoKnob = [&] {
+        return knobPixels(*host, {panel::kTempoKnob.x, panel::kTempoKnob.y, 30});
+    };
+    const Look secondStep = [&] { return stepColumn(*host, 1); };
+    // The right half of the sequencer screen's header, where the motion lanes are counted.
+    const Look header = [&] {
+        std::vector<std::uint32_t> row;
+        for (int x = 900; x < 1460; x += 14) {
+            const std::vector<std::uint32_t> disc = knobPixels(*host, {x, 677, 7});
+            row.insert(row.end(), disc.begin(), disc.end());
+        }
+        return row;
+    };
+    settledKnob(*host, kCutoff);
+
+    std::vector<std::uint32_t> before = settled(tempoKnob);
+    Report(*host, "urn:kelo:va#tempo").sendDouble(150.0);
+    EXPECT_TRUE(changes(tempoKnob, before));
+
+    Report(*host, "urn:kelo:va#sequence_notes").sendInts(std::vector<std::int32_t>(64, 60));
+    before = settled(secondStep);
+    std::vector<std::int32_t> locks(64, 0);
+    locks[1] = 3;
+    Report(*host, "urn:kelo:va#step_locks").sendInts(locks);
+    EXPECT_TRUE(changes(secondStep, before));
+
+    before = settled(header);
+    Report(*host, "urn:kelo:va#motion_lanes").sendInt(2);
+    EXPECT_TRUE(changes(header, before));
 }
 
 // A host that destroys its window before it lets the editor go: the editor says it is closed

@@ -198,6 +198,11 @@ std::vector<std::int32_t> PluginInstance::reportedNumbers(const std::string& nam
     return found != numberReports.end() ? found->second : std::vector<std::int32_t>{};
 }
 
+double PluginInstance::reportedDouble(const std::string& name) const {
+    const auto found = doubleReports.find(name);
+    return found != doubleReports.end() ? found->second : std::nan("");
+}
+
 // A Bool, an Int or a Vector of Int: kept as whole numbers under the property's name.
 bool PluginInstance::readNumbers(const std::string& name, const LV2_Atom* value) {
     std::vector<std::int32_t> numbers;
@@ -238,6 +243,11 @@ void PluginInstance::readReports() {
         const char* uri = host.unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body);
         if (uri == nullptr || std::string(uri).rfind(prefix, 0) != 0) continue;
         if (readNumbers(std::string(uri).substr(prefix.size()), value)) continue;
+        if (value->type == host.map(LV2_ATOM__Double)) {
+            doubleReports[std::string(uri).substr(prefix.size())] =
+                reinterpret_cast<const LV2_Atom_Double*>(value)->body;
+            continue;
+        }
         if (value->type != host.map(LV2_ATOM__Float)) continue;
         reports[std::string(uri).substr(prefix.size())] =
             reinterpret_cast<const LV2_Atom_Float*>(value)->body;

@@ -106,6 +106,9 @@ public:
     // The last whole-number report of the plugin's property urn:kelo:va#<name> (a Bool or Int as
     // one number, a Vector of Int as all of them); empty when none came.
     std::vector<std::int32_t> reportedNumbers(const std::string& name) const;
+    // The last report of the plugin's property urn:kelo:va#<name> as an atom:Double; NaN when none
+    // came.
+    double reportedDouble(const std::string& name) const;
     // How many whole-number reports the last block carried.
     std::size_t numberReportsInLastBlock() const { return lastNumberReports; }
     // The notification output's size as the host gives it to the plugin.
@@ -169,6 +172,7 @@ private:
     std::uint32_t notifyCapacity = 0;
     std::map<std::string, float> reports;
     std::map<std::string, std::vector<std::int32_t>> numberReports;
+    std::map<std::string, double> doubleReports;
     std::size_t lastNumberReports = 0;
     std::size_t lastReports = 0;
     std::int32_t sequenceSize = 0;

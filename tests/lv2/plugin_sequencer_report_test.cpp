@@ -1,5 +1,6 @@
 // The plugin's report of its sequencer on the notification output, for its editor: whether it
-// runs, the step playing, the pattern's length, its notes and the record step, each told when it
+// runs, the step playing, the pattern's length, its notes, the record step, its locks and motion
+// lanes, and the tempo, each told when it
 // changes and all of them when the host asks, after the parameters' report and never instead of it.
 #include <vector>
 
@@ -20,6 +21,7 @@ std::string thirtyTwoSteps() {
         synth->clearSequenceStep(s);
     synth->sequenceStep(0).note = 48;
     synth->sequenceStep(4).note = 55;
+    synth->setSequenceStepParameter(4, audio::VaParameter::FilterCutoff, 0.3f);
     synth->setSequenceLength(32);
     return lv2test::patchText(*synth, "THIRTY-TWO");
 }
@@ -29,7 +31,7 @@ TEST(PluginSequencerReport, TellsTheRunningPatternStepByStep) {
     ASSERT_EQ(plugin.restoreText(thirtyTwoSteps()), LV2_STATE_SUCCESS);
     plugin.run(64);
     EXPECT_EQ(plugin.reportsInLastBlock(), std::size_t(audio::kParameterCount));
-    EXPECT_EQ(plugin.numberReportsInLastBlock(), 5u) << "all five at first";
+    EXPECT_EQ(plugin.numberReportsInLastBlock(), 7u) << "all seven at first";
     EXPECT_EQ(plugin.reportedNumbers("running"), std::vector<std::int32_t>{0});
     EXPECT_EQ(plugin.reportedNumbers("playing_step"), std::vector<std::int32_t>{-1});
     EXPECT_EQ(plugin.reportedNumbers("sequence_length"), std::vector<std::int32_t>{32});
@@ -38,6 +40,11 @@ TEST(PluginSequencerReport, TellsTheRunningPatternStepByStep) {
     notes[4] = 55;
     EXPECT_EQ(plugin.reportedNumbers("sequence_notes"), notes);
     EXPECT_EQ(plugin.reportedNumbers("record_step"), std::vector<std::int32_t>{-1});
+    std::vector<std::int32_t> locks(audio::kSequenceStepCount, 0);
+    locks[4] = 1;
+    EXPECT_EQ(plugin.reportedNumbers("step_locks"), locks);
+    EXPECT_EQ(plugin.reportedNumbers("motion_lanes"), std::vector<std::int32_t>{0});
+    EXPECT_DOUBLE_EQ(plugin.reportedDouble("tempo"), 120.0);
     plugin.run(64);
     EXPECT_EQ(plugin.numberReportsInLastBlock(), 0u) << "nothing changed";
 
@@ -62,7 +69,7 @@ TEST(PluginSequencerReport, TellsTheRunningPatternStepByStep) {
     plugin.askForParameters(plugin.framesPlayed());
     plugin.run(64);
     EXPECT_EQ(plugin.reportsInLastBlock(), std::size_t(audio::kParameterCount));
-    EXPECT_EQ(plugin.numberReportsInLastBlock(), 5u);
+    EXPECT_EQ(plugin.numberReportsInLastBlock(), 7u);
     EXPECT_EQ(plugin.allocationsInRun(), 0u);
 }
 
@@ -78,7 +85,8 @@ TEST(PluginSequencerReport, WaitsForTheParametersAndForRoom) {
     EXPECT_EQ(plugin.reportedNumbers("sequence_notes").size(), 0u);
     plugin.run(64);
     EXPECT_EQ(plugin.reportsInLastBlock(), 0u);
-    EXPECT_EQ(plugin.numberReportsInLastBlock(), 3u) << "the length, the notes, the record step";
+    EXPECT_EQ(plugin.numberReportsInLastBlock(), 5u)
+        << "the length, the notes, the record step, the locks and the motion lanes";
     EXPECT_EQ(plugin.reportedNumbers("sequence_notes").size(),
               std::size_t(audio::kSequenceStepCount));
 }

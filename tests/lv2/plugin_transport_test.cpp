@@ -71,6 +71,8 @@ TEST(PluginTransport, StepsFollowTheHostTempoWithStepOneOnTheBar) {
         EXPECT_NEAR(heard[i].frame, long(i) * 8 * step, 2) << i;
         EXPECT_NEAR(heard[i].hz, i % 2 == 0 ? kHighHz : kLowHz, 3.0) << i;
     }
+    // The editor is told the tempo it plays at: the host's, not the performance's 90.
+    EXPECT_DOUBLE_EQ(plugin.reportedDouble("tempo"), 150.0);
 }
 
 // Hosts that send their position with every block, in single precision as most do, are heard
