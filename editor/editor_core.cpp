@@ -237,7 +237,7 @@ void EditorCore::point(const panel::PointerEvent& event) {
         apply(commands[i]);
 }
 
-// Knobs turn the plugin's controls, RUN its run switch; the sequencer screen, CLEAR and LENGTH
+// Knobs turn the plugin's controls, RUN its run switch; the sequencer screen, REC, CLEAR and LENGTH
 // edit the pattern; EXPORT says where recording is done. The tempo is the host's.
 void EditorCore::apply(const panel::PanelCommand& command) {
     panel::StatusMessage said;

@@ -54,11 +54,11 @@ public:
     void setPatternMode(PatternMode mode) { pattern.store(mode, std::memory_order_relaxed); }
     void setSequencerRun(bool on) { sequencerRun.store(on, std::memory_order_relaxed); }
     void takeTransport(const audio::TransportReport& report);
-    // An editor's change to the pattern; it is saved with the performance from now on.
+    // An editor's change to the pattern; it is saved with the performance from now on. Once it
+    // arms recording, a played note goes onto the step playing or, while the pattern stands, onto
+    // the record step, which then moves on; a control moved by the host or the editor becomes
+    // motion while the pattern plays, else a lock on the record step.
     void editSequence(const SequenceEdit& edit);
-    // While recording, a played note goes into the pattern: onto the step playing, or, while the
-    // pattern stands, onto the record step, which then moves on; and a control moved by the host
-    // or the editor becomes motion while the pattern plays, else a lock on that step.
 
     // Real-time: renders frames [from, to) into the two channels.
     void render(float* left, float* right, std::uint32_t from, std::uint32_t to);

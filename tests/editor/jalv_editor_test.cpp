@@ -284,4 +284,31 @@ TEST_F(JalvEditor, TheSequencerScreenFollowsThePlayingStep) {
     e2e::savePng(later, KELO_TEST_ARTIFACTS "/jalv_editor_sequencer.png");
 }
 
+// REC pressed in the editor arms recording in the plugin through the host: the plugin then reports
+// the step where recorded notes go.
+TEST_F(JalvEditor, RecPressedInTheEditorArmsThePlugin) {
+    start({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return !reportedNumbers(e2e::fileText(log), "record_step").empty(); }, 10.0))
+        << e2e::fileText(log).substr(0, 4000);
+    EXPECT_EQ(reportedNumbers(e2e::fileText(log), "record_step").back(), -1);
+    const SDL_Rect& rec = panel::kTransportButtonFaces[1];
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(connection, editor, DefaultRootWindow(connection),
+                                      windowX(rec.x + rec.w / 2), windowY(rec.y + rec.h / 2), &x,
+                                      &y, &child));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            const std::vector<int> told = reportedNumbers(e2e::fileText(log), "record_step");
+            return !told.empty() && told.back() == 0;
+        },
+        10.0))
+        << e2e::fileText(log).substr(0, 4000);
+}
+
 }  // namespace

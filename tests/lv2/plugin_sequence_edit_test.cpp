@@ -1,6 +1,7 @@
 // The editor's pattern edits as the plugin takes them on its event input: each changes what plays,
 // what the plugin reports and what it saves; edits whose numbers are out of range or incomplete
 // change nothing.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -151,7 +152,10 @@ TEST(PluginSequenceEdit, RecordingTakesTheHostsNotesAndControls) {
         plugin.setControl("cutoff", 0.2f + 0.01f * float(block));
         plugin.run(256);
     }
-    EXPECT_TRUE(saved(plugin).hasMotion[cutoff]);
+    const formats::PatchContents moved = saved(plugin);
+    EXPECT_TRUE(moved.hasMotion[cutoff]);
+    EXPECT_EQ(std::count(std::begin(moved.hasMotion), std::end(moved.hasMotion), true), 2)
+        << "the cutoff's lane beside the resonance's, and no other";
     EXPECT_EQ(plugin.allocationsInRun(), 0u);
 }
 
