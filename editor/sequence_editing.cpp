@@ -2,6 +2,7 @@
 #include "editor/sequence_editing.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/virtual_analog_synth.h"
 #include "panel/sequence_pages.h"
@@ -40,6 +41,13 @@ bool SequenceEditing::apply(const panel::PanelCommand& command, EditorState& sho
             const int amount = std::clamp(command.amount, -127, 127);
             edit(shown, {Edit::TransposeStep, selected, amount});
             said = panel::stepPitchMessage(selected, shown.notes[selected]);
+            return true;
+        }
+        case Kind::SetTempo: {
+            const int hundredths = int(std::lround(command.value * 100.0f));
+            edit(shown, {Edit::SetTempo, 0,
+                         std::clamp(hundredths, plugin::SequenceEdit::kLowestTempo,
+                                    plugin::SequenceEdit::kHighestTempo)});
             return true;
         }
         case Kind::MoveSelection:
@@ -142,6 +150,9 @@ void SequenceEditing::edit(EditorState& shown, const plugin::SequenceEdit& made)
         case Edit::SetRecording:
             shown.recordStep = made.note != 0 ? made.step : -1;
             followedRecordStep = shown.recordStep;
+            break;
+        case Edit::SetTempo:
+            shown.tempo = float(made.note) / 100.0f;
             break;
     }
 }

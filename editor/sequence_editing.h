@@ -1,6 +1,7 @@
 // Editing the pattern from the editor's panel, as the program does it: the step selected and the
 // page shown, a step's note toggled by a double click, moved by semitones or cleared, the length
-// stepped through 16 to 64, and the two presses that clear the whole pattern and its motion. The
+// stepped through 16 to 64, the two presses that clear the whole pattern and its motion, REC, and
+// the tempo knob on the performance's own tempo. The
 // selection and the page stay in the editor, which a host may close and open at will; each change
 // to the pattern becomes an edit for the plugin, and the status screen says what was done.
 #pragma once

@@ -87,7 +87,7 @@ void InstrumentCore::carryOver(audio::VirtualAnalogSynth& into) const {
     }
     // The pattern as edited since, from the engine itself: nothing renders now.
     auto pattern = std::make_unique<PatternCopy>();
-    pattern->capture(*synth);
+    pattern->capture(*synth, ownTempo);
     pattern->copyInto(*contents);
     std::string name = performance->name;
     into.setSequenceTempo(ownTempo);
@@ -263,12 +263,18 @@ void InstrumentCore::editSequence(const SequenceEdit& edit) {
             synth->setSequencerRecording(edit.note != 0);
             recordStep = std::clamp(edit.step, 0, synth->sequenceLength - 1);
             break;
+        case Kind::SetTempo:
+            // Plays from the next chunk wherever the host's transport does not lead.
+            ownTempo = float(std::clamp(edit.note, SequenceEdit::kLowestTempo,
+                                        SequenceEdit::kHighestTempo)) /
+                       100.0f;
+            break;
     }
     patternChanged = true;
 }
 
 void InstrumentCore::publishPattern() {
-    patternForSaving.back().capture(*synth);
+    patternForSaving.back().capture(*synth, ownTempo);
     patternForSaving.publish();
     patternCounts.count(*synth);
     patternChanged = false;

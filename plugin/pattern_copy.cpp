@@ -7,8 +7,9 @@
 
 namespace plugin {
 
-void PatternCopy::capture(const audio::VirtualAnalogSynth& synth) {
+void PatternCopy::capture(const audio::VirtualAnalogSynth& synth, float ownTempo) {
     length = synth.sequenceLength;
+    tempo = ownTempo;
     for (int s = 0; s < audio::kSequenceStepCount; ++s)
         steps[s] = synth.sequenceStep(s);
     for (int id = 0; id < audio::kParameterCount; ++id) {
@@ -21,6 +22,8 @@ void PatternCopy::capture(const audio::VirtualAnalogSynth& synth) {
 void PatternCopy::copyInto(formats::PatchContents& contents) const {
     contents.length = length;
     contents.hasLength = true;
+    contents.tempo = tempo;
+    contents.hasTempo = true;
     std::copy(std::begin(steps), std::end(steps), std::begin(contents.steps));
     for (int id = 0; id < audio::kParameterCount; ++id) {
         contents.hasMotion[id] = hasMotion[id];

@@ -41,6 +41,10 @@ bool readSequenceEdit(std::int32_t kind, std::int32_t step, std::int32_t note,
         case Kind::SetRecording:
             if (!stepInside || !within(note, 0, 1)) return false;
             break;
+        case Kind::SetTempo:
+            if (!within(note, SequenceEdit::kLowestTempo, SequenceEdit::kHighestTempo))
+                return false;
+            break;
     }
     out = edit;
     return true;

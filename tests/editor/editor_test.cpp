@@ -387,7 +387,8 @@ void pressTransport(EditorHost& host, panel::PanelButton button, int presses = 1
 // The sequencer screen and its buttons edit the pattern: a double click toggles a step's note
 // (shown at once), the wheel transposes the selected step, the keys move the selection and clear
 // a step, LENGTH steps the length, CLEAR clears the pattern on its second press only, REC arms
-// recording from the selected step, and RUN turns the run switch as a host's own control would.
+// recording from the selected step, the tempo knob sets the performance's own tempo, and RUN turns
+// the run switch as a host's own control would.
 TEST_F(EditorTest, TheSequencerScreenAndItsButtonsEditThePattern) {
     Report(*host, "urn:kelo:va#sequence_length").sendInt(32);
     Report(*host, "urn:kelo:va#sequence_notes").sendInts(std::vector<std::int32_t>(64, -1));
@@ -438,6 +439,23 @@ TEST_F(EditorTest, TheSequencerScreenAndItsButtonsEditThePattern) {
     expectEdits();
     EXPECT_TRUE(
         idleUntil(*host, [&] { return differing(recordOff, knobPixels(*host, recordLamp)) > 20; }));
+
+    // The tempo knob dragged up sets the performance's own tempo, faster.
+    host->forget();
+    const Placement at = placement(1152, 648);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(host->rootPosition(at.x(panel::kTempoKnob.x), at.y(panel::kTempoKnob.y), x, y));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y - 40)}));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(idleUntil(*host, [&] { return !patternEdits(*host).empty(); }));
+    for (const Edit& tempo : patternEdits(*host)) {
+        EXPECT_EQ(tempo[0], 6);
+        EXPECT_GT(tempo[2], 12000);
+        EXPECT_LE(tempo[2], 30000);
+    }
 
     host->forget();
     pressTransport(*host, panel::PanelButton::Run);

@@ -24,7 +24,8 @@ enum Kind {
     ClearStep = 2,
     SetLength = 3,
     ClearSequence = 4,
-    SetRecording = 5
+    SetRecording = 5,
+    SetTempo = 6
 };
 
 Fields edit(int kind, int step, int note, int velocity = 100) {
@@ -98,6 +99,29 @@ TEST(PluginSequenceEdit, EditsChangeWhatIsReportedSavedAndPlayed) {
     const std::size_t from = plugin.left.size();
     plugin.play(48000);
     EXPECT_EQ(lv2test::onsetAfter(plugin.left, from), -1);
+}
+
+// The performance's own tempo set from the editor: the pattern plays at it where no host transport
+// leads, the editor is told it, and the performance saves it.
+TEST(PluginSequenceEdit, TheOwnTempoPlaysIsReportedAndSaved) {
+    PluginInstance plugin(world(), kRate);
+    plugin.run(64);
+    EXPECT_DOUBLE_EQ(plugin.reportedDouble("tempo"), 120.0);
+    plugin.intObject(plugin.framesPlayed(), "SequenceEdit", edit(SetTempo, 0, 9050));
+    plugin.setControl("sequencer_run", 1.0f);
+    plugin.run(64);
+    EXPECT_NEAR(plugin.reportedDouble("tempo"), 90.5, 1e-4);
+    EXPECT_NEAR(saved(plugin).tempo, 90.5f, 1e-4f);
+    // A step at 90.5 BPM lasts 15 / 90.5 s: the second step plays after that many frames.
+    const double step = kRate * 15.0 / 90.5;
+    std::vector<std::int32_t> steps;
+    for (int block = 0; block < int(1.5 * step) / 64; ++block) {
+        plugin.run(64);
+        steps.push_back(plugin.reportedNumbers("playing_step")[0]);
+    }
+    const long firstOfSecond =
+        long(std::find(steps.begin(), steps.end(), 1) - steps.begin()) * 64 + 128;
+    EXPECT_NEAR(double(firstOfSecond), step, 128.0);
 }
 
 // A step's note put by an edit sounds when the pattern reaches it.
@@ -186,7 +210,9 @@ TEST_P(PluginSequenceEditRefusal, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     OutOfRangeOrIncomplete, PluginSequenceEditRefusal,
     ::testing::Values(
-        RefusedCase{"an unknown kind", edit(6, 0, 60)},
+        RefusedCase{"an unknown kind", edit(7, 0, 60)},
+        RefusedCase{"a tempo below 30", edit(SetTempo, 0, 2999)},
+        RefusedCase{"a tempo above 300", edit(SetTempo, 0, 30001)},
         RefusedCase{"a recording flag other than on or off", edit(SetRecording, 0, 2)},
         RefusedCase{"a negative kind", edit(-1, 0, 60)},
         RefusedCase{"a step past the pattern", edit(SetStepNote, 64, 60)},
