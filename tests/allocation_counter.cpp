@@ -56,6 +56,14 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
     if (void* p = allocateAligned(size, alignment)) return p;
     throw std::bad_alloc();
 }
+// An over-aligned object made with nothrow (a plugin instance the host's factory makes) must come
+// from here as well: its delete is one of those below.
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return allocateAligned(size, alignment);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
