@@ -128,6 +128,12 @@ void InstrumentCore::playMidi(const std::uint8_t* bytes, std::uint32_t size) {
     const bool noteOn = bytes != nullptr && size >= 3 && (bytes[0] & 0xF0) == 0x90 &&
                         bytes[1] < 0x80 && bytes[2] > 0 && bytes[2] < 0x80;
     if (noteOn && synth->recording) recordNote(bytes[1], bytes[2]);
+    const bool turn = bytes != nullptr && size >= 3 && (bytes[0] & 0xF0) == 0xB0 &&
+                      bytes[1] < 0x80 && bytes[2] < 0x80;
+    const audio::VaParameter turned =
+        turn ? parameterOfController(bytes[1]) : audio::VaParameter::Count;
+    if (turned != audio::VaParameter::Count && synth->recording)
+        recordMove(turned, controllerLevel(bytes[2]));
 }
 
 void InstrumentCore::moveParameter(int index, float value) {

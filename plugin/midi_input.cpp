@@ -28,15 +28,12 @@ constexpr float kBendSemitones = 2.0f;
 
 void controlChange(std::uint8_t controller, std::uint8_t value, audio::VirtualAnalogSynth& synth,
                    ControllerTouches& touches) {
-    const float level = static_cast<float>(value) / 127.0f;
+    const VaParameter moved = parameterOfController(controller);
+    if (moved != VaParameter::Count) {
+        touches.move(synth, moved, controllerLevel(value));
+        return;
+    }
     switch (controller) {
-        case kModulationWheel:
-        case kBrightness:
-            touches.move(synth, VaParameter::FilterCutoff, level);
-            break;
-        case kExpression:
-            touches.move(synth, VaParameter::MasterLevel, level);
-            break;
         case kSustainPedal:  // down at 64 and above, on every channel
             synth.setSustain(value >= kPedalDown);
             break;
@@ -54,6 +51,22 @@ void controlChange(std::uint8_t controller, std::uint8_t value, audio::VirtualAn
 }
 
 }  // namespace
+
+audio::VaParameter parameterOfController(std::uint8_t controller) {
+    switch (controller) {
+        case kModulationWheel:
+        case kBrightness:
+            return VaParameter::FilterCutoff;
+        case kExpression:
+            return VaParameter::MasterLevel;
+        default:
+            return VaParameter::Count;
+    }
+}
+
+float controllerLevel(std::uint8_t value) {
+    return static_cast<float>(value) / 127.0f;
+}
 
 void playMidiMessage(const std::uint8_t* bytes, std::uint32_t size,
                      audio::VirtualAnalogSynth& synth, ControllerTouches& touches) {

@@ -10,6 +10,10 @@
 
 namespace plugin {
 
+// The parameter a controller turns, Count for none; and a controller's value as the level it sets.
+audio::VaParameter parameterOfController(std::uint8_t controller);
+float controllerLevel(std::uint8_t value);
+
 void playMidiMessage(const std::uint8_t* bytes, std::uint32_t size,
                      audio::VirtualAnalogSynth& synth, ControllerTouches& touches);
 

@@ -180,6 +180,14 @@ TEST(PluginSequenceEdit, RecordingTakesTheHostsNotesAndControls) {
     EXPECT_TRUE(moved.hasMotion[cutoff]);
     EXPECT_EQ(std::count(std::begin(moved.hasMotion), std::end(moved.hasMotion), true), 2)
         << "the cutoff's lane beside the resonance's, and no other";
+
+    // The expression controller turned from the host's MIDI is recorded as well.
+    const int master = int(audio::VaParameter::MasterLevel);
+    for (int block = 0; block < 48; ++block) {
+        plugin.midi(plugin.framesPlayed(), {0xB0, 11, std::uint8_t(40 + block)});
+        plugin.run(256);
+    }
+    EXPECT_TRUE(saved(plugin).hasMotion[master]);
     EXPECT_EQ(plugin.allocationsInRun(), 0u);
 }
 
