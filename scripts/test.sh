@@ -50,13 +50,21 @@ mapfile -t targets < <(grep -v '^$' "$fuzz/fuzz_targets.txt")
 total=${KELO_FUZZ_SECONDS:-180}
 each=$(( total / ${#targets[@]} ))
 (( each >= 10 )) || each=10
-for target in "${targets[@]}"; do
-    corpus="$fuzz/corpus/$target"
+# Each target has the same time whether they run one after another or side by side, one per core;
+# side by side the whole takes its share of the wall clock only.
+fuzz_target() {
+    local target=$1 corpus="$fuzz/corpus/$1"
     mkdir -p "$corpus"
     cp "$root/tests/fuzz/corpus/$target/"* "$corpus/"
-    echo "-- $target for $each s"
-    "$fuzz/$target" -max_total_time="$each" -rss_limit_mb=2048 -max_len=65536 "$corpus" \
-        2>"$fuzz/$target.log" || { tail -n 40 "$fuzz/$target.log"; exit 1; }
-    tail -n 1 "$fuzz/$target.log"
-done
+    if ! "$fuzz/$target" -max_total_time="$each" -rss_limit_mb=2048 -max_len=65536 "$corpus" \
+        2>"$fuzz/$target.log"; then
+        echo "-- $target found a fault:"
+        tail -n 40 "$fuzz/$target.log"
+        return 1
+    fi
+    echo "-- $target for $each s: $(tail -n 1 "$fuzz/$target.log")"
+}
+export -f fuzz_target
+export root fuzz each
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I {} bash -c 'fuzz_target "$1"' _ {}
 echo "== all done in $SECONDS s"
