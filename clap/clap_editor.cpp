@@ -31,8 +31,6 @@ const clap_host_timer_support_t* ClapEditor::hostTimers(const clap_host_t* host)
 
 ClapEditor::ClapEditor(ClapInstrument& instrument, const clap_host_timer_support_t* timers)
     : instrument(instrument), timers(timers) {
-    waiting.reserve(64);
-    waitingSequence.reserve(64);
     clap_id id = CLAP_INVALID_ID;
     if (timers != nullptr && timers->register_timer(instrument.clapHost(), kTickMilliseconds, &id))
         timerId = id;
@@ -94,23 +92,17 @@ void ClapEditor::sendEdits() {
         EditorEdit::Kind kind = EditorEdit::Kind::Change;
         if (edit.kind == editor::ParameterEdit::Kind::Begin) kind = EditorEdit::Kind::Begin;
         if (edit.kind == editor::ParameterEdit::Kind::End) kind = EditorEdit::Kind::End;
-        waiting.push_back({kind, index, edit.value});
+        waiting.add({kind, index, edit.value});
     }
     core.clearEdits();
-    waitingSequence.insert(waitingSequence.end(), core.sequenceEdits().begin(),
-                           core.sequenceEdits().end());
+    waitingSequence.addAll(core.sequenceEdits());
     core.clearSequenceEdits();
     if (waiting.empty() && waitingSequence.empty()) return;
     EditorEdits& ring = instrument.editorEdits();
-    std::size_t sentPattern = 0;
-    while (sentPattern < waitingSequence.size() && ring.sendSequence(waitingSequence[sentPattern]))
-        ++sentPattern;
-    waitingSequence.erase(waitingSequence.begin(),
-                          waitingSequence.begin() + std::ptrdiff_t(sentPattern));
-    std::size_t sent = 0;
-    while (sent < waiting.size() && ring.send(waiting[sent]))
-        ++sent;
-    waiting.erase(waiting.begin(), waiting.begin() + std::ptrdiff_t(sent));
+    const std::size_t sentPattern = waitingSequence.sendInOrder(
+        [&](const SequenceEdit& edit) { return ring.sendSequence(edit); });
+    const std::size_t sent =
+        waiting.sendInOrder([&](const EditorEdit& edit) { return ring.send(edit); });
     if (sent > 0 || sentPattern > 0) instrument.requestFlush();
 }
 

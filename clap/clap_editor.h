@@ -7,10 +7,10 @@
 #include <clap/ext/timer-support.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "clap/clap_instrument.h"
 #include "editor/editor_core.h"
+#include "plugin/waiting_edits.h"
 
 namespace plugin {
 
@@ -55,8 +55,8 @@ private:
     std::uint32_t width = editor::kDefaultWidth;
     std::uint32_t height = editor::kDefaultHeight;
     // Edits the ring had no room for, sent first on the next tick.
-    std::vector<EditorEdit> waiting;
-    std::vector<SequenceEdit> waitingSequence;
+    WaitingEdits<EditorEdit> waiting;
+    WaitingEdits<SequenceEdit> waitingSequence;
 };
 
 }  // namespace plugin

@@ -249,33 +249,43 @@ void InstrumentCore::adoptStagedPerformance() {
 
 void InstrumentCore::editSequence(const SequenceEdit& edit) {
     using Kind = SequenceEdit::Kind;
+    using Command = host::EngineCommand::Kind;
+    host::EngineCommand command;
+    command.step = edit.step;
+    command.note = edit.note;
+    command.velocity = edit.velocity;
     switch (edit.kind) {
         case Kind::SetStepNote:
-            synth->setSequenceStepNote(edit.step, edit.note, edit.velocity);
+            command.kind = Command::SetStepNote;
             break;
         case Kind::TransposeStep:
-            synth->transposeSequenceStep(edit.step, edit.note);
+            command.kind = Command::TransposeStep;
             break;
         case Kind::ClearStep:
-            synth->clearSequenceStep(edit.step);
+            command.kind = Command::ClearStep;
             break;
         case Kind::SetLength:
-            synth->setSequenceLength(edit.note);
+            command.kind = Command::SetLength;
             break;
         case Kind::ClearSequence:
-            synth->clearSequence();
+            command.kind = Command::ClearSequence;
             break;
+        // Recording and the own tempo are the plugin's: where it records to and what plays
+        // where no host transport leads.
         case Kind::SetRecording:
             synth->setSequencerRecording(edit.note != 0);
             recordStep = std::clamp(edit.step, 0, synth->sequenceLength - 1);
-            break;
+            patternChanged = true;
+            return;
         case Kind::SetTempo:
             // Plays from the next chunk wherever the host's transport does not lead.
             ownTempo = float(std::clamp(edit.note, SequenceEdit::kLowestTempo,
                                         SequenceEdit::kHighestTempo)) /
                        100.0f;
-            break;
+            patternChanged = true;
+            return;
     }
+    host::applyCommand(*synth, command);
     patternChanged = true;
 }
 

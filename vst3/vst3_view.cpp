@@ -256,15 +256,10 @@ void Vst3View::sendEdits() {
         }
     }
     core->clearEdits();
-    waitingSequence.insert(waitingSequence.end(), core->sequenceEdits().begin(),
-                           core->sequenceEdits().end());
+    waitingSequence.addAll(core->sequenceEdits());
     core->clearSequenceEdits();
-    std::size_t sentPattern = 0;
-    while (sentPattern < waitingSequence.size() &&
-           instrument.sendSequenceEdit(waitingSequence[sentPattern]))
-        ++sentPattern;
-    waitingSequence.erase(waitingSequence.begin(),
-                          waitingSequence.begin() + std::ptrdiff_t(sentPattern));
+    waitingSequence.sendInOrder(
+        [&](const plugin::SequenceEdit& edit) { return instrument.sendSequenceEdit(edit); });
 }
 
 // What the core plays. A knob let go keeps the editor's value until the core plays it, or for a

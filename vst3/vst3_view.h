@@ -12,9 +12,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "editor/editor_core.h"
+#include "plugin/waiting_edits.h"
 #include "vst3/vst3_instrument.h"
 
 namespace plugin {
@@ -67,7 +67,7 @@ private:
     // A knob let go keeps the value the editor sent until the instrument plays it, or a short
     // while passed (the host hands the value to the processor in its next block).
     // Pattern edits the playing side had no room for yet.
-    std::vector<plugin::SequenceEdit> waitingSequence;
+    plugin::WaitingEdits<plugin::SequenceEdit> waitingSequence;
     float sent[audio::kParameterCount] = {};
     std::chrono::steady_clock::time_point keepUntil[audio::kParameterCount] = {};
 };
