@@ -9,7 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 seconds=${2:-2}
 tool="$build/bench/render_cost"
-[[ -x "$tool" ]] || cmake --build "$build" --target render_cost >/dev/null
+# The engine as it ships, linked with link-time optimisation, which the test command leaves out of
+# the benchmarks it only builds.
+cmake "$build" -DKELO_BENCHMARK_LTO=ON >/dev/null
+cmake --build "$build" --target render_cost >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 declare -A per

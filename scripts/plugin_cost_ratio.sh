@@ -14,7 +14,11 @@ shift || true
 formats=("$@")
 [[ ${#formats[@]} -gt 0 ]] || formats=(Lv2 Clap Vst3)
 bench="$build/bench/plugin_benchmark"
-[[ -x "$bench" ]] || { echo "no $bench: build the release configuration first" >&2; exit 1; }
+[[ -f "$build/CMakeCache.txt" ]] || { echo "no $build: configure a release build first" >&2; exit 1; }
+# The engine's side is measured as it ships, linked with link-time optimisation, which the test
+# command leaves out of the benchmarks it only builds.
+cmake "$build" -DKELO_BENCHMARK_LTO=ON >/dev/null
+cmake --build "$build" --target plugin_benchmark >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 

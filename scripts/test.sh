@@ -29,7 +29,10 @@ if command -v ccache >/dev/null; then
     export CCACHE_DIR=$root/build/ccache
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-run_suite release -DCMAKE_BUILD_TYPE=Release -DKELO_BENCHMARKS=ON "${launcher[@]}"
+# The benchmarks are built so that they keep building, not run: they skip the optimised link that
+# measuring needs.
+run_suite release -DCMAKE_BUILD_TYPE=Release -DKELO_BENCHMARKS=ON -DKELO_BENCHMARK_LTO=OFF \
+    "${launcher[@]}"
 # The sanitizer trees optimise less and keep line tables only, which compiles far quicker; every
 # report still names its file and line.
 checked=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
