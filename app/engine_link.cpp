@@ -1,6 +1,7 @@
 // Commands to the engine, queued while the audio thread plays and applied at once otherwise.
 #include "app/engine_link.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -88,11 +89,29 @@ bool EngineLink::awaitReturn(const formats::PatchContents* lent) {
     for (;;) {
         if (const formats::PatchContents* back = host.returnedPerformance()) {
             if (back == lent) return true;
-            continue;  // one that timed out before: it is free again
+            std::erase(stillLent, back);  // one that timed out before: it is free again
+            continue;
         }
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline) {
+            stillLent.push_back(lent);
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+}
+
+bool EngineLink::isLent(const formats::PatchContents& contents) {
+    while (const formats::PatchContents* back = host.returnedPerformance())
+        std::erase(stillLent, back);
+    return std::find(stillLent.begin(), stillLent.end(), &contents) != stillLent.end();
+}
+
+// A performance lent before and not back yet is not lent again: the audio thread may still write
+// into it, and its return could not be told from the new lending's.
+bool EngineLink::lend(const EngineCommand& c, const formats::PatchContents& contents) {
+    if (isLent(contents)) return false;
+    send(c);
+    return awaitReturn(&contents);
 }
 
 bool EngineLink::applyPatch(const formats::PatchContents& contents, std::string& name) {
@@ -102,6 +121,7 @@ bool EngineLink::applyPatch(const formats::PatchContents& contents, std::string&
 }
 
 bool EngineLink::capturePatch(const std::string& name, formats::PatchContents& contents) {
+    if (isLent(contents)) return false;
     contents.name = name;
     contents.hasName = true;
     return capturePerformance(contents);
@@ -110,15 +130,13 @@ bool EngineLink::capturePatch(const std::string& name, formats::PatchContents& c
 bool EngineLink::applyPerformance(const formats::PatchContents& contents) {
     EngineCommand c = command(Kind::ApplyPerformance);
     c.performance = &contents;
-    send(c);
-    return awaitReturn(&contents);
+    return lend(c, contents);
 }
 
 bool EngineLink::capturePerformance(formats::PatchContents& contents) {
     EngineCommand c = command(Kind::CapturePerformance);
     c.capture = &contents;
-    send(c);
-    return awaitReturn(&contents);
+    return lend(c, contents);
 }
 
 void EngineLink::setParameter(VaParameter p, float v) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "audio/virtual_analog_synth.h"
 #include "host/engine_host.h"
@@ -51,10 +52,13 @@ public:
     void clearStep(int step);
     void clearSequence();
     // A whole performance, applied before this returns (the audio thread is waited for); false
-    // when the audio thread did not take it within a second, and the contents then stay lent.
+    // when the audio thread did not take it within a second, and the contents then stay lent
+    // (isLent) until the audio thread has taken them; false at once for contents still lent.
     bool applyPerformance(const formats::PatchContents& contents);
     // The engine's whole performance (without the name) into contents, the same way.
     bool capturePerformance(formats::PatchContents& contents);
+    // Whether contents lent before are still the audio thread's: they must not be written or read.
+    bool isLent(const formats::PatchContents& contents);
     // As the patch file's own apply and capture, with the name kept by the front end.
     bool applyPatch(const formats::PatchContents& contents, std::string& name);
     bool capturePatch(const std::string& name, formats::PatchContents& contents);
@@ -73,10 +77,12 @@ public:
 
 private:
     void send(const host::EngineCommand& command);
+    bool lend(const host::EngineCommand& command, const formats::PatchContents& contents);
     // Waits for a lent performance to come back; false after a second without it.
     bool awaitReturn(const formats::PatchContents* lent);
 
     mutable host::EngineHost host;
+    std::vector<const formats::PatchContents*> stillLent;  // timed out, not back yet
     bool live = false;
 };
 

@@ -95,6 +95,7 @@ bool PatchMemory::savePatch() {
 // engine, in one step under the mutex, so a damaged or foreign file leaves the performance as it
 // was and the audio never waits on the disk.
 bool PatchMemory::loadPatch() {
+    if (engine.isLent(*scratch)) return false;  // the audio thread has not taken the last one yet
     formats::PatchReadResult result = formats::PatchReadResult::Unreadable;
     {
         const AppLockRelease release(appLock);

@@ -108,4 +108,39 @@ TEST(EngineLink, SlotsSaveAndLoadWholePerformancesWhilePlaying) {
     EXPECT_EQ("WHILE PLAYING", app->patches.patchName);
 }
 
+// An audio thread that stalls past the wait: the performance lent for a capture stays its own
+// until it renders again, and is not lent a second time meanwhile (the first return would be
+// taken for the second, and the caller would read what the audio thread is still writing).
+TEST(EngineLink, APerformanceLentToAStalledAudioThreadIsNotLentAgainUntilItComesBack) {
+    audio::VirtualAnalogSynth synth(48000);
+    synth.setParameterValue(VaParameter::FilterCutoff, 0.33f);
+    app::EngineLink link(synth);
+    link.setLive(true);
+    auto contents = std::make_unique<formats::PatchContents>();
+    EXPECT_FALSE(link.capturePerformance(*contents));  // nobody renders: a second's wait
+    EXPECT_TRUE(link.isLent(*contents));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.capturePerformance(*contents));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500))
+        << "lent again and waited for";
+
+    std::atomic<bool> stop{false};
+    std::thread audioThread([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            link.beforeRender();
+            link.afterRender();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (link.isLent(*contents) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(link.isLent(*contents)) << "the audio thread took it and handed it back";
+    EXPECT_TRUE(link.capturePerformance(*contents));
+    EXPECT_FLOAT_EQ(0.33f, contents->parameters[int(VaParameter::FilterCutoff)]);
+    stop.store(true, std::memory_order_release);
+    audioThread.join();
+    link.setLive(false);
+}
+
 }  // namespace

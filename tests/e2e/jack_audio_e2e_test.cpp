@@ -168,6 +168,13 @@ protected:
         EXPECT_NEAR(e2e::peakFrequency(left, from, length, 200.0, 330.0, kRate), 261.63, 4.0);
     }
 
+    // The server's ports and their connections, for a failure's message.
+    static std::string jackPorts() {
+        std::string listing;
+        e2e::runCommand({"jack_lsp", "-c"}, &listing);
+        return listing;
+    }
+
     void stop(e2e::AppRun& app) {
         app.signal(SIGTERM);
         EXPECT_EQ(app.wait(10.0), 0) << app.log();
@@ -219,7 +226,7 @@ TEST_F(JackAudioTest, AKeyPlaysThroughJackAndTheSoundSurvivesTheServer) {
         << app.log();
     Capture capture;
     ASSERT_TRUE(capture.ready());
-    ASSERT_TRUE(capture.listen(10.0));
+    ASSERT_TRUE(capture.listen(10.0)) << app.log() << "ports:\n" << jackPorts();
     ASSERT_TRUE(capture.waitForFrames(long(0.3 * kRate), 10.0));
     // MIDI through JACK came back with the server too.
     EXPECT_TRUE(e2e::eventually(
