@@ -15,6 +15,7 @@
 #include "app/image_assets.h"
 #include "formats/bounded_file.h"
 #include "formats/patch_file.h"
+#include "formats/patch_slots.h"
 
 namespace app {
 
@@ -47,12 +48,6 @@ bool holdsPerformances(const fs::path& folder) {
 }
 
 }  // namespace
-
-std::string slotFileName(int slot) {
-    char name[32];
-    std::snprintf(name, sizeof name, "patch-%02d.kva", slot + 1);
-    return name;
-}
 
 fs::path findFactoryBank() {
     for (const fs::path& candidate : assetFolderCandidates("factory")) {
@@ -87,7 +82,7 @@ FactoryFill fillEmptySlots(const fs::path& bank, const fs::path& patchFolder) {
     }
     auto check = std::make_unique<formats::PatchContents>();
     for (int slot = 0; slot < static_cast<int>(performances.size()); ++slot) {
-        const fs::path target = patchFolder / slotFileName(slot);
+        const fs::path target = patchFolder / formats::slotFileName(slot);
         if (fs::exists(fs::symlink_status(target, error))) {
             fill.kept.push_back(slot);
             continue;

@@ -17,9 +17,6 @@ std::filesystem::path findFactoryBank();
 // The bank's performances in slot order: its .kva files sorted by name, at most 16.
 std::vector<std::filesystem::path> factoryPerformances(const std::filesystem::path& bank);
 
-// The file name of a slot (0..15): patch-01.kva to patch-16.kva.
-std::string slotFileName(int slot);
-
 // What filling the slots came to, by slot (0..15).
 struct FactoryFill {
     std::vector<int> filled;    // got the factory performance

@@ -10,6 +10,7 @@
 #include "app/app_lock_release.h"
 #include "app/factory_bank.h"
 #include "formats/patch_file.h"
+#include "formats/patch_slots.h"
 #include "panel/panel_keys.h"
 
 namespace app {
@@ -48,7 +49,7 @@ fs::path PatchMemory::patchDirectory() const {
 }
 
 fs::path PatchMemory::patchPath(int slot) const {
-    return patchDirectory() / slotFileName(slot);
+    return patchDirectory() / formats::slotFileName(slot);
 }
 
 std::string PatchMemory::savedPatchName(int slot) const {

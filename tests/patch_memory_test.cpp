@@ -12,6 +12,7 @@
 
 #include "app/va_app.h"
 #include "formats/patch_file.h"
+#include "formats/patch_slots.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
 
@@ -31,6 +32,11 @@ TEST(PatchMemory, SlotsAreNumberedFilesInThePatchDirectory) {
     EXPECT_EQ(app->patches.patchPath(0).filename(), "patch-01.kva");
     EXPECT_EQ(app->patches.patchPath(15).filename(), "patch-16.kva");
     EXPECT_EQ(app->patches.patchDirectory().filename(), "Patches");
+    EXPECT_EQ(app->patches.patchDirectory().string().rfind(home.path().string(), 0), 0u);
+    // The plugin's editor, in any host, finds the same slots, whichever variable names the folder.
+    EXPECT_EQ(app->patches.patchDirectory(), formats::userDataFolder("Patches"));
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(app->patches.patchDirectory(), formats::userDataFolder("Patches"));
     EXPECT_EQ(app->patches.patchDirectory().string().rfind(home.path().string(), 0), 0u);
 }
 
