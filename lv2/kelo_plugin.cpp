@@ -13,12 +13,15 @@
 
 namespace plugin {
 
-KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t capacity)
+KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t capacity,
+                       const LV2_Worker_Schedule* schedule)
     : stateKeys{map->map(map->handle, kPatchStateKey), map->map(map->handle, LV2_ATOM__String)},
       core(sampleRate),
       transport(map),
       report(map),
       sequenceEdits(map),
+      slotRequests(map),
+      slots(schedule),
       midiEvent(map->map(map->handle, LV2_MIDI__MidiEvent)),
       sequenceType(map->map(map->handle, LV2_ATOM__Sequence)),
       eventCapacity(capacity) {}
@@ -52,6 +55,8 @@ void KeloPlugin::activate() {
 void KeloPlugin::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
     controls.apply(core);
+    if (SlotRequest refused; !slots.sendWaiting(refused))
+        report.tellSlot({refused.kind, refused.slot, false});
     std::uint32_t done = 0;
     SequenceReader sequence(events, eventCapacity, sequenceType);
     std::int64_t time = 0;
@@ -70,6 +75,8 @@ void KeloPlugin::run(std::uint32_t frames) {
             report.tellAll();
         } else if (SequenceEdit edit; sequenceEdits.read(atom, edit)) {
             core.editSequence(edit);
+        } else if (SlotRequest request; slotRequests.read(atom, request)) {
+            if (!slots.ask(request)) report.tellSlot({request.kind, request.slot, false});
         }
     }
     core.render(left, right, done, frames);
@@ -87,6 +94,26 @@ bool KeloPlugin::restorePerformance(std::string_view text) {
     controls.adoptNextValues();
     report.tellAll();
     return true;
+}
+
+LV2_Worker_Status KeloPlugin::work(LV2_Worker_Respond_Function respond,
+                                   LV2_Worker_Respond_Handle handle, std::uint32_t size,
+                                   const void* data) {
+    return slots.work(core, respond, handle, size, data);
+}
+
+// A slot loaded plays from here on, as a restored state does: the host's controls are taken as
+// they are told next, and everything is reported.
+LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data) {
+    SlotResult result;
+    if (!slots.answer(size, data, result)) return LV2_WORKER_ERR_UNKNOWN;
+    if (result.kind == SlotRequest::Kind::Load && result.done) {
+        core.adoptPerformance(slots.loaded());
+        controls.adoptNextValues();
+        report.tellAll();
+    }
+    report.tellSlot(result);
+    return LV2_WORKER_SUCCESS;
 }
 
 }  // namespace plugin

@@ -1,7 +1,8 @@
 // One instance of the LV2 plugin: the instrument (plugin/instrument_core.h) behind the plugin's
 // ports. `run` reads the block's events and hands each to the instrument on its frame, then
 // reports the parameters and the sequencer to the host; it never allocates, locks, logs or does
-// I/O. Saving and restoring go through the patch file's text (plugin_state.cpp).
+// I/O. Saving and restoring go through the patch file's text (plugin_state.cpp); the patch slots'
+// files are the host's worker's (slot_worker.h).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include "lv2/host_transport.h"
 #include "lv2/parameter_report.h"
 #include "lv2/sequence_edit_reader.h"
+#include "lv2/slot_request_reader.h"
+#include "lv2/slot_worker.h"
 #include "plugin/instrument_core.h"
 
 namespace plugin {
@@ -22,7 +25,10 @@ class KeloPlugin {
 public:
     // eventCapacity: the bytes of the event port's buffer, as the host announced them or as the
     // plugin's description requires at least. The rate is one InstrumentCore supports.
-    KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t eventCapacity);
+    // schedule: the host's worker, which reads and writes the patch slots; null where the host
+    // has none (the editor's slot requests are then answered as not done).
+    KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t eventCapacity,
+               const LV2_Worker_Schedule* schedule = nullptr);
 
     // The state's one property and its type, mapped when the instance was made.
     struct StateKeys {
@@ -43,12 +49,20 @@ public:
     // whole saved performance changes nothing and gives false. Never while `run` plays.
     bool restorePerformance(std::string_view text);
 
+    // The worker interface: a slot's file read or written on the host's worker thread, and the
+    // answer on the playing thread.
+    LV2_Worker_Status work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
+                           std::uint32_t size, const void* data);
+    LV2_Worker_Status workResponse(std::uint32_t size, const void* data);
+
 private:
     InstrumentCore core;
     ControlPorts controls;
     HostTransport transport;
     ParameterReport report;
     SequenceEditReader sequenceEdits;
+    SlotRequestReader slotRequests;
+    SlotWorker slots;
     LV2_URID midiEvent;
     LV2_URID sequenceType;
     std::uint32_t eventCapacity;

@@ -6,6 +6,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include "lv2/host_options.h"
 #include "lv2/kelo_plugin.h"
@@ -21,19 +22,24 @@ KeloPlugin* instanceOf(LV2_Handle handle) {
     return static_cast<KeloPlugin*>(handle);
 }
 
-// urid:map is the one feature the plugin needs (the options only tell the event buffer's size);
+// urid:map is the one feature the plugin needs (the options only tell the event buffer's size, the
+// worker serves the patch slots);
 // without it, or at a rate the engine cannot render, there is no instance.
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const* features) {
     LV2_URID_Map* map = nullptr;
+    const LV2_Worker_Schedule* schedule = nullptr;
     for (int i = 0; features != nullptr && features[i] != nullptr; ++i) {
         if (std::strcmp(features[i]->URI, LV2_URID__map) == 0) {
             map = static_cast<LV2_URID_Map*>(features[i]->data);
+        } else if (std::strcmp(features[i]->URI, LV2_WORKER__schedule) == 0) {
+            schedule = static_cast<const LV2_Worker_Schedule*>(features[i]->data);
         }
     }
     if (map == nullptr || !plugin::InstrumentCore::supportsRate(sampleRate)) return nullptr;
     try {
-        return new KeloPlugin(sampleRate, map, plugin::eventBufferCapacity(features, map));
+        return new KeloPlugin(sampleRate, map, plugin::eventBufferCapacity(features, map),
+                              schedule);
     } catch (const std::bad_alloc&) {
         return nullptr;  // no exception may cross into the host
     }
@@ -57,8 +63,21 @@ void cleanup(LV2_Handle handle) {
     delete instanceOf(handle);
 }
 
+LV2_Worker_Status work(LV2_Handle handle, LV2_Worker_Respond_Function respond,
+                       LV2_Worker_Respond_Handle respondHandle, std::uint32_t size,
+                       const void* data) {
+    return instanceOf(handle)->work(respond, respondHandle, size, data);
+}
+
+LV2_Worker_Status workResponse(LV2_Handle handle, std::uint32_t size, const void* data) {
+    return instanceOf(handle)->workResponse(size, data);
+}
+
+const LV2_Worker_Interface kWorker = {work, workResponse, nullptr};
+
 const void* extensionData(const char* uri) {
     if (std::strcmp(uri, LV2_STATE__interface) == 0) return plugin::stateInterface();
+    if (std::strcmp(uri, LV2_WORKER__interface) == 0) return &kWorker;
     return nullptr;
 }
 

@@ -21,7 +21,7 @@ constexpr std::uint32_t kMessageBytes = 8 + 8 + 8 + 2 * (8 + 8 + 8);
 
 }  // namespace
 
-ParameterReport::ParameterReport(LV2_URID_Map* map) : sequencer(map) {
+ParameterReport::ParameterReport(LV2_URID_Map* map) : sequencer(map), slots(map) {
     lv2_atom_forge_init(&forge, map);
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
     urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank),     id(LV2_PATCH__Set),
@@ -57,6 +57,7 @@ void ParameterReport::write(const InstrumentCore& core) {
     lv2_atom_forge_set_buffer(&forge, static_cast<std::uint8_t*>(buffer), capacity);
     LV2_Atom_Forge_Frame sequence;
     if (lv2_atom_forge_sequence_head(&forge, &sequence, 0) == 0) return;
+    slots.write(forge);
     bool allTold = true;
     for (int p = 0; p < audio::kParameterCount; ++p) {
         const float value = core.playingValue(entries[p]);

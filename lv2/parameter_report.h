@@ -14,6 +14,7 @@
 #include "audio/va_parameter.h"
 #include "lv2/atom_reader.h"
 #include "lv2/sequencer_report.h"
+#include "lv2/slot_report.h"
 #include "plugin/instrument_core.h"
 
 namespace plugin {
@@ -26,6 +27,8 @@ public:
     bool isRequest(const AtomRef& atom) const;  // a patch:Get of the plugin
     // Every parameter is told again in the next report.
     void tellAll();
+    // What came of a patch slot request, told first in the next report. Real-time.
+    void tellSlot(const SlotResult& result) { slots.tell(result); }
     // Writes the block's report into the connected buffer, as many messages as the size the host
     // gave it holds; the rest wait for the next block. Never allocates.
     void write(const InstrumentCore& core);
@@ -45,6 +48,7 @@ private:
     LV2_URID properties[audio::kParameterCount];  // by parameter id
     int entries[audio::kParameterCount];          // the entry of kParameterPorts, by parameter id
     SequencerReport sequencer;
+    SlotReport slots;
     void* buffer = nullptr;
     float told[audio::kParameterCount];
     bool due[audio::kParameterCount];

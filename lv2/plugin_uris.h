@@ -41,6 +41,18 @@ inline constexpr const char* kEditStepUri = "urn:kelo:va#edit_step";
 inline constexpr const char* kEditNoteUri = "urn:kelo:va#edit_note";
 inline constexpr const char* kEditVelocityUri = "urn:kelo:va#edit_velocity";
 
+// An editor asking to load a patch slot or to save into one (plugin/slot_request.h): an
+// atom:Object of this type with the action (atom:Int, 1 load, 2 save), the slot (atom:Int, 0..15)
+// and, for a save, the name (atom:String). The plugin answers on the notification output with a
+// patch:Set of kSlotResultUri whose value is an atom:Vector of three atom:Int: the action, the
+// slot and 1 when done, 0 when not (an empty slot, a file that could not be written, a host
+// without a worker).
+inline constexpr const char* kSlotRequestUri = "urn:kelo:va#SlotRequest";
+inline constexpr const char* kSlotActionUri = "urn:kelo:va#slot_action";
+inline constexpr const char* kSlotUri = "urn:kelo:va#slot";
+inline constexpr const char* kSlotNameUri = "urn:kelo:va#slot_name";
+inline constexpr const char* kSlotResultUri = "urn:kelo:va#slot_result";
+
 // The factory performances as presets: the plugin's URI, ":preset:" and the preset's own name.
 inline constexpr const char* kPresetUriPrefix = "urn:kelo:va:preset:";
 

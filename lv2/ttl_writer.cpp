@@ -36,7 +36,8 @@ void writePrefixes(std::ostream& out) {
            "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
            "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
            "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
-           "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+           "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+           "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n\n";
 }
 
 // A port's properties, written between the brackets of its blank node.
@@ -168,9 +169,9 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
         << "\tlv2:minorVersion " << info.minorVersion << " ;\n"
         << "\tlv2:microVersion " << info.microVersion << " ;\n"
         << "\tlv2:requiredFeature urid:map ;\n"
-        << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options ;\n"
+        << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options , work:schedule ;\n"
         << "\topts:supportedOption bufsz:sequenceSize ;\n"
-        << "\tlv2:extensionData state:interface ;\n"
+        << "\tlv2:extensionData state:interface , work:interface ;\n"
         << "\tpatch:readable " << parameterList() << " ;\n"
         << "\tlv2:port ";
     Properties events = portHead("lv2:InputPort , atom:AtomPort", kEventsPort, "events", "Events");

@@ -58,6 +58,10 @@ InstrumentCore::InstrumentCore(double sampleRate)
       touches(sampleRate),
       transport(sampleRate) {
     formats::capturePatch(*synth, kNewPerformanceName, *performance);
+    // Room for the longest name a patch file holds, so that a load on the playing thread never
+    // allocates.
+    name.reserve(formats::kMaxPatchNameBytes);
+    name = kNewPerformanceName;
     snapshot.publish(*synth);
     publishPattern();
 }
@@ -87,11 +91,11 @@ void InstrumentCore::carryOver(audio::VirtualAnalogSynth& into) const {
     }
     // The pattern as edited since, from the engine itself: nothing renders now.
     auto pattern = std::make_unique<PatternCopy>();
-    pattern->capture(*synth, ownTempo);
+    pattern->capture(*synth, ownTempo, name);
     pattern->copyInto(*contents);
-    std::string name = performance->name;
+    std::string ignored;
     into.setSequenceTempo(ownTempo);
-    formats::applyPatch(*contents, into, name);
+    formats::applyPatch(*contents, into, ignored);
 }
 
 void InstrumentCore::resetSound() {
@@ -212,16 +216,22 @@ float InstrumentCore::publishedValue(int index) const {
     return values[audio::parameterIndex(parameterOf(index))];
 }
 
-std::string InstrumentCore::savePerformance() const {
-    auto contents = std::make_unique<formats::PatchContents>(*performance);
+void InstrumentCore::savePerformance(formats::PatchContents& into) const {
+    const std::lock_guard<std::mutex> lock(saving);
+    into = *performance;
     patternForSaving.refresh();
-    patternForSaving.front().copyInto(*contents);
+    patternForSaving.front().copyInto(into);
     float values[audio::kParameterCount];
     snapshot.read(values);
     for (int p = 0; p < audio::kParameterCount; ++p) {
-        contents->parameters[p] = values[p];
-        contents->hasParameter[p] = true;
+        into.parameters[p] = values[p];
+        into.hasParameter[p] = true;
     }
+}
+
+std::string InstrumentCore::savePerformance() const {
+    auto contents = std::make_unique<formats::PatchContents>();
+    savePerformance(*contents);
     std::ostringstream out;
     formats::writePatch(out, *contents);
     return out.str();
@@ -235,10 +245,15 @@ bool InstrumentCore::stagePerformance(std::string_view text) {
 void InstrumentCore::adoptStagedPerformance() {
     if (!stagedReady) return;
     stagedReady = false;
-    std::string name = performance->name;
-    synth->setSequenceTempo(ownTempo);  // a text without a tempo keeps the performance's
-    formats::applyPatch(*staged, *synth, name);
-    formats::capturePatch(*synth, name, *performance);
+    adoptPerformance(*staged);
+}
+
+// Everything here is fixed in size or fits the room reserved for it: the playing thread may load.
+void InstrumentCore::adoptPerformance(const formats::PatchContents& loaded) {
+    synth->setSequenceTempo(ownTempo);  // a performance without a tempo keeps the present one
+    formats::applyPerformance(loaded, *synth);
+    if (loaded.hasName)
+        name.assign(loaded.name, 0, std::min(loaded.name.size(), formats::kMaxPatchNameBytes));
     ownTempo = synth->tempo;
     // The load stopped the sequencer, which closed the engine's touches; the host's transport
     // starts it again in the next block.
@@ -290,7 +305,7 @@ void InstrumentCore::editSequence(const SequenceEdit& edit) {
 }
 
 void InstrumentCore::publishPattern() {
-    patternForSaving.back().capture(*synth, ownTempo);
+    patternForSaving.back().capture(*synth, ownTempo, name);
     patternForSaving.publish();
     patternCounts.count(*synth);
     patternChanged = false;

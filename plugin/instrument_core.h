@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -85,11 +86,17 @@ public:
     // the parameters as the performance's own settings as the last block left them. Safe while
     // another thread renders; one thread at a time.
     std::string savePerformance() const;
+    // The same as contents (the name as last loaded). Safe while another thread renders; the
+    // threads that save take turns.
+    void savePerformance(formats::PatchContents& into) const;
     // Parses a saved performance (saved_performance.h) into the staging area; false, and nothing
     // staged, for one that is not whole. Safe while another thread renders.
     bool stagePerformance(std::string_view text);
     // Loads what stagePerformance took. Nothing may render meanwhile.
     void adoptStagedPerformance();
+    // Loads a performance read and checked elsewhere (a patch slot's file), as a restore does.
+    // Real-time, on the thread that renders; loaded must not change meanwhile.
+    void adoptPerformance(const formats::PatchContents& loaded);
 
 private:
     static constexpr std::uint32_t kChunkFrames = 256;
@@ -102,8 +109,11 @@ private:
     void publishPattern();
 
     std::unique_ptr<audio::VirtualAnalogSynth> synth;
-    // The performance as last restored (or new); only its parameters change while playing.
+    // The performance as made new; a save takes the pattern, the name and the parameters from
+    // what the playing thread publishes.
     std::unique_ptr<formats::PatchContents> performance;
+    std::string name;           // the performance's, as last loaded; the playing thread's
+    mutable std::mutex saving;  // between the threads that save
     std::unique_ptr<formats::PatchContents> staged;  // a restore parses into this first
     bool stagedReady = false;
     float ownTempo;

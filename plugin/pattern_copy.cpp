@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
-#include "formats/patch_file.h"
-
 namespace plugin {
 
-void PatternCopy::capture(const audio::VirtualAnalogSynth& synth, float ownTempo) {
+void PatternCopy::capture(const audio::VirtualAnalogSynth& synth, float ownTempo,
+                          std::string_view performanceName) {
+    nameBytes = std::uint32_t(std::min(performanceName.size(), sizeof name));
+    std::copy(performanceName.begin(), performanceName.begin() + nameBytes, name);
     length = synth.sequenceLength;
     tempo = ownTempo;
     for (int s = 0; s < audio::kSequenceStepCount; ++s)
@@ -20,6 +21,8 @@ void PatternCopy::capture(const audio::VirtualAnalogSynth& synth, float ownTempo
 }
 
 void PatternCopy::copyInto(formats::PatchContents& contents) const {
+    contents.name.assign(name, nameBytes);
+    contents.hasName = true;
     contents.length = length;
     contents.hasLength = true;
     contents.tempo = tempo;

@@ -1,16 +1,14 @@
-// The pattern as the thread that plays last left it after an edit (its length, the steps with
-// their locks, the motion lanes, and the performance's own tempo), for a save on the host's main
-// thread while that thread goes on playing. Plain bytes, so it crosses in a triple buffer without
-// either side waiting.
+// The pattern as the thread that plays last left it after an edit or a load (its length, the steps
+// with their locks, the motion lanes, the performance's own tempo and its name), for a save on the
+// host's main thread while that thread goes on playing. Plain bytes, so it crosses in a triple
+// buffer without either side waiting.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "audio/virtual_analog_synth.h"
-
-namespace formats {
-struct PatchContents;
-}
+#include "formats/patch_file.h"
 
 namespace plugin {
 
@@ -22,9 +20,12 @@ struct PatternCopy {
     audio::VaSequenceStep steps[audio::kSequenceStepCount];
     float motion[audio::kParameterCount][kLaneLength] = {};
     bool hasMotion[audio::kParameterCount] = {};
+    char name[formats::kMaxPatchNameBytes] = {};
+    std::uint32_t nameBytes = 0;
 
-    // Real-time: copies the engine's pattern; only the lanes that hold motion are copied.
-    void capture(const audio::VirtualAnalogSynth& synth, float ownTempo);
+    // Real-time: copies the engine's pattern (only the lanes that hold motion) and the name (cut at
+    // the longest name a patch file holds).
+    void capture(const audio::VirtualAnalogSynth& synth, float ownTempo, std::string_view name);
     // The pattern into a performance's contents, in place of what they held.
     void copyInto(formats::PatchContents& contents) const;
 };

@@ -100,7 +100,7 @@ LilvNode* TestWorld::uri(const char* text) {
 }
 
 PluginInstance::PluginInstance(TestWorld& world, double rate, std::size_t offset,
-                               std::uint32_t announcedSequenceSize)
+                               std::uint32_t announcedSequenceSize, bool withWorker)
     : host(world),
       sampleRate(rate),
       outLeft(kMaxBlock),
@@ -122,9 +122,18 @@ PluginInstance::PluginInstance(TestWorld& world, double rate, std::size_t offset
         optionsFeature = {LV2_OPTIONS__options, options};
         instanceFeatures.push_back(&optionsFeature);
     }
+    if (withWorker) {
+        schedule = {this, scheduleWork};
+        scheduleFeature = {LV2_WORKER__schedule, &schedule};
+        instanceFeatures.push_back(&scheduleFeature);
+    }
     instanceFeatures.push_back(nullptr);
     instance = lilv_plugin_instantiate(plugin, rate, instanceFeatures.data());
     if (instance == nullptr) return;
+    if (withWorker) {
+        worker = static_cast<const LV2_Worker_Interface*>(
+            lilv_instance_get_extension_data(instance, LV2_WORKER__interface));
+    }
     const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
     std::vector<float> defaults(ports);
     lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
@@ -185,6 +194,55 @@ void PluginInstance::askForParameters(std::uint64_t frame) {
 void PluginInstance::intObject(std::uint64_t frame, const std::string& type,
                                const std::vector<std::pair<std::string, std::int32_t>>& fields) {
     pending.push_back({frame, {}, std::nullopt, false, type, fields});
+}
+
+void PluginInstance::slotRequest(std::uint64_t frame, std::int32_t action, std::int32_t slot,
+                                 const std::string& name) {
+    pending.push_back({frame,
+                       {},
+                       std::nullopt,
+                       false,
+                       "SlotRequest",
+                       {{"slot_action", action}, {"slot", slot}},
+                       name});
+}
+
+LV2_Worker_Status PluginInstance::scheduleWork(LV2_Worker_Schedule_Handle handle,
+                                               std::uint32_t size, const void* data) {
+    auto& self = *static_cast<PluginInstance*>(handle);
+    if (size > kWorkRoom || self.scheduledCount == std::size(self.scheduled))
+        return LV2_WORKER_ERR_NO_SPACE;
+    Work& work = self.scheduled[self.scheduledCount++];
+    work.size = size;
+    std::memcpy(work.bytes, data, size);
+    return LV2_WORKER_SUCCESS;
+}
+
+LV2_Worker_Status PluginInstance::respond(LV2_Worker_Respond_Handle handle, std::uint32_t size,
+                                          const void* data) {
+    auto& self = *static_cast<PluginInstance*>(handle);
+    if (size > kWorkRoom) return LV2_WORKER_ERR_NO_SPACE;
+    Work answer;
+    answer.size = size;
+    std::memcpy(answer.bytes, data, size);
+    self.answers.push_back(answer);
+    return LV2_WORKER_SUCCESS;
+}
+
+void PluginInstance::doScheduledWork() {
+    for (std::size_t i = 0; worker != nullptr && i < scheduledCount; ++i) {
+        worker->work(lilv_instance_get_handle(instance), respond, this, scheduled[i].size,
+                     scheduled[i].bytes);
+    }
+    scheduledCount = 0;
+}
+
+void PluginInstance::deliverAnswers() {
+    if (worker == nullptr) return;
+    for (const Work& answer : answers)
+        worker->work_response(lilv_instance_get_handle(instance), answer.size, answer.bytes);
+    answers.clear();
+    if (worker->end_run != nullptr) worker->end_run(lilv_instance_get_handle(instance));
 }
 
 float PluginInstance::reported(const std::string& symbol) const {
@@ -310,6 +368,11 @@ void PluginInstance::run(std::uint32_t frames) {
                 lv2_atom_forge_key(&forge, host.map("urn:kelo:va#" + key));
                 lv2_atom_forge_int(&forge, value);
             }
+            if (!due->slotName.empty()) {
+                lv2_atom_forge_key(&forge, host.map("urn:kelo:va#slot_name"));
+                lv2_atom_forge_string(&forge, due->slotName.c_str(),
+                                      std::uint32_t(due->slotName.size()));
+            }
             lv2_atom_forge_pop(&forge, &object);
         } else if (due->askForParameters) {
             LV2_Atom_Forge_Frame get;
@@ -345,8 +408,10 @@ void PluginInstance::runConnected(std::uint32_t frames) {
     const std::size_t before = probe::countedAllocations();
     probe::countAllocationsOnThisThread(true);
     lilv_instance_run(instance, frames);
+    deliverAnswers();
     probe::countAllocationsOnThisThread(false);
     runAllocations += probe::countedAllocations() - before;
+    doScheduledWork();
 
     left.insert(left.end(), outLeft.begin(), outLeft.begin() + frames);
     right.insert(right.end(), outRight.begin(), outRight.begin() + frames);

@@ -1,7 +1,9 @@
 // A small LV2 host on lilv for the plugin's tests: it finds the bundle in the build folder the way
 // a host searches LV2_PATH, instantiates the plugin, feeds its event port with MIDI and transport
 // positions at given frames, runs it in blocks of any size and keeps what it played. It saves and
-// restores state through the plugin's own interface and through lilv's state snapshots.
+// restores state through the plugin's own interface and through lilv's state snapshots. Its worker
+// does the work a block scheduled after the block, and hands the answers back at the end of the
+// next block, as a host's worker thread would.
 #pragma once
 
 #include <lilv/lilv.h>
@@ -9,6 +11,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <cstdint>
 #include <deque>
@@ -72,9 +75,10 @@ public:
 
     // eventOffset places the event buffer that many bytes past an 8-byte boundary, as some hosts'
     // buffers are. A host that announces its sequence buffers' size (bufsz:sequenceSize through
-    // the options feature) gives it as announcedSequenceSize; 0 announces nothing.
+    // the options feature) gives it as announcedSequenceSize; 0 announces nothing. withWorker:
+    // whether the host offers its worker.
     PluginInstance(TestWorld& world, double sampleRate, std::size_t eventOffset = 0,
-                   std::uint32_t announcedSequenceSize = 0);
+                   std::uint32_t announcedSequenceSize = 0, bool withWorker = true);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -97,6 +101,10 @@ public:
     // urn:kelo:va#<key>, as an editor sends one through its host.
     void intObject(std::uint64_t frame, const std::string& type,
                    const std::vector<std::pair<std::string, std::int32_t>>& fields);
+
+    // A patch slot request, as the editor sends one: action 1 loads, 2 saves (under name).
+    void slotRequest(std::uint64_t frame, std::int32_t action, std::int32_t slot,
+                     const std::string& name = {});
 
     // The parameters as the plugin last reported them on its notification output (patch:Set of
     // urn:kelo:va#<symbol>), by port symbol; NaN for one never reported.
@@ -151,7 +159,21 @@ private:
         bool askForParameters = false;
         std::string objectType = {};  // an intObject's, when not empty
         std::vector<std::pair<std::string, std::int32_t>> fields = {};
+        std::string slotName = {};  // a slot request's name, when not empty
     };
+    // The worker: what run scheduled (room reserved, so that scheduling allocates nothing), and the
+    // answers the work gave.
+    static constexpr std::size_t kWorkRoom = 256;
+    struct Work {
+        std::uint32_t size = 0;
+        std::uint8_t bytes[kWorkRoom] = {};
+    };
+    static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t size,
+                                          const void* data);
+    static LV2_Worker_Status respond(LV2_Worker_Respond_Handle handle, std::uint32_t size,
+                                     const void* data);
+    void doScheduledWork();
+    void deliverAnswers();
     void readReports();
     bool readNumbers(const std::string& name, const LV2_Atom* value);
     const LV2_State_Interface* stateInterface() const;
@@ -180,6 +202,12 @@ private:
     LV2_Feature optionsFeature = {};
     std::vector<const LV2_Feature*> instanceFeatures;
     LV2_Atom_Forge forge;
+    LV2_Worker_Schedule schedule = {};
+    LV2_Feature scheduleFeature = {};
+    const LV2_Worker_Interface* worker = nullptr;
+    Work scheduled[8];
+    std::size_t scheduledCount = 0;
+    std::vector<Work> answers;
     std::vector<Event> pending;
     std::uint64_t played = 0;
     std::size_t runAllocations = 0;

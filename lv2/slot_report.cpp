@@ -1,0 +1,53 @@
+#include "lv2/slot_report.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/patch/patch.h>
+
+#include "lv2/plugin_uris.h"
+
+namespace plugin {
+
+namespace {
+
+// An event of one patch:Set whose value is a vector of three whole numbers: time and atom header,
+// object body header, the property (key and context, atom header, URID padded to 8), the value
+// (key and context, atom header, vector body header, 12 bytes padded to 16).
+constexpr std::uint32_t kMessageBytes = 8 + 8 + 8 + (8 + 8 + 8) + (8 + 8 + 8 + 16);
+
+}  // namespace
+
+SlotReport::SlotReport(LV2_URID_Map* map)
+    : patchSet(map->map(map->handle, LV2_PATCH__Set)),
+      patchProperty(map->map(map->handle, LV2_PATCH__property)),
+      patchValue(map->map(map->handle, LV2_PATCH__value)),
+      atomInt(map->map(map->handle, LV2_ATOM__Int)),
+      property(map->map(map->handle, kSlotResultUri)) {}
+
+void SlotReport::tell(const SlotResult& result) {
+    if (count == kWaiting) {
+        first = (first + 1) % kWaiting;
+        --count;
+    }
+    waiting[(first + count) % kWaiting] = result;
+    ++count;
+}
+
+void SlotReport::write(LV2_Atom_Forge& forge) {
+    while (count > 0 && forge.offset + kMessageBytes <= forge.size) {
+        const SlotResult& result = waiting[first];
+        const std::int32_t fields[3] = {std::int32_t(result.kind), result.slot,
+                                        result.done ? 1 : 0};
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &object, 0, patchSet);
+        lv2_atom_forge_key(&forge, patchProperty);
+        lv2_atom_forge_urid(&forge, property);
+        lv2_atom_forge_key(&forge, patchValue);
+        lv2_atom_forge_vector(&forge, sizeof(std::int32_t), atomInt, 3, fields);
+        lv2_atom_forge_pop(&forge, &object);
+        first = (first + 1) % kWaiting;
+        --count;
+    }
+}
+
+}  // namespace plugin

@@ -1,0 +1,121 @@
+// The patch slots from the plugin: the editor asks for a save or a load on the event input, the
+// host's worker writes or reads the slot's file in the program's patch folder, the plugin adopts
+// a performance loaded on its playing thread and answers on its notification output. Slots that
+// cannot be loaded, saves that cannot be written, hosts without a worker and malformed requests
+// leave the performance as it was.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/patch_slots.h"
+#include "tests/lv2/plugin_fixture.h"
+#include "tests/user_files.h"
+
+namespace {
+
+using lv2test::PluginInstance;
+using lv2test::world;
+
+constexpr double kRate = 48000.0;
+constexpr int kLoad = 1;
+constexpr int kSave = 2;
+
+std::filesystem::path slotPath(int slot) {
+    return formats::userDataFolder("Patches") / formats::slotFileName(slot);
+}
+
+std::unique_ptr<formats::PatchContents> saved(PluginInstance& plugin) {
+    auto contents = std::make_unique<formats::PatchContents>();
+    std::istringstream in(lv2test::unsealed(plugin.savedText()));
+    EXPECT_EQ(formats::parsePatch(in, *contents), formats::PatchReadResult::Loaded);
+    return contents;
+}
+
+// A block for the request, one for the worker's answer, one for the report.
+void answer(PluginInstance& plugin) {
+    plugin.play(3 * 256);
+}
+
+TEST(PluginSlots, TheEditorSavesIntoASlotAndLoadsItBackOnThePlayingThread) {
+    TemporaryHome home;
+    PluginInstance plugin(world(), kRate);
+    ASSERT_TRUE(plugin.valid());
+    plugin.setControl("cutoff", 0.3f);
+    plugin.intObject(0, "SequenceEdit",
+                     {{"edit_kind", 3}, {"edit_step", 0}, {"edit_note", 48}, {"edit_velocity", 0}});
+    plugin.play(512);
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 2, "MY BASS");
+    answer(plugin);
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 2, 1}));
+    auto file = std::make_unique<formats::PatchContents>();
+    ASSERT_EQ(formats::readPatchFile(slotPath(2), *file), formats::PatchReadResult::Loaded);
+    EXPECT_EQ(file->name, "MY BASS");
+    EXPECT_EQ(file->length, 48);
+    EXPECT_FLOAT_EQ(file->parameters[int(audio::VaParameter::FilterCutoff)], 0.3f);
+
+    // Changed since, then loaded back: what plays, what is told and what is saved is the slot's.
+    plugin.setControl("cutoff", 0.8f);
+    plugin.intObject(plugin.framesPlayed(), "SequenceEdit",
+                     {{"edit_kind", 3}, {"edit_step", 0}, {"edit_note", 64}, {"edit_velocity", 0}});
+    plugin.play(512);
+    EXPECT_EQ(saved(plugin)->length, 64);
+    plugin.slotRequest(plugin.framesPlayed(), kLoad, 2);
+    answer(plugin);
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kLoad, 2, 1}));
+    EXPECT_FLOAT_EQ(plugin.reported("cutoff"), 0.3f);
+    EXPECT_EQ(plugin.reportedNumbers("sequence_length"), (std::vector<std::int32_t>{48}));
+    const auto after = saved(plugin);
+    EXPECT_EQ(after->name, "MY BASS");
+    EXPECT_EQ(after->length, 48);
+    EXPECT_FLOAT_EQ(after->parameters[int(audio::VaParameter::FilterCutoff)], 0.3f);
+    EXPECT_EQ(plugin.allocationsInRun(), 0u);
+}
+
+// Each case asks for one thing that cannot be done; the plugin answers "not done" where the
+// request was one, and the performance and the slot files stay as they were.
+TEST(PluginSlots, WhatCannotBeDoneIsAnsweredAndChangesNothing) {
+    struct Case {
+        const char* what;
+        bool worker;
+        int action;
+        int slot;
+        std::string name;
+        const char* slotText;              // written into the slot first, when not null
+        std::vector<std::int32_t> answer;  // empty: no answer, not a request
+    };
+    const Case cases[] = {
+        {"an empty slot", true, kLoad, 4, "", nullptr, {kLoad, 4, 0}},
+        {"a damaged slot", true, kLoad, 4, "", "KELO_VA_PATCH 3\nP 7 loud\n", {kLoad, 4, 0}},
+        {"a later version", true, kLoad, 4, "", "KELO_VA_PATCH 9\nP 7 0.5\n", {kLoad, 4, 0}},
+        {"no worker", false, kSave, 4, "NOWHERE", nullptr, {kSave, 4, 0}},
+        {"slot 17", true, kLoad, 16, "", nullptr, {}},
+        {"a negative slot", true, kSave, -1, "X", nullptr, {}},
+        {"no such action", true, 3, 4, "X", nullptr, {}},
+        {"a save without a name", true, kSave, 4, "", nullptr, {}},
+        {"a name too long", true, kSave, 4, std::string(23, 'A'), nullptr, {}},
+        {"a control character", true, kSave, 4, "BASS\n", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryHome home;
+        if (c.slotText != nullptr) {
+            std::filesystem::create_directories(slotPath(c.slot).parent_path());
+            std::ofstream(slotPath(c.slot)) << c.slotText;
+        }
+        PluginInstance plugin(world(), kRate, 0, 0, c.worker);
+        plugin.setControl("cutoff", 0.4f);
+        plugin.play(512);
+        const std::string before = plugin.savedText();
+        plugin.slotRequest(plugin.framesPlayed(), c.action, c.slot, c.name);
+        answer(plugin);
+        EXPECT_EQ(plugin.reportedNumbers("slot_result"), c.answer);
+        EXPECT_EQ(plugin.savedText(), before);
+        EXPECT_EQ(std::filesystem::exists(slotPath(4)), c.slotText != nullptr);
+        EXPECT_EQ(plugin.allocationsInRun(), 0u);
+    }
+}
+
+}  // namespace
