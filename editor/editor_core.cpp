@@ -101,12 +101,13 @@ void EditorCore::draw() {
         noteText.clear();
         redraw = true;
     }
+    if (patches.expire(now)) redraw = true;
     const int page = sequencing.page();
     const bool armed = sequencing.clearSafetyArmed();
     sequencing.follow(shown, now);
     if (page != sequencing.page() || armed != sequencing.clearSafetyArmed()) redraw = true;
     if (redraw && canvas.renderer() != nullptr) {
-        drawFrame(canvas.renderer(), shown, frameNotes());
+        drawFrame(canvas.renderer(), view());
         redraw = false;
         exposed = true;
     }
@@ -134,6 +135,19 @@ FrameNotes EditorCore::frameNotes() const {
     notes.sequencePage = sequencing.page();
     notes.clearArmed = sequencing.clearSafetyArmed();
     return notes;
+}
+
+panel::PanelView EditorCore::view() const {
+    panel::PanelView shownView = panelView(shown, frameNotes());
+    patches.show(shownView);
+    return shownView;
+}
+
+void EditorCore::answerSlot(const plugin::SlotResult& result) {
+    panel::StatusMessage said;
+    patches.answer(result, said);
+    if (!said.text.empty()) showNote(said);
+    redraw = true;
 }
 
 void EditorCore::handle(const XEvent& event) {
@@ -220,28 +234,40 @@ void EditorCore::key(const XKeyEvent& event) {
     panel::KeyEvent pressed;
     pressed.key = panelKey(XLookupKeysym(&copy, 0));
     pressed.shift = (event.state & ShiftMask) != 0;
-    if (pressed.key == panel::KeyEvent::Key::Other) return;
+    if (pressed.key == panel::KeyEvent::Key::Other) {
+        // While the name is entered, what the key types (with Shift and the keyboard's layout).
+        char text[8] = {};
+        KeySym symbol = 0;
+        const int length = XLookupString(&copy, text, sizeof text - 1, &symbol, nullptr);
+        if (patches.naming() && length > 0) {
+            text[length] = '\0';
+            patches.type(text);
+            redraw = true;
+        }
+        return;
+    }
     sequencing.disarmClear();
     panel::PanelCommand commands[panel::PanelGestures::kMaxCommands];
-    const int count = panel::keyCommands(pressed, panelView(shown, frameNotes()), commands,
-                                         panel::PanelGestures::kMaxCommands);
+    const int count =
+        panel::keyCommands(pressed, view(), commands, panel::PanelGestures::kMaxCommands);
     for (int i = 0; i < count; ++i)
         apply(commands[i]);
 }
 
 void EditorCore::point(const panel::PointerEvent& event) {
     panel::PanelCommand commands[panel::PanelGestures::kMaxCommands];
-    const panel::PanelView view = panelView(shown, frameNotes());
-    const int count = gestures.handle(event, view, commands, panel::PanelGestures::kMaxCommands);
+    const int count = gestures.handle(event, view(), commands, panel::PanelGestures::kMaxCommands);
     for (int i = 0; i < count; ++i)
         apply(commands[i]);
 }
 
 // Knobs turn the plugin's controls, RUN its run switch; the sequencer screen, REC, CLEAR and LENGTH
-// edit the pattern; EXPORT says where recording is done. The tempo is the host's.
+// edit the pattern; PATCH, MIDI, SAVE, LOAD and the status screen show their pages; EXPORT says
+// where recording is done.
 void EditorCore::apply(const panel::PanelCommand& command) {
     panel::StatusMessage said;
-    if (sequencing.apply(command, shown, std::chrono::steady_clock::now(), said)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (sequencing.apply(command, shown, now, said) || patches.apply(command, now, said)) {
         if (!said.text.empty()) showNote(said);
         redraw = true;
         return;

@@ -1,9 +1,9 @@
 // The plugin's editor as every plugin format shows it: the panel in a child window of the host's,
 // drawn from what its format's shell says the plugin plays, and the pointer's gestures and the
 // sequencer's keys on it turned into control edits (grab, values, release: the knobs and the run
-// switch) and pattern edits that the shell passes on to the plugin. It reads its window's events
-// and draws only when the shell calls it, on the host's main thread, and draws only when
-// something it shows changed.
+// switch), pattern edits and patch slot requests that the shell passes on to the plugin. It reads
+// its window's events and draws only when the shell calls it, on the host's main thread, and draws
+// only when something it shows changed.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,7 @@
 
 #include "editor/editor_state.h"
 #include "editor/panel_frame.h"
+#include "editor/patch_pages.h"
 #include "editor/sequence_editing.h"
 #include "editor/x11_canvas.h"
 
@@ -59,6 +60,11 @@ public:
     // The pattern's edits, oldest first, until taken.
     const std::vector<plugin::SequenceEdit>& sequenceEdits() const { return sequencing.edits(); }
     void clearSequenceEdits() { sequencing.clearEdits(); }
+    // The patch slots' loads and saves asked for, oldest first, until taken; and the plugin's
+    // answer to one.
+    const std::vector<plugin::SlotRequest>& slotRequests() const { return patches.requests(); }
+    void clearSlotRequests() { patches.clearRequests(); }
+    void answerSlot(const plugin::SlotResult& result);
     // Draws the frame when something shown changed, and puts it on the window when needed.
     void draw();
     // Gives the window and its surface that size.
@@ -76,11 +82,13 @@ private:
     // A message on the status screen for a while.
     void showNote(const panel::StatusMessage& message);
     FrameNotes frameNotes() const;
+    panel::PanelView view() const;
 
     X11Canvas canvas;
     EditorState shown;
     panel::PanelGestures gestures;
     SequenceEditing sequencing;
+    PatchPages patches;
     std::vector<ParameterEdit> pending;
     int held = -1;        // the parameter of the knob under the pointer, −1 for none
     bool redraw = true;   // the frame must be drawn again

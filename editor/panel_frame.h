@@ -22,6 +22,6 @@ struct FrameNotes {
 
 // The panel's view of what the editor shows: drawn, and what pointer gestures land on.
 panel::PanelView panelView(const EditorState& state, const FrameNotes& notes);
-void drawFrame(SDL_Renderer* renderer, const EditorState& state, const FrameNotes& notes);
+void drawFrame(SDL_Renderer* renderer, const panel::PanelView& view);
 
 }  // namespace editor

@@ -60,6 +60,30 @@ void HostLink::sendSequenceEdit(const plugin::SequenceEdit& edit) const {
     sendObject(buffer);
 }
 
+void HostLink::sendSlotRequest(const plugin::SlotRequest& request) const {
+    if (write == nullptr) return;
+    alignas(8) std::uint8_t buffer[256];
+    LV2_Atom_Forge forge = {};
+    forge.Object = urids.atomObject;
+    forge.Int = urids.atomInt;
+    forge.String = urids.atomString;
+    lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+    LV2_Atom_Forge_Frame frame;
+    if (lv2_atom_forge_object(&forge, &frame, 0, urids.slotRequest) == 0 ||
+        lv2_atom_forge_key(&forge, urids.slotFields[0]) == 0 ||
+        lv2_atom_forge_int(&forge, std::int32_t(request.kind)) == 0 ||
+        lv2_atom_forge_key(&forge, urids.slotFields[1]) == 0 ||
+        lv2_atom_forge_int(&forge, request.slot) == 0)
+        return;
+    if (request.kind == plugin::SlotRequest::Kind::Save &&
+        (lv2_atom_forge_key(&forge, urids.slotFields[2]) == 0 ||
+         lv2_atom_forge_string(&forge, request.name, std::uint32_t(std::strlen(request.name))) ==
+             0))
+        return;
+    lv2_atom_forge_pop(&forge, &frame);
+    sendObject(buffer);
+}
+
 void HostLink::sendObject(const void* buffer) const {
     LV2_Atom header;
     std::memcpy(&header, buffer, sizeof header);

@@ -7,6 +7,7 @@
 
 #include "lv2/ui/message_urids.h"
 #include "plugin/sequence_edit.h"
+#include "plugin/slot_request.h"
 
 namespace editor {
 
@@ -20,6 +21,7 @@ public:
     // A patch:Get on the event input: the plugin answers with a report of every parameter.
     void requestReport() const;
     void sendSequenceEdit(const plugin::SequenceEdit& edit) const;
+    void sendSlotRequest(const plugin::SlotRequest& request) const;
 
 private:
     LV2UI_Write_Function write;

@@ -50,6 +50,10 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         return;
     }
     if (format != urids.eventTransfer || port != plugin::kNotifyPort) return;
+    if (plugin::SlotResult result; readSlotResult(urids, buffer, size, result)) {
+        core.answerSlot(result);
+        return;
+    }
     if (applyReport(urids, buffer, size, core.heldParameter(), state)) core.changed();
 }
 
@@ -85,6 +89,9 @@ void KeloEditor::sendEdits() {
     for (const plugin::SequenceEdit& edit : core.sequenceEdits())
         host.sendSequenceEdit(edit);
     core.clearSequenceEdits();
+    for (const plugin::SlotRequest& request : core.slotRequests())
+        host.sendSlotRequest(request);
+    core.clearSlotRequests();
 }
 
 }  // namespace editor

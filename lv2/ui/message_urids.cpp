@@ -43,6 +43,12 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
     editFields[1] = id(plugin::kEditStepUri);
     editFields[2] = id(plugin::kEditNoteUri);
     editFields[3] = id(plugin::kEditVelocityUri);
+    slotRequest = id(plugin::kSlotRequestUri);
+    slotFields[0] = id(plugin::kSlotActionUri);
+    slotFields[1] = id(plugin::kSlotUri);
+    slotFields[2] = id(plugin::kSlotNameUri);
+    atomString = id(LV2_ATOM__String);
+    slotResult = id(plugin::kSlotResultUri);
 }
 
 }  // namespace editor

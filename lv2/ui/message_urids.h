@@ -35,6 +35,11 @@ struct MessageUrids {
     // A pattern edit and its four fields: kind, step, note, velocity.
     LV2_URID sequenceEdit = 0;
     LV2_URID editFields[4] = {};
+    // A patch slot request and its fields: action, slot, name; and the plugin's answer.
+    LV2_URID slotRequest = 0;
+    LV2_URID slotFields[3] = {};
+    LV2_URID atomString = 0;
+    LV2_URID slotResult = 0;
 };
 
 }  // namespace editor

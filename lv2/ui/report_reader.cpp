@@ -67,10 +67,9 @@ bool applySteps(const MessageUrids& urids, const plugin::AtomRef& value, std::in
     return changed;
 }
 
-}  // namespace
-
-bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t size,
-                 int heldParameter, EditorState& state) {
+// A patch:Set in the buffer that fits it: the property it sets and the value.
+bool readPatchSet(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+                  LV2_URID& property, plugin::AtomRef& value) {
     LV2_Atom header;
     if (buffer == nullptr || size < sizeof header) return false;
     std::memcpy(&header, buffer, sizeof header);
@@ -80,8 +79,7 @@ bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t si
                                   static_cast<const std::uint8_t*>(buffer) + sizeof header};
     plugin::ObjectReader object(atom);
     if (!object.valid() || object.objectType() != urids.patchSet) return false;
-    LV2_URID property = 0;
-    plugin::AtomRef value;
+    property = 0;
     bool hasValue = false;
     std::uint32_t key = 0;
     plugin::AtomRef item;
@@ -94,7 +92,36 @@ bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t si
             hasValue = true;
         }
     }
-    if (property == 0 || !hasValue) return false;
+    return property != 0 && hasValue;
+}
+
+}  // namespace
+
+bool readSlotResult(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+                    plugin::SlotResult& result) {
+    LV2_URID property = 0;
+    plugin::AtomRef value;
+    if (!readPatchSet(urids, buffer, size, property, value) || property != urids.slotResult)
+        return false;
+    std::int32_t fields[3] = {};
+    LV2_Atom_Vector_Body body;
+    if (value.type != urids.atomVector || value.size != sizeof body + sizeof fields) return false;
+    std::memcpy(&body, value.body, sizeof body);
+    if (body.child_type != urids.atomInt || body.child_size != sizeof(std::int32_t)) return false;
+    std::memcpy(fields, value.body + sizeof body, sizeof fields);
+    const bool save = fields[0] == std::int32_t(plugin::SlotRequest::Kind::Save);
+    if (!save && fields[0] != std::int32_t(plugin::SlotRequest::Kind::Load)) return false;
+    result.kind = save ? plugin::SlotRequest::Kind::Save : plugin::SlotRequest::Kind::Load;
+    result.slot = fields[1];
+    result.done = fields[2] != 0;
+    return true;
+}
+
+bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+                 int heldParameter, EditorState& state) {
+    LV2_URID property = 0;
+    plugin::AtomRef value;
+    if (!readPatchSet(urids, buffer, size, property, value)) return false;
     if (property == urids.sequenceNotes) return applySteps(urids, value, -1, 127, state.notes);
     if (property == urids.stepLocks)
         return applySteps(urids, value, 0, audio::kParameterCount, state.locks);

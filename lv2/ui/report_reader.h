@@ -7,6 +7,7 @@
 
 #include "editor/editor_state.h"
 #include "lv2/ui/message_urids.h"
+#include "plugin/slot_request.h"
 
 namespace editor {
 
@@ -15,5 +16,8 @@ namespace editor {
 // Any other message, or one that does not fit its buffer, changes nothing.
 bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t size,
                  int heldParameter, EditorState& state);
+// The plugin's answer to a patch slot request; false for any other message.
+bool readSlotResult(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+                    plugin::SlotResult& result);
 
 }  // namespace editor

@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "formats/patch_file.h"
+#include "formats/patch_slots.h"
 #include "panel/panel_controls.h"
 #include "panel/panel_geometry.h"
 #include "plugin/port_table.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 #include "tests/editor/window_pixels.h"
+#include "tests/user_files.h"
 
 namespace {
 
@@ -466,6 +469,91 @@ TEST_F(EditorTest, TheSequencerScreenAndItsButtonsEditThePattern) {
     EXPECT_EQ(host->touches()[0].port, plugin::kSequencerRunPort);
     EXPECT_TRUE(host->touches()[0].grabbed);
     EXPECT_FALSE(host->touches()[1].grabbed);
+}
+
+// The patch slot requests among the host's writes, in order: each urn:kelo:va#SlotRequest object
+// on the event input as its action, slot and name.
+struct SlotAsk {
+    std::int32_t action = -99;
+    std::int32_t slot = -99;
+    std::string name;
+    bool operator==(const SlotAsk&) const = default;
+};
+
+void PrintTo(const SlotAsk& ask, std::ostream* out) {
+    *out << "{" << ask.action << ", " << ask.slot << ", \"" << ask.name << "\"}";
+}
+
+std::vector<SlotAsk> slotRequests(EditorHost& host) {
+    std::vector<SlotAsk> asks;
+    for (const editor_test::PortWrite& write : host.writes()) {
+        if (write.port != plugin::kEventsPort || write.bytes.size() < sizeof(LV2_Atom_Object))
+            continue;
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*>(write.bytes.data());
+        if (object->body.otype != host.map("urn:kelo:va#SlotRequest")) continue;
+        SlotAsk ask;
+        LV2_ATOM_OBJECT_FOREACH(object, property) {
+            const auto* value = &property->value;
+            if (property->key == host.map("urn:kelo:va#slot_action"))
+                ask.action = reinterpret_cast<const LV2_Atom_Int*>(value)->body;
+            if (property->key == host.map("urn:kelo:va#slot"))
+                ask.slot = reinterpret_cast<const LV2_Atom_Int*>(value)->body;
+            if (property->key == host.map("urn:kelo:va#slot_name") &&
+                value->type == host.map(LV2_ATOM__String))
+                ask.name = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
+        }
+        asks.push_back(ask);
+    }
+    return asks;
+}
+
+void pressHeader(EditorHost& host, int button, int presses = 1) {
+    const SDL_Rect& face = panel::kHeaderButtonFaces[button];
+    clickAt(host, face.x + face.w / 2, face.y + face.h / 2, presses, 600);
+}
+
+// The status screen's touch areas: 0 left, 1 centre, 2 right.
+void touchStatusScreen(EditorHost& host, int area, int presses = 1) {
+    clickAt(host, 554 + 140 * area, 75, presses, 600);
+}
+
+// PATCH and the status screen choose a slot of the program's patch folder, LOAD pressed twice asks
+// the plugin to load it and the plugin's answer shows; the name entry takes typed text, and SAVE
+// pressed twice asks for a save under that name. The first press of each only arms.
+TEST_F(EditorTest, ThePatchPagesChooseASlotAndAskThePluginToLoadAndSaveIt) {
+    TemporaryHome home;
+    auto stored = std::make_unique<formats::PatchContents>();
+    auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+    formats::capturePatch(*synth, "DEEP BASS", *stored);
+    ASSERT_TRUE(formats::writePatchFile(
+        formats::userDataFolder("Patches") / formats::slotFileName(2), *stored));
+    host = std::make_unique<EditorHost>(kEditorBinary, display.name());  // in the new home
+    ASSERT_TRUE(host->ready()) << host->error();
+    const panel::KnobSpot firstRow = {560, 44, 14};
+    settledKnob(*host, kCutoff);
+    host->forget();
+
+    pressHeader(*host, 0);           // slot 16
+    touchStatusScreen(*host, 2, 3);  // slots 1, 2, 3
+    pressHeader(*host, 3, 2);        // the first press arms, the second asks
+    ASSERT_TRUE(idleUntil(*host, [&] { return !slotRequests(*host).empty(); }));
+    EXPECT_EQ(slotRequests(*host), (std::vector<SlotAsk>{{1, 2, ""}}));
+
+    const std::vector<std::uint32_t> waiting = knobPixels(*host, firstRow);
+    Report(*host, "urn:kelo:va#slot_result").sendInts({1, 2, 1});
+    EXPECT_TRUE(idleUntil(*host, [&] {
+        return differing(waiting, knobPixels(*host, firstRow)) > 20;
+    })) << "the answer shows on the status screen";
+
+    // The name as loaded, four characters erased and three typed, then saved into the same slot.
+    touchStatusScreen(*host, 1);
+    const std::string window = std::to_string(host->editorWindow());
+    ASSERT_TRUE(xdotool({"key", "--window", window, "BackSpace", "BackSpace", "BackSpace",
+                         "BackSpace", "P", "A", "D", "Return"}));
+    host->forget();
+    pressHeader(*host, 2, 2);
+    ASSERT_TRUE(idleUntil(*host, [&] { return !slotRequests(*host).empty(); }));
+    EXPECT_EQ(slotRequests(*host), (std::vector<SlotAsk>{{2, 2, "DEEP PAD"}}));
 }
 
 struct DragCase {

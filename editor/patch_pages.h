@@ -1,0 +1,66 @@
+// The status screen's patch pages in the editor, as the program has them: PATCH steps through the
+// 16 slots of the program's patch folder and shows the name each holds, the screen's centre (or a
+// touch on the home page) names the performance, SAVE and LOAD ask for a second press within five
+// seconds, MIDI shows the host as the input. A confirmed save or load becomes a request for the
+// plugin, which does the file work away from its playing thread and answers; the editor only
+// reads the slots' names.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "panel/panel_gestures.h"
+#include "panel/panel_view.h"
+#include "panel/sequence_messages.h"
+#include "plugin/slot_request.h"
+
+namespace editor {
+
+class PatchPages {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The program's patch folder, or the given one.
+    PatchPages();
+    explicit PatchPages(std::filesystem::path folder);
+
+    // Takes a command of the header buttons PATCH, MIDI, SAVE and LOAD, of the status screen and
+    // of the name entry; false for any other. What the status screen is to say goes into said.
+    bool apply(const panel::PanelCommand& command, Clock::time_point now,
+               panel::StatusMessage& said);
+    // Text typed while the name is entered: printable ASCII only, up to 22 bytes.
+    void type(const char* text);
+    // An armed save or load not confirmed in time is forgotten; true when one was.
+    bool expire(Clock::time_point now);
+    // The plugin's answer to a request.
+    void answer(const plugin::SlotResult& result, panel::StatusMessage& said);
+
+    // The pages' part of the panel's view.
+    void show(panel::PanelView& view) const;
+    bool naming() const { return namingPatch; }
+
+    // The requests made, oldest first, until taken.
+    const std::vector<plugin::SlotRequest>& requests() const { return pending; }
+    void clearRequests() { pending.clear(); }
+
+private:
+    void cycleSlot(int delta);
+    void beginNaming();
+    // The first press arms, a timely second one asks the plugin; true once asked.
+    bool arm(panel::PendingAction action, Clock::time_point now, panel::StatusMessage& said);
+    std::string storedName(int slot) const;
+
+    std::filesystem::path folder;
+    int screen = 0;  // the status screen's page: 0 home, 1 patch, 2 MIDI, 3 save, 4 load
+    int slot = 0;
+    std::string name = "INIT VA";
+    std::string slotName;  // the name stored in the slot shown, for the load page
+    bool namingPatch = false;
+    panel::PendingAction armed = panel::PendingAction::None;
+    Clock::time_point deadline{};
+    std::vector<plugin::SlotRequest> pending;
+};
+
+}  // namespace editor
