@@ -97,6 +97,9 @@ void ClapEditor::sendEdits() {
     core.clearEdits();
     waitingSequence.addAll(core.sequenceEdits());
     core.clearSequenceEdits();
+    for (const SlotRequest& request : core.slotRequests())
+        core.answerSlot(instrument.serveSlot(request));
+    core.clearSlotRequests();
     if (waiting.empty() && waitingSequence.empty()) return;
     EditorEdits& ring = instrument.editorEdits();
     const std::size_t sentPattern = waitingSequence.sendInOrder(

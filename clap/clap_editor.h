@@ -1,7 +1,7 @@
 // The CLAP plugin's editor: the shared editor (editor/editor_core.h) in the host's X11 window,
 // run by the host's timer on its main thread. Each tick reads the window's events, sends the knob
-// edits to the block through the instance (which tells the host), follows the values the
-// instrument's core published, and draws what changed.
+// edits to the block through the instance (which tells the host), serves the patch slots' loads
+// and saves, follows the values the instrument's core published, and draws what changed.
 #pragma once
 
 #include <clap/ext/timer-support.h>

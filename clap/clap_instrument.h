@@ -11,11 +11,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "clap/editor_edits.h"
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
+#include "plugin/slot_files.h"
+#include "plugin/slot_request.h"
 
 namespace plugin {
 
@@ -59,6 +62,8 @@ public:
     bool save(const clap_ostream_t* stream) const;
     // Whole or nothing: a text that is not a whole saved performance changes nothing.
     bool load(const clap_istream_t* stream);
+    // The editor's patch slot request, on the main thread (clap_state.cpp).
+    SlotResult serveSlot(const SlotRequest& request);
 
 private:
     // A host sending more events than this in one block is not believed beyond them.
@@ -86,6 +91,7 @@ private:
     InstrumentCore core;
     HostParameters hostParameters;
     EditorEdits edits;
+    std::unique_ptr<SlotFiles> slotFiles;  // made at the first request
     std::atomic<bool> busy{false};
 };
 

@@ -8,6 +8,7 @@
 
 #include "clap/clap_instrument.h"
 #include "plugin/host_settings.h"
+#include "plugin/slot_service.h"
 #include "plugin/state_seal.h"
 #include "plugin/state_stream.h"
 
@@ -69,6 +70,15 @@ bool ClapInstrument::load(const clap_istream_t* stream) {
     // The host reads the loaded values again.
     if (hostParams != nullptr) hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
     return true;
+}
+
+SlotResult ClapInstrument::serveSlot(const SlotRequest& request) {
+    const SlotResult result = plugin::serveSlot(
+        slotFiles, core, hostParameters, request, [this] { hold(); }, [this] { release(); });
+    // The host reads the loaded values again.
+    if (result.kind == SlotRequest::Kind::Load && result.done && hostParams != nullptr)
+        hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+    return result;
 }
 
 }  // namespace plugin

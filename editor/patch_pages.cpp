@@ -21,13 +21,13 @@ std::string slotWords(int slot) {
 
 }  // namespace
 
-PatchPages::PatchPages() : PatchPages(formats::userDataFolder("Patches")) {}
-
 PatchPages::PatchPages(std::filesystem::path folder) : folder(std::move(folder)) {}
 
 std::string PatchPages::storedName(int which) const {
-    if (folder.empty()) return {};
-    return formats::readPatchNameFromFile(folder / formats::slotFileName(which));
+    const std::filesystem::path slots =
+        folder.empty() ? formats::userDataFolder("Patches") : folder;
+    if (slots.empty()) return {};
+    return formats::readPatchNameFromFile(slots / formats::slotFileName(which));
 }
 
 void PatchPages::cycleSlot(int delta) {

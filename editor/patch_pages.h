@@ -22,8 +22,8 @@ class PatchPages {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The program's patch folder, or the given one.
-    PatchPages();
+    // The program's patch folder (as the environment names it at each look), or the given one.
+    PatchPages() = default;
     explicit PatchPages(std::filesystem::path folder);
 
     // Takes a command of the header buttons PATCH, MIDI, SAVE and LOAD, of the status screen and
@@ -52,7 +52,7 @@ private:
     bool arm(panel::PendingAction action, Clock::time_point now, panel::StatusMessage& said);
     std::string storedName(int slot) const;
 
-    std::filesystem::path folder;
+    std::filesystem::path folder;  // empty: the program's
     int screen = 0;  // the status screen's page: 0 home, 1 patch, 2 MIDI, 3 save, 4 load
     int slot = 0;
     std::string name = "INIT VA";

@@ -19,10 +19,12 @@ bool SlotFiles::load(int slot) {
 
 bool SlotFiles::save(const InstrumentCore& core, const SlotRequest& request) {
     if (folder.empty() || request.slot < 0 || request.slot >= formats::kPatchSlots) return false;
-    core.savePerformance(*contents);
-    contents->name = request.name;
-    contents->hasName = true;
-    return formats::writePatchFile(folder / formats::slotFileName(request.slot), *contents);
+    // Contents of its own: a load's may be lent to the playing thread meanwhile.
+    auto saving = std::make_unique<formats::PatchContents>();
+    core.savePerformance(*saving);
+    saving->name = request.name;
+    saving->hasName = true;
+    return formats::writePatchFile(folder / formats::slotFileName(request.slot), *saving);
 }
 
 SlotResult SlotFiles::serve(const InstrumentCore& core, const SlotRequest& request) {

@@ -13,11 +13,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
 #include "plugin/sequence_edit.h"
+#include "plugin/slot_files.h"
+#include "plugin/slot_request.h"
 #include "rt/spsc_ring.h"
 
 namespace plugin {
@@ -48,6 +51,8 @@ public:
     v3_result process(v3_process_data& data);  // real-time
     v3_result saveState(v3_bstream** stream) const;
     v3_result loadState(v3_bstream** stream);
+    // The editor's patch slot request, on the main thread (vst3_state.cpp).
+    SlotResult serveSlot(const SlotRequest& request);
 
     // Controller: its own values as normalised ones, which the host keeps in step with the
     // processor's.
@@ -110,6 +115,7 @@ private:
     InstrumentCore core;
     HostParameters hostParameters;
     rt::SpscRing<SequenceEdit> sequenceEdits{256};
+    std::unique_ptr<SlotFiles> slotFiles;  // made at the first request
     std::atomic<bool> busy{false};
     double setupRate = 0.0;
     // The largest block the host said it would send; a block claiming more frames is refused,

@@ -12,6 +12,7 @@
 #include "formats/patch_file.h"
 #include "plugin/host_settings.h"
 #include "plugin/saved_performance.h"
+#include "plugin/slot_service.h"
 #include "plugin/state_seal.h"
 #include "plugin/state_stream.h"
 #include "vst3/vst3_calls.h"
@@ -115,6 +116,21 @@ v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
     } catch (const std::bad_alloc&) {
         return V3_NOMEM;
     }
+}
+
+// A slot loaded: the controller takes the values it plays, and the host reads them again.
+SlotResult Vst3Instrument::serveSlot(const SlotRequest& request) {
+    const SlotResult result = plugin::serveSlot(
+        slotFiles, core, hostParameters, request, [this] { hold(); }, [this] { release(); });
+    if (result.kind != SlotRequest::Kind::Load || !result.done) return result;
+    for (int i = 0; i < kListedParameterCount; ++i) {
+        ListedParameter listed;
+        if (listedParameter(i, listed)) currentValue(core, listed.id, controllerValues[i]);
+    }
+    if (const v3_component_handler* calls = methodsOf(handler))
+        if (calls->restart_component != nullptr)
+            calls->restart_component(handler, V3_RESTART_PARAM_VALUES_CHANGED);
+    return result;
 }
 
 }  // namespace plugin

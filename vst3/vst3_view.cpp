@@ -260,6 +260,9 @@ void Vst3View::sendEdits() {
     core->clearSequenceEdits();
     waitingSequence.sendInOrder(
         [&](const plugin::SequenceEdit& edit) { return instrument.sendSequenceEdit(edit); });
+    for (const plugin::SlotRequest& request : core->slotRequests())
+        core->answerSlot(instrument.serveSlot(request));
+    core->clearSlotRequests();
 }
 
 // What the core plays. A knob let go keeps the editor's value until the core plays it, or for a

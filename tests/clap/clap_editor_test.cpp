@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/patch_file.h"
+#include "formats/patch_slots.h"
 #include "panel/panel_geometry.h"
 #include "plugin/port_table.h"
 #include "tests/clap/clap_host.h"
@@ -17,6 +20,7 @@
 #include "tests/editor/editor_host.h"
 #include "tests/editor/host_window.h"
 #include "tests/editor/saved_steps.h"
+#include "tests/user_files.h"
 
 namespace {
 
@@ -356,6 +360,53 @@ TEST_F(ClapEditorTest, EditsThePatternAndTurnsTheRunSwitch) {
     EXPECT_EQ(plugin->outputs[1].id, plugin::kSequencerRunPort);
     EXPECT_EQ(plugin->outputs[1].value, 1.0);
     EXPECT_EQ(plugin->value("Sequencer Run"), 1.0);
+    EXPECT_EQ(plugin->allocationsInProcess(), 0u);
+}
+
+// The patch slots from the editor, in the program's patch folder: SAVE pressed twice writes the
+// performance into the slot PATCH chose, LOAD pressed twice brings it back over a pattern edited
+// since, and the host is told to read the values again.
+TEST_F(ClapEditorTest, SavesIntoAPatchSlotAndLoadsItBack) {
+    TemporaryHome home;
+    const std::filesystem::path slot16 =
+        formats::userDataFolder("Patches") / formats::slotFileName(15);
+    plugin->run(256);
+    settledKnob(*plugin, window(), kCutoffKnob);
+    auto clickAt = [&](int logicalX, int logicalY, int clicks, int delayMs) {
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(window().rootPosition(logicalX, logicalY, x, y));
+        ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+        ASSERT_TRUE(xdotool({"click", "--repeat", std::to_string(clicks), "--delay",
+                             std::to_string(delayMs), "1"}));
+    };
+    auto pressHeader = [&](int button, int presses) {
+        const SDL_Rect& face = panel::kHeaderButtonFaces[button];
+        clickAt(face.x + face.w / 2, face.y + face.h / 2, presses, 600);
+    };
+    auto playUntil = [&](const std::function<bool()>& condition) {
+        return e2e::eventually(
+            [&] {
+                plugin->tickTimers();
+                plugin->run(64);
+                return condition();
+            },
+            5.0);
+    };
+
+    pressHeader(0, 1);  // slot 16
+    pressHeader(2, 2);
+    ASSERT_TRUE(playUntil([&] { return std::filesystem::exists(slot16); }));
+    EXPECT_EQ(formats::readPatchNameFromFile(slot16), "INIT VA 16");
+
+    const int sixthStepX = panel::kStepColumnsLeft + 11 * panel::kStepColumnsWidth / 32;
+    clickAt(sixthStepX, panel::kSequencerScreen.y + 90, 2, 60);
+    ASSERT_TRUE(playUntil([&] { return savedStepNote(plugin->saveState(), 5) == 60; }));
+    const int rescans = plugin->rescans;
+    pressHeader(3, 2);
+    EXPECT_TRUE(playUntil([&] { return savedStepNote(plugin->saveState(), 5) == -1; }));
+    EXPECT_NE(plugin->saveState().find("NAME \"INIT VA 16\""), std::string::npos);
+    EXPECT_GT(plugin->rescans, rescans);
     EXPECT_EQ(plugin->allocationsInProcess(), 0u);
 }
 

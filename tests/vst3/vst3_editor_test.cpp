@@ -6,17 +6,21 @@
 #include <travesty/view.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/patch_file.h"
+#include "formats/patch_slots.h"
 #include "panel/panel_geometry.h"
 #include "plugin/port_table.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 #include "tests/editor/host_window.h"
 #include "tests/editor/saved_steps.h"
+#include "tests/user_files.h"
 #include "tests/vst3/vst3_host.h"
 
 namespace {
@@ -59,6 +63,7 @@ class ComponentHandler {
 public:
     v3_component_handler** pointer() { return reinterpret_cast<v3_component_handler**>(&object); }
     std::vector<Edit> edits;
+    std::vector<std::int32_t> restarts;  // the flags of each restart asked for
 
 private:
     struct Table {
@@ -84,7 +89,10 @@ private:
         ownerOf<ComponentHandler>(self).edits.push_back({Edit::Kind::End, id, 0.0});
         return V3_OK;
     }
-    static v3_result V3_API restart(void*, std::int32_t) { return V3_OK; }
+    static v3_result V3_API restart(void* self, std::int32_t flags) {
+        ownerOf<ComponentHandler>(self).restarts.push_back(flags);
+        return V3_OK;
+    }
     static constexpr Table kTable = {{query, count, count}, {begin, perform, end, restart}};
 
     HostObject<ComponentHandler> object = {&kTable, this};
@@ -322,6 +330,49 @@ TEST_F(Vst3EditorTest, ADoubleClickOnAStepPutsANoteInTheSavedPattern) {
         plugin->run(64);
         return savedStepNote(plugin->saveState(), 9) == 60;
     }));
+    EXPECT_EQ(plugin->allocationsInProcess(), 0u);
+}
+
+// The patch slots from the editor, in the program's patch folder: SAVE pressed twice writes the
+// performance into the slot PATCH chose, LOAD pressed twice brings it back over a pattern edited
+// since, and the host is told that the parameters' values changed.
+TEST_F(Vst3EditorTest, SavesIntoAPatchSlotAndLoadsItBack) {
+    TemporaryHome home;
+    const std::filesystem::path slot16 =
+        formats::userDataFolder("Patches") / formats::slotFileName(15);
+    plugin->run(256);
+    settledKnob(kCutoffKnob);
+    auto clickAt = [&](int logicalX, int logicalY, int clicks, int delayMs) {
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(window->rootPosition(logicalX, logicalY, x, y));
+        ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+        ASSERT_TRUE(xdotool({"click", "--repeat", std::to_string(clicks), "--delay",
+                             std::to_string(delayMs), "1"}));
+    };
+    auto pressHeader = [&](int button, int presses) {
+        const SDL_Rect& face = panel::kHeaderButtonFaces[button];
+        clickAt(face.x + face.w / 2, face.y + face.h / 2, presses, 600);
+    };
+    auto playUntil = [&](const std::function<bool()>& condition) {
+        return tickUntil([&] {
+            plugin->run(64);
+            return condition();
+        });
+    };
+
+    pressHeader(0, 1);  // slot 16
+    pressHeader(2, 2);
+    ASSERT_TRUE(playUntil([&] { return std::filesystem::exists(slot16); }));
+    EXPECT_EQ(formats::readPatchNameFromFile(slot16), "INIT VA 16");
+
+    const int tenthStepX = panel::kStepColumnsLeft + 19 * panel::kStepColumnsWidth / 32;
+    clickAt(tenthStepX, panel::kSequencerScreen.y + 90, 2, 60);
+    ASSERT_TRUE(playUntil([&] { return savedStepNote(plugin->saveState(), 9) == 60; }));
+    handler.restarts.clear();
+    pressHeader(3, 2);
+    EXPECT_TRUE(playUntil([&] { return savedStepNote(plugin->saveState(), 9) == -1; }));
+    EXPECT_EQ(handler.restarts, std::vector<std::int32_t>{V3_RESTART_PARAM_VALUES_CHANGED});
     EXPECT_EQ(plugin->allocationsInProcess(), 0u);
 }
 
