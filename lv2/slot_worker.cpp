@@ -1,6 +1,7 @@
 #include "lv2/slot_worker.h"
 
 #include <cstring>
+#include <new>
 
 namespace plugin {
 
@@ -36,7 +37,12 @@ LV2_Worker_Status SlotWorker::work(const InstrumentCore& core, LV2_Worker_Respon
     SlotResult result;
     if (readSlotRequest(std::int32_t(request.kind), request.slot, request.name,
                         std::strlen(request.name), checked)) {
-        result = files.serve(core, checked);
+        try {
+            if (files == nullptr) files = std::make_unique<SlotFiles>();
+            result = files->serve(core, checked);
+        } catch (const std::bad_alloc&) {
+            result = {checked.kind, checked.slot, false};  // nothing may throw into the host
+        }
     } else {
         result.kind = request.kind;
         result.slot = request.slot;

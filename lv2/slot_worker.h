@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <lv2/worker/worker.h>
 
@@ -32,12 +33,12 @@ public:
     // Real-time: the worker's answer. For a load done, loaded() holds the performance to adopt
     // before anything else is asked.
     bool answer(std::uint32_t size, const void* data, SlotResult& result);
-    const formats::PatchContents& loaded() const { return files.loaded(); }
+    const formats::PatchContents& loaded() const { return files->loaded(); }
 
 private:
     const LV2_Worker_Schedule* schedule;
-    SlotFiles files;
-    bool out = false;  // a request is with the worker
+    std::unique_ptr<SlotFiles> files;  // made by the first work
+    bool out = false;                  // a request is with the worker
     bool waiting = false;
     SlotRequest next;
 };

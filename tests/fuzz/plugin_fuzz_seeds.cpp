@@ -4,6 +4,7 @@
 #include <lv2/atom/forge.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -111,6 +112,22 @@ public:
         lv2_atom_forge_pop(&forge, &object);
     }
 
+    // An editor's patch slot request: the action and slot as whole numbers, a save's name.
+    void slotRequest(std::int64_t frame, std::int32_t action, std::int32_t slot, const char* name) {
+        lv2_atom_forge_frame_time(&forge, frame);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object(&forge, &object, 0, uris.id(plugin::kSlotRequestUri));
+        lv2_atom_forge_key(&forge, uris.id(plugin::kSlotActionUri));
+        lv2_atom_forge_int(&forge, action);
+        lv2_atom_forge_key(&forge, uris.id(plugin::kSlotUri));
+        lv2_atom_forge_int(&forge, slot);
+        if (name != nullptr) {
+            lv2_atom_forge_key(&forge, uris.id(plugin::kSlotNameUri));
+            lv2_atom_forge_string(&forge, name, std::uint32_t(std::strlen(name)));
+        }
+        lv2_atom_forge_pop(&forge, &object);
+    }
+
     std::string seed(std::uint8_t rate, std::uint16_t first, std::uint16_t second,
                      std::uint8_t flags) {
         lv2_atom_forge_pop(&forge, &sequence);
@@ -181,5 +198,12 @@ int main(int argc, char** argv) {
     edits.midi(10, {0x90, 62, 100});
     edits.patternEdit(300, {{kind, 4}, {step, 0}, {note, 0}, {velocity, 108}});
     written = written && writeFile(events / "pattern_edits.seq", edits.seed(1, 512, 512, 0));
+
+    // A save and a load of a patch slot, and a save whose name has a control character.
+    ForgedSequence slots(uris);
+    slots.slotRequest(0, 2, 3, "DEEP BASS");
+    slots.slotRequest(5, 1, 3, nullptr);
+    slots.slotRequest(6, 2, 15, "BAD\tNAME");
+    written = written && writeFile(events / "slot_requests.seq", slots.seed(1, 256, 256, 0));
     return written ? 0 : 1;
 }
