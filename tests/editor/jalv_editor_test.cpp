@@ -7,10 +7,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/patch_file.h"
+#include "formats/patch_slots.h"
 #include "panel/panel_geometry.h"
 #include "tests/e2e/harness.h"
 
@@ -99,7 +103,8 @@ std::string serverName() {
 // its dump of the plugin's messages in a log.
 class JalvEditor : public ::testing::Test {
 protected:
-    void start(const std::vector<std::string>& controls) {
+    void start(const std::vector<std::string>& controls,
+               const std::vector<std::string>& environment = {}) {
 #ifdef KELO_TSAN_BUILD
         // As the plugin's own jalv tests: jalv is not built with the race detector.
         GTEST_SKIP() << "the editor in jalv.gtk3 is tested in the optimised build";
@@ -120,7 +125,8 @@ protected:
             argv.push_back(control);
         }
         argv.push_back("urn:kelo:va");
-        const std::vector<std::string> overrides = {"LV2_PATH=" KELO_LV2_PATH};
+        std::vector<std::string> overrides = {"LV2_PATH=" KELO_LV2_PATH};
+        overrides.insert(overrides.end(), environment.begin(), environment.end());
         jalv = e2e::Process(argv, e2e::environmentWith(overrides), log);
         ASSERT_TRUE(jalv.started());
         std::string found;
@@ -309,6 +315,52 @@ TEST_F(JalvEditor, RecPressedInTheEditorArmsThePlugin) {
         },
         10.0))
         << e2e::fileText(log).substr(0, 4000);
+}
+
+// LOAD and SAVE pressed twice in the editor go through jalv's worker: a slot of the user's patch
+// folder (as the program keeps it) plays, and the performance playing is written into another.
+TEST_F(JalvEditor, LoadAndSavePressedTwiceGoThroughTheHostsWorker) {
+    const std::string data = e2e::makeTemporaryDirectory();
+    const std::filesystem::path patches =
+        std::filesystem::path(data) / "Kelo" / "Kelo VA" / "Patches";
+    auto stored = std::make_unique<formats::PatchContents>();
+    auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+    synth->setParameterValue(audio::VaParameter::FilterCutoff, 0.8f);
+    formats::capturePatch(*synth, "BRIGHT", *stored);
+    ASSERT_TRUE(formats::writePatchFile(patches / formats::slotFileName(0), *stored));
+    start({"cutoff=0.3"}, {"XDG_DATA_HOME=" + data});
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(
+        e2e::eventually([&] { return !reportedCutoffs(e2e::fileText(log)).empty(); }, 10.0));
+    auto press = [&](int button, int presses) {
+        const SDL_Rect& face = panel::kHeaderButtonFaces[button];
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        ASSERT_TRUE(XTranslateCoordinates(connection, editor, DefaultRootWindow(connection),
+                                          windowX(face.x + face.w / 2),
+                                          windowY(face.y + face.h / 2), &x, &y, &child));
+        ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+        ASSERT_TRUE(xdotool({"click", "--repeat", std::to_string(presses), "--delay", "600", "1"}));
+    };
+
+    press(3, 2);  // LOAD, slot 1
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            const std::vector<float> told = reportedCutoffs(e2e::fileText(log));
+            return !told.empty() && std::fabs(told.back() - 0.8f) < 1e-6f;
+        },
+        10.0))
+        << e2e::fileText(log).substr(0, 4000);
+
+    press(0, 1);  // PATCH: slot 16
+    press(2, 2);  // SAVE
+    const std::filesystem::path written = patches / formats::slotFileName(15);
+    ASSERT_TRUE(e2e::eventually([&] { return std::filesystem::exists(written); }, 10.0));
+    auto saved = std::make_unique<formats::PatchContents>();
+    ASSERT_EQ(formats::readPatchFile(written, *saved), formats::PatchReadResult::Loaded);
+    EXPECT_EQ(saved->name, "INIT VA 16");
+    EXPECT_FLOAT_EQ(saved->parameters[int(audio::VaParameter::FilterCutoff)], 0.8f);
 }
 
 }  // namespace
