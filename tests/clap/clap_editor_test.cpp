@@ -372,18 +372,6 @@ TEST_F(ClapEditorTest, SavesIntoAPatchSlotAndLoadsItBack) {
         formats::userDataFolder("Patches") / formats::slotFileName(15);
     plugin->run(256);
     settledKnob(*plugin, window(), kCutoffKnob);
-    auto clickAt = [&](int logicalX, int logicalY, int clicks, int delayMs) {
-        int x = 0;
-        int y = 0;
-        ASSERT_TRUE(window().rootPosition(logicalX, logicalY, x, y));
-        ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
-        ASSERT_TRUE(xdotool({"click", "--repeat", std::to_string(clicks), "--delay",
-                             std::to_string(delayMs), "1"}));
-    };
-    auto pressHeader = [&](int button, int presses) {
-        const SDL_Rect& face = panel::kHeaderButtonFaces[button];
-        clickAt(face.x + face.w / 2, face.y + face.h / 2, presses, 600);
-    };
     auto playUntil = [&](const std::function<bool()>& condition) {
         return e2e::eventually(
             [&] {
@@ -394,16 +382,16 @@ TEST_F(ClapEditorTest, SavesIntoAPatchSlotAndLoadsItBack) {
             5.0);
     };
 
-    pressHeader(0, 1);  // slot 16
-    pressHeader(2, 2);
+    ASSERT_TRUE(window().pressHeader(0));  // slot 16
+    ASSERT_TRUE(window().pressHeader(2, 2));
     ASSERT_TRUE(playUntil([&] { return std::filesystem::exists(slot16); }));
     EXPECT_EQ(formats::readPatchNameFromFile(slot16), "INIT VA 16");
 
     const int sixthStepX = panel::kStepColumnsLeft + 11 * panel::kStepColumnsWidth / 32;
-    clickAt(sixthStepX, panel::kSequencerScreen.y + 90, 2, 60);
+    ASSERT_TRUE(window().click(sixthStepX, panel::kSequencerScreen.y + 90, 2));
     ASSERT_TRUE(playUntil([&] { return savedStepNote(plugin->saveState(), 5) == 60; }));
     const int rescans = plugin->rescans;
-    pressHeader(3, 2);
+    ASSERT_TRUE(window().pressHeader(3, 2));
     EXPECT_TRUE(playUntil([&] { return savedStepNote(plugin->saveState(), 5) == -1; }));
     EXPECT_NE(plugin->saveState().find("NAME \"INIT VA 16\""), std::string::npos);
     EXPECT_GT(plugin->rescans, rescans);

@@ -86,6 +86,20 @@ bool HostWindow::rootPosition(int logicalX, int logicalY, int& rootX, int& rootY
                                  int(std::lround(logicalY * scale)), &rootX, &rootY, &under) != 0;
 }
 
+bool HostWindow::click(int logicalX, int logicalY, int clicks, int delayMs) const {
+    int x = 0;
+    int y = 0;
+    return rootPosition(logicalX, logicalY, x, y) &&
+           xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}) &&
+           xdotool({"click", "--repeat", std::to_string(clicks), "--delay", std::to_string(delayMs),
+                    "1"});
+}
+
+bool HostWindow::pressHeader(int button, int presses) const {
+    const SDL_Rect& face = panel::kHeaderButtonFaces[button];
+    return click(face.x + face.w / 2, face.y + face.h / 2, presses, 600);
+}
+
 bool HostWindow::childSize(int& width, int& height) const {
     const Window window = child();
     XWindowAttributes attributes;

@@ -45,6 +45,12 @@ public:
         const std::vector<panel::KnobSpot>& discs) const;
     // A logical point of the panel (at the default size) on the screen, for pointer events.
     bool rootPosition(int logicalX, int logicalY, int& rootX, int& rootY) const;
+    // Clicks the primary button there (that many times, that many milliseconds apart); the pointer
+    // must not be there already, as xdotool waits for it to move.
+    bool click(int logicalX, int logicalY, int clicks = 1, int delayMs = 60) const;
+    // A header button (0 PATCH … 4 EXPORT) pressed, as a player presses, slower than a double
+    // click.
+    bool pressHeader(int button, int presses = 1) const;
     // The child's size on the server.
     bool childSize(int& width, int& height) const;
     void destroy();

@@ -342,18 +342,6 @@ TEST_F(Vst3EditorTest, SavesIntoAPatchSlotAndLoadsItBack) {
         formats::userDataFolder("Patches") / formats::slotFileName(15);
     plugin->run(256);
     settledKnob(kCutoffKnob);
-    auto clickAt = [&](int logicalX, int logicalY, int clicks, int delayMs) {
-        int x = 0;
-        int y = 0;
-        ASSERT_TRUE(window->rootPosition(logicalX, logicalY, x, y));
-        ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
-        ASSERT_TRUE(xdotool({"click", "--repeat", std::to_string(clicks), "--delay",
-                             std::to_string(delayMs), "1"}));
-    };
-    auto pressHeader = [&](int button, int presses) {
-        const SDL_Rect& face = panel::kHeaderButtonFaces[button];
-        clickAt(face.x + face.w / 2, face.y + face.h / 2, presses, 600);
-    };
     auto playUntil = [&](const std::function<bool()>& condition) {
         return tickUntil([&] {
             plugin->run(64);
@@ -361,16 +349,16 @@ TEST_F(Vst3EditorTest, SavesIntoAPatchSlotAndLoadsItBack) {
         });
     };
 
-    pressHeader(0, 1);  // slot 16
-    pressHeader(2, 2);
+    ASSERT_TRUE(window->pressHeader(0));  // slot 16
+    ASSERT_TRUE(window->pressHeader(2, 2));
     ASSERT_TRUE(playUntil([&] { return std::filesystem::exists(slot16); }));
     EXPECT_EQ(formats::readPatchNameFromFile(slot16), "INIT VA 16");
 
     const int tenthStepX = panel::kStepColumnsLeft + 19 * panel::kStepColumnsWidth / 32;
-    clickAt(tenthStepX, panel::kSequencerScreen.y + 90, 2, 60);
+    ASSERT_TRUE(window->click(tenthStepX, panel::kSequencerScreen.y + 90, 2));
     ASSERT_TRUE(playUntil([&] { return savedStepNote(plugin->saveState(), 9) == 60; }));
     handler.restarts.clear();
-    pressHeader(3, 2);
+    ASSERT_TRUE(window->pressHeader(3, 2));
     EXPECT_TRUE(playUntil([&] { return savedStepNote(plugin->saveState(), 9) == -1; }));
     EXPECT_EQ(handler.restarts, std::vector<std::int32_t>{V3_RESTART_PARAM_VALUES_CHANGED});
     EXPECT_EQ(plugin->allocationsInProcess(), 0u);
