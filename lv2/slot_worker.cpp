@@ -14,8 +14,12 @@ bool SlotWorker::ask(const SlotRequest& request) {
         waiting = true;
         return true;
     }
-    out = schedule->schedule_work(schedule->handle, sizeof request, &request) == LV2_WORKER_SUCCESS;
-    return out;
+    // Out before it is sent: a host may do the work, and even answer, before schedule returns.
+    out = true;
+    const bool sent =
+        schedule->schedule_work(schedule->handle, sizeof request, &request) == LV2_WORKER_SUCCESS;
+    if (!sent) out = false;
+    return sent;
 }
 
 bool SlotWorker::sendWaiting(SlotRequest& refused) {
