@@ -234,22 +234,25 @@ void EditorCore::key(const XKeyEvent& event) {
     panel::KeyEvent pressed;
     pressed.key = panelKey(XLookupKeysym(&copy, 0));
     pressed.shift = (event.state & ShiftMask) != 0;
-    if (pressed.key == panel::KeyEvent::Key::Other) {
-        // While the name is entered, what the key types (with Shift and the keyboard's layout).
+    panel::PanelCommand commands[panel::PanelGestures::kMaxCommands];
+    int count = 0;
+    if (pressed.key != panel::KeyEvent::Key::Other) {
+        sequencing.disarmClear();
+        count = panel::keyCommands(pressed, view(), commands, panel::PanelGestures::kMaxCommands);
+    }
+    // While the name is entered, a key the entry does not take types its text (with Shift and
+    // the keyboard's layout): letters, digits, the space.
+    if (count == 0 && patches.naming()) {
         char text[8] = {};
         KeySym symbol = 0;
         const int length = XLookupString(&copy, text, sizeof text - 1, &symbol, nullptr);
-        if (patches.naming() && length > 0) {
+        if (length > 0) {
             text[length] = '\0';
             patches.type(text);
             redraw = true;
         }
         return;
     }
-    sequencing.disarmClear();
-    panel::PanelCommand commands[panel::PanelGestures::kMaxCommands];
-    const int count =
-        panel::keyCommands(pressed, view(), commands, panel::PanelGestures::kMaxCommands);
     for (int i = 0; i < count; ++i)
         apply(commands[i]);
 }

@@ -545,11 +545,11 @@ TEST_F(EditorTest, ThePatchPagesChooseASlotAndAskThePluginToLoadAndSaveIt) {
         return differing(waiting, knobPixels(*host, firstRow)) > 20;
     })) << "the answer shows on the status screen";
 
-    // The name as loaded, four characters erased and three typed, then saved into the same slot.
+    // The name as loaded, five characters erased and four typed, then saved into the same slot.
     touchStatusScreen(*host, 1);
     const std::string window = std::to_string(host->editorWindow());
     ASSERT_TRUE(xdotool({"key", "--window", window, "BackSpace", "BackSpace", "BackSpace",
-                         "BackSpace", "P", "A", "D", "Return"}));
+                         "BackSpace", "BackSpace", "space", "P", "A", "D", "Return"}));
     host->forget();
     pressHeader(*host, 2, 2);
     ASSERT_TRUE(idleUntil(*host, [&] { return !slotRequests(*host).empty(); }));
