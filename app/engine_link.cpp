@@ -59,16 +59,19 @@ void EngineLink::setLive(bool on) {
     live = on;
 }
 
-void EngineLink::send(const EngineCommand& c) {
+bool EngineLink::send(const EngineCommand& c) {
     if (live) {
         // A full queue means the audio thread has stalled for seconds; waiting for room keeps
         // the order of changes.
-        for (int tries = 0; !host.post(c) && tries < 1000; ++tries)
+        for (int tries = 0; tries < 1000; ++tries) {
+            if (host.post(c)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return;
+        }
+        return false;
     }
-    host.post(c);
+    const bool posted = host.post(c);
     host.applyPending();
+    return posted;
 }
 
 host::EngineSnapshot EngineLink::view() const {
@@ -110,7 +113,7 @@ bool EngineLink::isLent(const formats::PatchContents& contents) {
 // into it, and its return could not be told from the new lending's.
 bool EngineLink::lend(const EngineCommand& c, const formats::PatchContents& contents) {
     if (isLent(contents)) return false;
-    send(c);
+    if (!send(c)) return false;  // never queued: the contents stay the caller's
     return awaitReturn(&contents);
 }
 

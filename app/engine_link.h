@@ -76,7 +76,8 @@ public:
     void afterRender() { host.publish(); }
 
 private:
-    void send(const host::EngineCommand& command);
+    // False when the command could not be queued (the audio thread stalled for a second).
+    bool send(const host::EngineCommand& command);
     bool lend(const host::EngineCommand& command, const formats::PatchContents& contents);
     // Waits for a lent performance to come back; false after a second without it.
     bool awaitReturn(const formats::PatchContents* lent);

@@ -144,6 +144,7 @@ void PatchMemory::takeRestored(const formats::PatchContents& contents, int slot)
 void PatchMemory::loadFirstSlot() {
     patchSlot = 0;
     slotNames.forget(0);
+    if (engine.isLent(*scratch)) return;
     if (formats::readPatchFile(patchPath(0), *scratch) == formats::PatchReadResult::Loaded)
         engine.applyPatch(*scratch, patchName);
 }

@@ -59,8 +59,10 @@ bool PatchPages::arm(panel::PendingAction action, Clock::time_point now,
     plugin::SlotRequest request;
     request.kind = save ? plugin::SlotRequest::Kind::Save : plugin::SlotRequest::Kind::Load;
     request.slot = slot;
-    const std::size_t bytes = std::min(name.size(), plugin::kMaxSlotNameBytes);
-    std::memcpy(request.name, name.data(), bytes);
+    // A name as typed is one already; one a slot's file gave may hold anything.
+    std::string saved = panel::typeIntoName("", name.c_str());
+    if (saved.empty()) saved = "INIT VA";
+    std::memcpy(request.name, saved.data(), std::min(saved.size(), plugin::kMaxSlotNameBytes));
     pending.push_back(request);
     armed = panel::PendingAction::None;
     return true;

@@ -55,8 +55,8 @@ void KeloPlugin::activate() {
 void KeloPlugin::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
     controls.apply(core);
-    if (SlotRequest refused; !slots.sendWaiting(refused))
-        report.tellSlot({refused.kind, refused.slot, false});
+    if (SlotRequest notDone; slots.sendWaiting(notDone))
+        report.tellSlot({notDone.kind, notDone.slot, false});
     std::uint32_t done = 0;
     SequenceReader sequence(events, eventCapacity, sequenceType);
     std::int64_t time = 0;
@@ -76,7 +76,8 @@ void KeloPlugin::run(std::uint32_t frames) {
         } else if (SequenceEdit edit; sequenceEdits.read(atom, edit)) {
             core.editSequence(edit);
         } else if (SlotRequest request; slotRequests.read(atom, request)) {
-            if (!slots.ask(request)) report.tellSlot({request.kind, request.slot, false});
+            if (SlotRequest notDone; slots.ask(request, notDone))
+                report.tellSlot({notDone.kind, notDone.slot, false});
         }
     }
     core.render(left, right, done, frames);
@@ -112,6 +113,8 @@ LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data)
         controls.adoptNextValues();
         report.tellAll();
     }
+    // The performance goes by the name it was saved under, as the program's does.
+    if (result.kind == SlotRequest::Kind::Save && result.done) core.rename(slots.answered().name);
     report.tellSlot(result);
     return LV2_WORKER_SUCCESS;
 }

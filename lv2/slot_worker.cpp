@@ -7,27 +7,36 @@ namespace plugin {
 
 SlotWorker::SlotWorker(const LV2_Worker_Schedule* schedule) : schedule(schedule) {}
 
-bool SlotWorker::ask(const SlotRequest& request) {
-    if (schedule == nullptr || schedule->schedule_work == nullptr) return false;
+bool SlotWorker::ask(const SlotRequest& request, SlotRequest& notDone) {
     if (out) {
+        const bool replacing = waiting;
+        if (replacing) notDone = next;
         next = request;
         waiting = true;
-        return true;
+        return replacing;
     }
-    // Out before it is sent: a host may do the work, and even answer, before schedule returns.
-    out = true;
-    const bool sent =
-        schedule->schedule_work(schedule->handle, sizeof request, &request) == LV2_WORKER_SUCCESS;
-    if (!sent) out = false;
-    return sent;
+    if (send(request)) return false;
+    notDone = request;
+    return true;
 }
 
-bool SlotWorker::sendWaiting(SlotRequest& refused) {
-    if (out || !waiting) return true;
+bool SlotWorker::sendWaiting(SlotRequest& notDone) {
+    if (out || !waiting) return false;
     waiting = false;
-    if (ask(next)) return true;
-    refused = next;
-    return false;
+    if (send(next)) return false;
+    notDone = next;
+    return true;
+}
+
+bool SlotWorker::send(const SlotRequest& request) {
+    if (schedule == nullptr || schedule->schedule_work == nullptr) return false;
+    // Out before it is sent: a host may do the work, and even answer, before schedule returns.
+    out = true;
+    sent = request;
+    const bool scheduled =
+        schedule->schedule_work(schedule->handle, sizeof request, &request) == LV2_WORKER_SUCCESS;
+    if (!scheduled) out = false;
+    return scheduled;
 }
 
 LV2_Worker_Status SlotWorker::work(const InstrumentCore& core, LV2_Worker_Respond_Function respond,

@@ -20,12 +20,13 @@ public:
     // schedule: the host's worker, or null for a host without one.
     explicit SlotWorker(const LV2_Worker_Schedule* schedule);
 
-    // Real-time. A request from the editor; false when the host has no worker or refuses the
-    // work, and the request is then not done.
-    bool ask(const SlotRequest& request);
+    // Real-time. A request from the editor. True, with the request to be answered as not done,
+    // when one cannot be: this one where the host has no worker or refuses the work, or the one
+    // that waited and this one replaced.
+    bool ask(const SlotRequest& request, SlotRequest& notDone);
     // Real-time. Sends the request that waited while another was out, once that one is answered;
-    // false, with the waiting request, when the host refused it.
-    bool sendWaiting(SlotRequest& refused);
+    // true, with it, when the host refused it.
+    bool sendWaiting(SlotRequest& notDone);
 
     // The worker thread: serves one request.
     LV2_Worker_Status work(const InstrumentCore& core, LV2_Worker_Respond_Function respond,
@@ -34,13 +35,18 @@ public:
     // before anything else is asked.
     bool answer(std::uint32_t size, const void* data, SlotResult& result);
     const formats::PatchContents& loaded() const { return files->loaded(); }
+    // The request last sent, which the answer is to.
+    const SlotRequest& answered() const { return sent; }
 
 private:
+    bool send(const SlotRequest& request);
+
     const LV2_Worker_Schedule* schedule;
     std::unique_ptr<SlotFiles> files;  // made by the first work
     bool out = false;                  // a request is with the worker
     bool waiting = false;
     SlotRequest next;
+    SlotRequest sent;
 };
 
 }  // namespace plugin

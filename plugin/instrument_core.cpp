@@ -262,6 +262,11 @@ void InstrumentCore::adoptPerformance(const formats::PatchContents& loaded) {
     publishPattern();
 }
 
+void InstrumentCore::rename(std::string_view newName) {
+    name.assign(newName.substr(0, formats::kMaxPatchNameBytes));
+    publishPattern();
+}
+
 void InstrumentCore::editSequence(const SequenceEdit& edit) {
     using Kind = SequenceEdit::Kind;
     using Command = host::EngineCommand::Kind;

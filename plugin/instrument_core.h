@@ -97,6 +97,9 @@ public:
     // Loads a performance read and checked elsewhere (a patch slot's file), as a restore does.
     // Real-time, on the thread that renders; loaded must not change meanwhile.
     void adoptPerformance(const formats::PatchContents& loaded);
+    // The performance's name from now on (cut at the longest a patch file holds). Real-time, on
+    // the thread that renders.
+    void rename(std::string_view newName);
 
 private:
     static constexpr std::uint32_t kChunkFrames = 256;

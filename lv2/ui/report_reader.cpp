@@ -7,6 +7,7 @@
 
 #include <lv2/atom/atom.h>
 
+#include "formats/patch_slots.h"
 #include "lv2/atom_reader.h"
 
 namespace editor {
@@ -111,6 +112,7 @@ bool readSlotResult(const MessageUrids& urids, const void* buffer, std::uint32_t
     std::memcpy(fields, value.body + sizeof body, sizeof fields);
     const bool save = fields[0] == std::int32_t(plugin::SlotRequest::Kind::Save);
     if (!save && fields[0] != std::int32_t(plugin::SlotRequest::Kind::Load)) return false;
+    if (fields[1] < 0 || fields[1] >= formats::kPatchSlots) return false;
     result.kind = save ? plugin::SlotRequest::Kind::Save : plugin::SlotRequest::Kind::Load;
     result.slot = fields[1];
     result.done = fields[2] != 0;

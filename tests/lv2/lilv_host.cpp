@@ -198,13 +198,11 @@ void PluginInstance::intObject(std::uint64_t frame, const std::string& type,
 
 void PluginInstance::slotRequest(std::uint64_t frame, std::int32_t action, std::int32_t slot,
                                  const std::string& name) {
-    pending.push_back({frame,
-                       {},
-                       std::nullopt,
-                       false,
-                       "SlotRequest",
-                       {{"slot_action", action}, {"slot", slot}},
-                       name});
+    Event event{
+        frame, {}, std::nullopt, false, "SlotRequest", {{"slot_action", action}, {"slot", slot}},
+        name};
+    event.hasSlotName = action == 2 || !name.empty();  // a save's name, even an empty one
+    pending.push_back(event);
 }
 
 LV2_Worker_Status PluginInstance::scheduleWork(LV2_Worker_Schedule_Handle handle,
@@ -368,7 +366,7 @@ void PluginInstance::run(std::uint32_t frames) {
                 lv2_atom_forge_key(&forge, host.map("urn:kelo:va#" + key));
                 lv2_atom_forge_int(&forge, value);
             }
-            if (!due->slotName.empty()) {
+            if (due->hasSlotName) {
                 lv2_atom_forge_key(&forge, host.map("urn:kelo:va#slot_name"));
                 lv2_atom_forge_string(&forge, due->slotName.c_str(),
                                       std::uint32_t(due->slotName.size()));

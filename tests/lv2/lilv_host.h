@@ -102,7 +102,8 @@ public:
     void intObject(std::uint64_t frame, const std::string& type,
                    const std::vector<std::pair<std::string, std::int32_t>>& fields);
 
-    // A patch slot request, as the editor sends one: action 1 loads, 2 saves (under name).
+    // A patch slot request, as the editor sends one: action 1 loads, 2 saves (under name, sent
+    // even when empty).
     void slotRequest(std::uint64_t frame, std::int32_t action, std::int32_t slot,
                      const std::string& name = {});
 
@@ -159,7 +160,8 @@ private:
         bool askForParameters = false;
         std::string objectType = {};  // an intObject's, when not empty
         std::vector<std::pair<std::string, std::int32_t>> fields = {};
-        std::string slotName = {};  // a slot request's name, when not empty
+        std::string slotName = {};  // a slot request's name, when it has one
+        bool hasSlotName = false;
     };
     // The worker: what run scheduled (room reserved, so that scheduling allocates nothing), and the
     // answers the work gave.

@@ -47,12 +47,15 @@ TEST(PluginSlots, TheEditorSavesIntoASlotAndLoadsItBackOnThePlayingThread) {
     plugin.intObject(0, "SequenceEdit",
                      {{"edit_kind", 3}, {"edit_step", 0}, {"edit_note", 48}, {"edit_velocity", 0}});
     plugin.play(512);
-    plugin.slotRequest(plugin.framesPlayed(), kSave, 2, "MY BASS");
+    // A name longer than a string keeps without its own allocation.
+    const std::string name = "LONG NAMED BASS PAD 1";
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 2, name);
     answer(plugin);
     EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 2, 1}));
     auto file = std::make_unique<formats::PatchContents>();
     ASSERT_EQ(formats::readPatchFile(slotPath(2), *file), formats::PatchReadResult::Loaded);
-    EXPECT_EQ(file->name, "MY BASS");
+    EXPECT_EQ(file->name, name);
+    EXPECT_EQ(saved(plugin)->name, name) << "the performance goes by the name it was saved under";
     EXPECT_EQ(file->length, 48);
     EXPECT_FLOAT_EQ(file->parameters[int(audio::VaParameter::FilterCutoff)], 0.3f);
 
@@ -68,7 +71,7 @@ TEST(PluginSlots, TheEditorSavesIntoASlotAndLoadsItBackOnThePlayingThread) {
     EXPECT_FLOAT_EQ(plugin.reported("cutoff"), 0.3f);
     EXPECT_EQ(plugin.reportedNumbers("sequence_length"), (std::vector<std::int32_t>{48}));
     const auto after = saved(plugin);
-    EXPECT_EQ(after->name, "MY BASS");
+    EXPECT_EQ(after->name, name);
     EXPECT_EQ(after->length, 48);
     EXPECT_FLOAT_EQ(after->parameters[int(audio::VaParameter::FilterCutoff)], 0.3f);
     EXPECT_EQ(plugin.allocationsInRun(), 0u);
@@ -116,6 +119,25 @@ TEST(PluginSlots, WhatCannotBeDoneIsAnsweredAndChangesNothing) {
         EXPECT_EQ(std::filesystem::exists(slotPath(4)), c.slotText != nullptr);
         EXPECT_EQ(plugin.allocationsInRun(), 0u);
     }
+}
+
+// Requests that come faster than the worker answers: one is out, the newest waits, and one it
+// replaced is answered as not done; the one out and the newest are done in order.
+TEST(PluginSlots, ARequestReplacedWhileAnotherIsOutIsAnsweredAsNotDone) {
+    TemporaryHome home;
+    PluginInstance plugin(world(), kRate);
+    plugin.play(256);
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 0, "FIRST");
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 1, "REPLACED");
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 2, "NEWEST");
+    plugin.play(256);
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 1, 0}));
+    plugin.play(6 * 256);
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 2, 1}));
+    EXPECT_EQ(formats::readPatchNameFromFile(slotPath(0)), "FIRST");
+    EXPECT_FALSE(std::filesystem::exists(slotPath(1)));
+    EXPECT_EQ(formats::readPatchNameFromFile(slotPath(2)), "NEWEST");
+    EXPECT_EQ(plugin.allocationsInRun(), 0u);
 }
 
 }  // namespace
