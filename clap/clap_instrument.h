@@ -91,7 +91,7 @@ private:
     InstrumentCore core;
     HostParameters hostParameters;
     EditorEdits edits;
-    std::unique_ptr<SlotFiles> slotFiles;  // made at the first request
+    SlotFiles slotFiles;
     std::atomic<bool> busy{false};
 };
 

@@ -1,7 +1,6 @@
 #include "lv2/slot_worker.h"
 
 #include <cstring>
-#include <new>
 
 namespace plugin {
 
@@ -45,21 +44,7 @@ LV2_Worker_Status SlotWorker::work(const InstrumentCore& core, LV2_Worker_Respon
     SlotRequest request;
     if (data == nullptr || size != sizeof request) return LV2_WORKER_ERR_UNKNOWN;
     std::memcpy(&request, data, sizeof request);
-    request.name[kMaxSlotNameBytes] = '\0';
-    SlotRequest checked;
-    SlotResult result;
-    if (readSlotRequest(std::int32_t(request.kind), request.slot, request.name,
-                        std::strlen(request.name), checked)) {
-        try {
-            if (files == nullptr) files = std::make_unique<SlotFiles>();
-            result = files->serve(core, checked);
-        } catch (const std::bad_alloc&) {
-            result = {checked.kind, checked.slot, false};  // nothing may throw into the host
-        }
-    } else {
-        result.kind = request.kind;
-        result.slot = request.slot;
-    }
+    const SlotResult result = files.serve(core, request);
     return respond(handle, sizeof result, &result);
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include <lv2/worker/worker.h>
 
@@ -34,7 +33,7 @@ public:
     // Real-time: the worker's answer. For a load done, loaded() holds the performance to adopt
     // before anything else is asked.
     bool answer(std::uint32_t size, const void* data, SlotResult& result);
-    const formats::PatchContents& loaded() const { return files->loaded(); }
+    const formats::PatchContents& loaded() const { return files.loaded(); }
     // The request last sent, which the answer is to.
     const SlotRequest& answered() const { return sent; }
 
@@ -42,8 +41,8 @@ private:
     bool send(const SlotRequest& request);
 
     const LV2_Worker_Schedule* schedule;
-    std::unique_ptr<SlotFiles> files;  // made by the first work
-    bool out = false;                  // a request is with the worker
+    SlotFiles files;
+    bool out = false;  // a request is with the worker
     bool waiting = false;
     SlotRequest next;
     SlotRequest sent;

@@ -115,7 +115,7 @@ private:
     InstrumentCore core;
     HostParameters hostParameters;
     rt::SpscRing<SequenceEdit> sequenceEdits{256};
-    std::unique_ptr<SlotFiles> slotFiles;  // made at the first request
+    SlotFiles slotFiles;
     std::atomic<bool> busy{false};
     double setupRate = 0.0;
     // The largest block the host said it would send; a block claiming more frames is refused,
