@@ -47,9 +47,32 @@ bool hasVisibleDisplay() {
     return requested != nullptr && name == requested;
 }
 
+// Where the engine and the export recorder take the rate the audio output plays at.
+void adoptSampleRate(VaApp& app, std::int32_t rate) {
+    app.sampleRate = rate;
+    app.synth.setOutputSampleRate(rate);
+    // A recording in progress keeps its ring (and its file's rate).
+    if (!app.audioExport.exportRecording && !app.audioExport.exportHeld)
+        app.audioExport.exportRecorder.prepare(rate);
+}
+
+// The JACK client renders as the SDL callback does.
+JackAudioHooks jackHooks(VaApp& app) {
+    JackAudioHooks hooks;
+    hooks.context = &app;
+    hooks.render = [](void* context, float* out, std::uint32_t frames,
+                      audio::TransportFollower* transport) {
+        static_cast<VaApp*>(context)->renderAudio(out, frames, transport);
+    };
+    hooks.adoptRate = [](void* context, std::int32_t rate) {
+        adoptSampleRate(*static_cast<VaApp*>(context), rate);
+    };
+    return hooks;
+}
+
 }  // namespace
 
-VaApp::VaApp() {
+VaApp::VaApp() : jackAudio(synth, engine, jackHooks(*this)) {
     controls.onGrab = [this](const KnobAddress& knob) { controllers.learnKnob(knob); };
     std::fill(std::begin(keyboardNotes), std::end(keyboardNotes), -1);
     audioExport.exportRecorder.prepare(sampleRate);
@@ -192,9 +215,7 @@ bool VaApp::initializeAudio(const AudioChoice& choice) {
     audioDevice =
         SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audioDevice == 0) return false;
-    sampleRate = obtained.freq;
-    synth.setOutputSampleRate(sampleRate);
-    audioExport.exportRecorder.prepare(sampleRate);
+    adoptSampleRate(*this, obtained.freq);
     engine.setLive(true);
     SDL_PauseAudioDevice(audioDevice, 0);
     return true;
@@ -263,7 +284,7 @@ int VaApp::run() {
         if (audioExport.serviceAudioExport()) screenDialog = 0;
         session.serviceSession();
         session.serviceSessionManager();
-        jackAudio.service();
+        jackRecovery.follow(jackAudio.service(), jackAudio.retryWaitMs());
         if (running) {
             renderWhenDue();
         } else {

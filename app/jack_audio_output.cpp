@@ -5,23 +5,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
-#include <string>
-
-#include "app/library_messages.h"
-#include "app/va_app.h"
 
 namespace app {
 
 namespace {
 
 constexpr const char* kPortNames[2] = {"out_left", "out_right"};
-constexpr std::uint32_t kReturnedMs = 2500;
 
 }  // namespace
 
-JackAudioOutput::JackAudioOutput(VaApp& owner)
-    : app(owner), interleaved(std::make_unique<float[]>(2 * kMaxFrames)) {}
+JackAudioOutput::JackAudioOutput(audio::VirtualAnalogSynth& synth, EngineLink& engine,
+                                 JackAudioHooks hooks)
+    : synth(synth),
+      engine(engine),
+      hooks(hooks),
+      interleaved(std::make_unique<float[]>(2 * kMaxFrames)) {}
 
 JackAudioOutput::~JackAudioOutput() {
     close();
@@ -58,7 +56,7 @@ bool JackAudioOutput::open() {
     serverRate.store(jack_get_sample_rate(client), std::memory_order_relaxed);
     applySampleRate(jack_get_sample_rate(client));
     // From here on the engine is the process callback's.
-    app.engine.setLive(true);
+    engine.setLive(true);
     if (jack_activate(client) != 0) {
         close();
         return false;
@@ -76,7 +74,7 @@ void JackAudioOutput::close() {
     client = nullptr;
     outputs[0] = outputs[1] = nullptr;
     active = false;
-    app.engine.setLive(false);
+    engine.setLive(false);
 }
 
 // While no cycle renders, so that none renders half at the old rate and half at the new: an
@@ -88,19 +86,15 @@ void JackAudioOutput::applySampleRate(std::uint32_t rate) {
     if (wasActive) {
         jack_deactivate(client);
         active = false;
-        app.engine.setLive(false);
+        engine.setLive(false);
     }
     appliedRate = rate;
-    app.sampleRate = static_cast<std::int32_t>(rate);
-    app.synth.setOutputSampleRate(app.sampleRate);
-    // A recording in progress keeps its ring (and its file's rate).
-    if (!app.audioExport.exportRecording && !app.audioExport.exportHeld)
-        app.audioExport.exportRecorder.prepare(app.sampleRate);
+    hooks.adoptRate(hooks.context, static_cast<std::int32_t>(rate));
     transport = JackTransportLead(static_cast<double>(rate));
     if (wasActive) {
-        app.engine.setLive(true);
+        engine.setLive(true);
         active = jack_activate(client) == 0;
-        if (!active) app.engine.setLive(false);
+        if (!active) engine.setLive(false);
         if (active && connect) connectOutputs();
     }
 }
@@ -120,8 +114,8 @@ void JackAudioOutput::connectOutputs() {
     jack_free(playback);
 }
 
-void JackAudioOutput::service() {
-    if (!chosen) return;
+JackAudioOutput::Change JackAudioOutput::service() {
+    if (!chosen) return Change::None;
     const std::uint32_t now = SDL_GetTicks();
     if (client != nullptr && !stopped.load(std::memory_order_acquire)) {
         applySampleRate(serverRate.load(std::memory_order_relaxed));
@@ -131,51 +125,26 @@ void JackAudioOutput::service() {
             SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "Kelo VA: JACK buffer of %u frames",
                          static_cast<unsigned>(frames));
         }
-        return;
+        return Change::None;
     }
     if (client != nullptr) {
         close();
-        releaseJackMidi();
         SDL_Log("Kelo VA: the JACK server stopped; audio is off until it answers again");
         failedAttempts = 0;
-    } else if (static_cast<std::int32_t>(now - nextAttempt) < 0) {
-        return;
-    } else if (open()) {
+        retryWait = kRetryMs;
+        nextAttempt = now + retryWait;
+        return Change::Stopped;
+    }
+    if (static_cast<std::int32_t>(now - nextAttempt) < 0) return Change::None;
+    if (open()) {
         failedAttempts = 0;
         SDL_Log("Kelo VA: audio jack at %d Hz again", static_cast<int>(appliedRate));
-        bool midiBack = false;
-        if (reopenMidi) {
-            // Without the app mutex: opening JACK clients waits for the server, which waits for
-            // this program's process callback. The audio thread only polls the MIDI rings, which
-            // stay in place. The own port opens first; the main loop's device check connects an
-            // input again.
-            std::string error;
-            const StandardErrorToLog quiet("RtMidi");
-            midiBack = app.midiPorts.midi.initialize(error);
-            reopenMidi = false;
-        }
-        const std::lock_guard<std::mutex> lock(app.appMutex);
-        if (midiBack) app.midiPorts.midiReady = true;
-        app.status.post("JACK BACK // AUDIO ON", kReturnedMs);
-        return;
-    } else {
-        failedAttempts = std::min(failedAttempts + 1, kQuickAttempts);
+        return Change::Back;
     }
-    const std::uint32_t wait = failedAttempts < kQuickAttempts ? kRetryMs : kSlowRetryMs;
-    nextAttempt = now + wait;
-    // Posted again at every attempt, so that it shows until the server returns.
-    const std::lock_guard<std::mutex> lock(app.appMutex);
-    app.status.post("JACK STOPPED // AUDIO OFF", wait + 500);
-}
-
-// With MIDI through JACK as well, its clients died with the server. They are closed now: the JACK
-// library cannot close them once a client of a new server has opened in this process.
-void JackAudioOutput::releaseJackMidi() {
-    if (!app.midiPorts.midiReady || std::string(app.midiPorts.midi.systemName()) != "JACK") return;
-    app.midiClock.stopOutput();
-    const std::lock_guard<std::mutex> lock(app.appMutex);
-    app.midiPorts.release();
-    reopenMidi = true;
+    failedAttempts = std::min(failedAttempts + 1, kQuickAttempts);
+    retryWait = failedAttempts < kQuickAttempts ? kRetryMs : kSlowRetryMs;
+    nextAttempt = now + retryWait;
+    return Change::StillAway;
 }
 
 // The engine is this thread's while the client is active: the UI's changes arrive as commands, so
@@ -187,10 +156,10 @@ int JackAudioOutput::process(jack_nframes_t frames, void* self) {
     jack_position_t position;
     const jack_transport_state_t state = jack_transport_query(output.client, &position);
     float* interleaved = output.interleaved.get();
-    output.transport.take(state, position, output.app.synth);
+    output.transport.take(state, position, output.synth);
     for (jack_nframes_t done = 0; done < frames;) {
         const jack_nframes_t count = std::min<jack_nframes_t>(frames - done, kMaxFrames);
-        output.app.renderAudio(interleaved, count, output.transport.leader());
+        output.hooks.render(output.hooks.context, interleaved, count, output.transport.leader());
         for (jack_nframes_t i = 0; i < count; ++i) {
             left[done + i] = interleaved[2 * i];
             right[done + i] = interleaved[2 * i + 1];

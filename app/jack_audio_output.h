@@ -2,7 +2,8 @@
 // connected to the system's playback ports unless asked not to. Its process callback renders as the
 // SDL callback does, without a lock, with the pattern following the JACK transport while it
 // rolls. A new sample rate reaches the engine from the UI thread; a server that stops is noticed
-// there too, and the client opens again when a server answers.
+// there too, and the client opens again when a server answers. What the rest of the program does
+// about a server that went or came back is the caller's (see JackRecovery).
 #pragma once
 
 #include <jack/jack.h>
@@ -11,11 +12,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/engine_link.h"
 #include "app/jack_transport.h"
+#include "audio/transport_follower.h"
 
 namespace app {
-
-class VaApp;
 
 // Where the sound goes, as the command line asks: Auto takes JACK when a server answers and
 // SDL_AUDIODRIVER names no output of SDL's, else SDL's output.
@@ -25,8 +26,21 @@ struct AudioChoice {
     bool connect = true;  // JACK: the outputs go to the system's playback ports
 };
 
+// What the client asks of the program, as plain functions with their context: the sound of a
+// cycle (audio thread, no lock, no allocation) and a new sample rate taken by the engine and
+// whatever else runs at it (UI thread, while no cycle runs).
+struct JackAudioHooks {
+    void* context = nullptr;
+    void (*render)(void* context, float* interleaved, std::uint32_t frames,
+                   audio::TransportFollower* transport) = nullptr;
+    void (*adoptRate)(void* context, std::int32_t rate) = nullptr;
+};
+
 class JackAudioOutput {
 public:
+    // What service noticed: the server went, is still away (a retry failed), or answers again.
+    enum class Change { None, Stopped, StillAway, Back };
+
     // Beside "Kelo VA", the client the MIDI service opens with its own port "MIDI In".
     static constexpr const char* kClientName = "Kelo VA Audio";
     // The longest piece rendered in one go (JACK's largest period); longer cycles render in
@@ -38,7 +52,8 @@ public:
     static constexpr std::uint32_t kSlowRetryMs = 10000;
     static constexpr int kQuickAttempts = 15;
 
-    explicit JackAudioOutput(VaApp& app);
+    // The synth is the one the engine link steers; the process callback owns it while active.
+    JackAudioOutput(audio::VirtualAnalogSynth& synth, EngineLink& engine, JackAudioHooks hooks);
     ~JackAudioOutput();
     JackAudioOutput(const JackAudioOutput&) = delete;
     JackAudioOutput& operator=(const JackAudioOutput&) = delete;
@@ -50,7 +65,9 @@ public:
     bool inUse() const { return chosen; }
     // UI thread, once per main-loop pass, without the app mutex: applies a new sample rate,
     // notices a server that stopped and opens the client again when one answers.
-    void service();
+    Change service();
+    // After Stopped or StillAway: how long until the next attempt.
+    std::uint32_t retryWaitMs() const { return retryWait; }
     // UI thread: closes the client; no callback runs afterwards.
     void stop();
 
@@ -59,24 +76,25 @@ private:
     void close();
     void applySampleRate(std::uint32_t rate);
     void connectOutputs();
-    void releaseJackMidi();
     static int process(jack_nframes_t frames, void* self);
     static int bufferSizeChanged(jack_nframes_t frames, void* self);
     static int sampleRateChanged(jack_nframes_t rate, void* self);
     static void serverStopped(jack_status_t code, const char* reason, void* self);
 
-    VaApp& app;
+    audio::VirtualAnalogSynth& synth;
+    EngineLink& engine;
+    JackAudioHooks hooks;
     jack_client_t* client = nullptr;
     jack_port_t* outputs[2] = {};
     bool chosen = false;
     bool connect = true;
-    bool reopenMidi = false;               // the MIDI service's JACK clients went with the server
     std::unique_ptr<float[]> interleaved;  // kMaxFrames stereo frames
     JackTransportLead transport{48000.0};  // the process callback's while the client is active
     bool active = false;                   // the process callback may run
     std::uint32_t appliedRate = 0;
     std::uint32_t nextAttempt = 0;  // SDL ticks
     int failedAttempts = 0;
+    std::uint32_t retryWait = kRetryMs;
     std::uint32_t loggedBufferFrames = 0;
     // From JACK's threads to the UI thread.
     std::atomic<bool> stopped{false};

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "app/app_lock_release.h"
+#include "app/library_messages.h"
 #include "app/status_words.h"
 
 namespace app {
@@ -42,6 +43,16 @@ void MidiPorts::release() {
     midi.release();
     selectedMidiInput = -1;
     knownMidiInputs.clear();
+}
+
+bool MidiPorts::throughJack() const {
+    return midiReady && std::string(midi.systemName()) == "JACK";
+}
+
+bool MidiPorts::reopenService() {
+    std::string error;
+    const StandardErrorToLog quiet("RtMidi");
+    return midi.initialize(error);
 }
 
 // Listing, opening and closing ports can take tens of milliseconds; none of it touches the

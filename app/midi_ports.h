@@ -31,6 +31,12 @@ public:
     void takeServiceSelection();
     // The service's clients are gone with their server: closed, to be opened again.
     void release();
+    // Whether the service's clients are JACK's, and so go with the JACK server.
+    bool throughJack() const;
+    // Opens the service again after release (without the app mutex: opening JACK clients waits
+    // for the server); markReady under the mutex then lets the main loop use it.
+    bool reopenService();
+    void markReady() { midiReady = true; }
 
     midi::MidiService midi;
     bool midiReady = false;

@@ -21,6 +21,7 @@
 #include "app/engine_link.h"
 #include "app/frame_pacer.h"
 #include "app/jack_audio_output.h"
+#include "app/jack_recovery.h"
 #include "app/midi_clock.h"
 #include "app/midi_learn.h"
 #include "app/midi_ports.h"
@@ -153,7 +154,6 @@ public:
     SDL_Texture* knobTexture = nullptr;
     SDL_Texture* buttonTexture = nullptr;
     SDL_AudioDeviceID audioDevice = 0;
-    JackAudioOutput jackAudio{*this};  // the output instead of audioDevice when JACK plays
     bool running = true;
     std::int32_t sampleRate = 48000;
     std::mutex appMutex;  // serialises the engine and the shared state between threads
@@ -180,6 +180,8 @@ public:
     MidiPorts midiPorts{status, appLock};
     MidiClock midiClock{midiPorts, synth, status, appLock};  // stops before the ports close
     AudioExport audioExport{engine, status, preferences, appMutex};
+    JackAudioOutput jackAudio;  // the output instead of audioDevice when JACK plays
+    JackRecovery jackRecovery{midiPorts, midiClock, status, appMutex};
 
     EngineView view;
     PanelCache panelCache;
