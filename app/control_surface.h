@@ -62,6 +62,8 @@ public:
     std::int32_t dragStartY = 0;
     float dragStartValue = 0.0f;
     std::uint32_t readoutUntil = 0;
+    // The status screen shows its message again instead of the last knob's readout.
+    void hideReadout() { readoutUntil = 0; }
 
 private:
     EngineLink& engine;

@@ -76,7 +76,7 @@ bool ControllerInput::pressMidiLearn(bool clearAll) {
         return false;
     }
     mappings.arm();
-    controls.readoutUntil = 0;
+    controls.hideReadout();
     status.post("MIDI LEARN // TURN A KNOB ON THE PANEL", kLearnPromptMs);
     return true;
 }
@@ -96,7 +96,7 @@ bool ControllerInput::handleLearnedController(int controller, int value) {
             const AppLockRelease release(appLock);
             saved = mappings.save(session.midiLearnPath());
         }
-        controls.readoutUntil = 0;  // the message, not the readout
+        controls.hideReadout();  // the message, not the readout
         status.post(saved ? "CC " + std::to_string(controller) + " // " +
                                 controls.controlReadoutLabel() + " // LEARNED"
                           : "LEARN NOT SAVED // CHECK CONFIG",
