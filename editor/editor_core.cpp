@@ -150,6 +150,10 @@ void EditorCore::answerSlot(const plugin::SlotResult& result) {
     redraw = true;
 }
 
+void EditorCore::showPerformanceName(std::string_view name) {
+    if (patches.followPlaying(name)) redraw = true;
+}
+
 void EditorCore::handle(const XEvent& event) {
     int x = 0;
     int y = 0;

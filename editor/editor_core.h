@@ -65,6 +65,8 @@ public:
     const std::vector<plugin::SlotRequest>& slotRequests() const { return patches.requests(); }
     void clearSlotRequests() { patches.clearRequests(); }
     void answerSlot(const plugin::SlotResult& result);
+    // The name of the performance the plugin plays, as it tells it.
+    void showPerformanceName(std::string_view name);
     // Draws the frame when something shown changed, and puts it on the window when needed.
     void draw();
     // Gives the window and its surface that size.

@@ -30,6 +30,17 @@ std::string PatchPages::storedName(int which) const {
     return formats::readPatchNameFromFile(slots / formats::slotFileName(which));
 }
 
+bool PatchPages::followPlaying(std::string_view playing) {
+    if (playing == followed) return false;
+    followed = playing;
+    if (namingPatch) return false;
+    // A name from the plugin may hold anything: it shows as one the entry could have typed.
+    const std::string typed = panel::typeIntoName("", followed.c_str());
+    if (typed.empty() || typed == name) return false;
+    name = typed;
+    return true;
+}
+
 void PatchPages::cycleSlot(int delta) {
     slot = (slot + delta + formats::kPatchSlots) % formats::kPatchSlots;
     slotName = storedName(slot);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "panel/panel_gestures.h"
@@ -36,6 +37,9 @@ public:
     bool expire(Clock::time_point now);
     // The plugin's answer to a request.
     void answer(const plugin::SlotResult& result, panel::StatusMessage& said);
+    // The name of the performance the plugin plays, as it tells it: the name a save goes under
+    // from now on, unless the player is typing one. True when the pages show something new.
+    bool followPlaying(std::string_view playing);
 
     // The pages' part of the panel's view.
     void show(panel::PanelView& view) const;
@@ -56,7 +60,8 @@ private:
     int screen = 0;  // the status screen's page: 0 home, 1 patch, 2 MIDI, 3 save, 4 load
     int slot = 0;
     std::string name = "INIT VA";
-    std::string slotName;  // the name stored in the slot shown, for the load page
+    std::string followed = "INIT VA";  // the plugin's name as last told
+    std::string slotName;              // the name stored in the slot shown, for the load page
     bool namingPatch = false;
     panel::PendingAction armed = panel::PendingAction::None;
     Clock::time_point deadline{};

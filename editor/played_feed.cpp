@@ -47,6 +47,8 @@ void showPlayed(const plugin::InstrumentCore& played, const bool (&keep)[audio::
     const double rate = played.sampleRate();
     if (rate >= 1000.0 && rate <= 1e6) set(state.sampleRate, int(std::lround(rate)));
     if (changed) editor.changed();
+    // Named only on this thread, the host's main one, where states and slots are loaded.
+    editor.showPerformanceName(played.performanceName());
 }
 
 }  // namespace editor

@@ -76,13 +76,26 @@ void KeloPlugin::run(std::uint32_t frames) {
         } else if (SequenceEdit edit; sequenceEdits.read(atom, edit)) {
             core.editSequence(edit);
         } else if (SlotRequest request; slotRequests.read(atom, request)) {
-            if (SlotRequest notDone; slots.ask(request, notDone))
-                report.tellSlot({notDone.kind, notDone.slot, false});
+            if (blockRequestCount < kRequestsPerBlock)
+                blockRequests[blockRequestCount++] = request;
+            else
+                report.tellSlot({request.kind, request.slot, false});
         }
     }
     core.render(left, right, done, frames);
     core.endBlock(frames);
+    askSlots();
     report.write(core);
+}
+
+// After the block's end, which published its parameters and pattern: a save made now holds what
+// the block played, also where the host's worker runs at once.
+void KeloPlugin::askSlots() {
+    for (int i = 0; i < blockRequestCount; ++i) {
+        if (SlotRequest notDone; slots.ask(blockRequests[i], notDone))
+            report.tellSlot({notDone.kind, notDone.slot, false});
+    }
+    blockRequestCount = 0;
 }
 
 std::string KeloPlugin::savePerformance() const {

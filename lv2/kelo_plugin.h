@@ -56,6 +56,10 @@ public:
     LV2_Worker_Status workResponse(std::uint32_t size, const void* data);
 
 private:
+    // Slot requests of one block, sent once the block has played, so that a save holds it.
+    static constexpr int kRequestsPerBlock = 4;
+    void askSlots();
+
     InstrumentCore core;
     ControlPorts controls;
     HostTransport transport;
@@ -63,6 +67,8 @@ private:
     SequenceEditReader sequenceEdits;
     SlotRequestReader slotRequests;
     SlotWorker slots;
+    SlotRequest blockRequests[kRequestsPerBlock];
+    int blockRequestCount = 0;
     LV2_URID midiEvent;
     LV2_URID sequenceType;
     std::uint32_t eventCapacity;

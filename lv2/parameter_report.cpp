@@ -45,6 +45,7 @@ bool ParameterReport::isRequest(const AtomRef& atom) const {
 void ParameterReport::tellAll() {
     std::fill(std::begin(due), std::end(due), true);
     sequencer.tellAll();
+    slots.tellName();
 }
 
 void ParameterReport::write(const InstrumentCore& core) {
@@ -57,7 +58,7 @@ void ParameterReport::write(const InstrumentCore& core) {
     lv2_atom_forge_set_buffer(&forge, static_cast<std::uint8_t*>(buffer), capacity);
     LV2_Atom_Forge_Frame sequence;
     if (lv2_atom_forge_sequence_head(&forge, &sequence, 0) == 0) return;
-    slots.write(forge);
+    slots.writeResults(forge);
     bool allTold = true;
     for (int p = 0; p < audio::kParameterCount; ++p) {
         const float value = core.playingValue(entries[p]);
@@ -77,7 +78,10 @@ void ParameterReport::write(const InstrumentCore& core) {
         told[p] = value;
         due[p] = false;
     }
-    if (allTold) sequencer.write(forge, core);
+    if (allTold) {
+        sequencer.write(forge, core);
+        slots.writeName(forge, core);
+    }
     lv2_atom_forge_pop(&forge, &sequence);
 }
 

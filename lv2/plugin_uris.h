@@ -52,6 +52,10 @@ inline constexpr const char* kSlotActionUri = "urn:kelo:va#slot_action";
 inline constexpr const char* kSlotUri = "urn:kelo:va#slot";
 inline constexpr const char* kSlotNameUri = "urn:kelo:va#slot_name";
 inline constexpr const char* kSlotResultUri = "urn:kelo:va#slot_result";
+// The name of the performance that plays (atom:String, at most 22 bytes), told when it changes (a
+// slot loaded or saved, a state or preset restored) and when the host asks: the editor saves
+// under it unless the player names it anew.
+inline constexpr const char* kPerformanceNameUri = "urn:kelo:va#performance_name";
 
 // The factory performances as presets: the plugin's URI, ":preset:" and the preset's own name.
 inline constexpr const char* kPresetUriPrefix = "urn:kelo:va:preset:";

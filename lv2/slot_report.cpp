@@ -13,6 +13,10 @@ namespace {
 // object body header, the property (key and context, atom header, URID padded to 8), the value
 // (key and context, atom header, vector body header, 12 bytes padded to 16).
 constexpr std::uint32_t kMessageBytes = 8 + 8 + 8 + (8 + 8 + 8) + (8 + 8 + 8 + 16);
+// The name's message: the same with a string of the given bytes (and its NUL) padded to 8.
+constexpr std::uint32_t nameMessageBytes(std::size_t nameBytes) {
+    return 8 + 8 + 8 + (8 + 8 + 8) + (8 + 8) + std::uint32_t((nameBytes + 1 + 7) / 8 * 8);
+}
 
 }  // namespace
 
@@ -21,7 +25,9 @@ SlotReport::SlotReport(LV2_URID_Map* map)
       patchProperty(map->map(map->handle, LV2_PATCH__property)),
       patchValue(map->map(map->handle, LV2_PATCH__value)),
       atomInt(map->map(map->handle, LV2_ATOM__Int)),
-      property(map->map(map->handle, kSlotResultUri)) {}
+      atomString(map->map(map->handle, LV2_ATOM__String)),
+      property(map->map(map->handle, kSlotResultUri)),
+      nameProperty(map->map(map->handle, kPerformanceNameUri)) {}
 
 void SlotReport::tell(const SlotResult& result) {
     if (count == kWaiting) {
@@ -32,7 +38,7 @@ void SlotReport::tell(const SlotResult& result) {
     ++count;
 }
 
-void SlotReport::write(LV2_Atom_Forge& forge) {
+void SlotReport::writeResults(LV2_Atom_Forge& forge) {
     while (count > 0 && forge.offset + kMessageBytes <= forge.size) {
         const SlotResult& result = waiting[first];
         const std::int32_t fields[3] = {std::int32_t(result.kind), result.slot,
@@ -48,6 +54,24 @@ void SlotReport::write(LV2_Atom_Forge& forge) {
         first = (first + 1) % kWaiting;
         --count;
     }
+}
+
+// After the results, so that an editor reads a save's answer before the name it was saved under.
+void SlotReport::writeName(LV2_Atom_Forge& forge, const InstrumentCore& core) {
+    const std::string_view name = core.performanceName();
+    if (count > 0 || (!nameDue && core.namings() == toldNamings) ||
+        forge.offset + nameMessageBytes(name.size()) > forge.size)
+        return;
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &object, 0, patchSet);
+    lv2_atom_forge_key(&forge, patchProperty);
+    lv2_atom_forge_urid(&forge, nameProperty);
+    lv2_atom_forge_key(&forge, patchValue);
+    lv2_atom_forge_string(&forge, name.data(), std::uint32_t(name.size()));
+    lv2_atom_forge_pop(&forge, &object);
+    toldNamings = core.namings();
+    nameDue = false;
 }
 
 }  // namespace plugin

@@ -1,6 +1,8 @@
 // What came of the editor's patch slot requests, told on the notification output: a patch:Set of
 // the slot result's property whose value is a vector of three whole numbers (plugin_uris.h).
-// Results wait, a few at most, for room in the output.
+// Results wait, a few at most, for room in the output. After them, and after everything else the
+// plugin reports, the performance's name (a patch:Set with a string) whenever it was named again
+// and when all is told.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/urid/urid.h>
 
+#include "plugin/instrument_core.h"
 #include "plugin/slot_request.h"
 
 namespace plugin {
@@ -18,8 +21,12 @@ public:
 
     // Real-time. The oldest result waiting gives way when more than kWaiting wait.
     void tell(const SlotResult& result);
-    // Appends the waiting results to the forge's open sequence, each only when it fits whole.
-    void write(LV2_Atom_Forge& forge);
+    // The name is told again in the next report.
+    void tellName() { nameDue = true; }
+    // Append the waiting results, and the name when due once they are told, to the forge's open
+    // sequence, each only when it fits whole. Never allocate.
+    void writeResults(LV2_Atom_Forge& forge);
+    void writeName(LV2_Atom_Forge& forge, const InstrumentCore& core);
 
 private:
     static constexpr int kWaiting = 4;
@@ -28,10 +35,14 @@ private:
     LV2_URID patchProperty;
     LV2_URID patchValue;
     LV2_URID atomInt;
+    LV2_URID atomString;
     LV2_URID property;
+    LV2_URID nameProperty;
     SlotResult waiting[kWaiting];
     int first = 0;
     int count = 0;
+    bool nameDue = true;
+    std::uint32_t toldNamings = 0;
 };
 
 }  // namespace plugin

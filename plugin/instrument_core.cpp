@@ -252,8 +252,10 @@ void InstrumentCore::adoptStagedPerformance() {
 void InstrumentCore::adoptPerformance(const formats::PatchContents& loaded) {
     synth->setSequenceTempo(ownTempo);  // a performance without a tempo keeps the present one
     formats::applyPerformance(loaded, *synth);
-    if (loaded.hasName)
+    if (loaded.hasName) {
         name.assign(loaded.name, 0, std::min(loaded.name.size(), formats::kMaxPatchNameBytes));
+        ++nameCount;
+    }
     ownTempo = synth->tempo;
     // The load stopped the sequencer, which closed the engine's touches; the host's transport
     // starts it again in the next block.
@@ -264,6 +266,7 @@ void InstrumentCore::adoptPerformance(const formats::PatchContents& loaded) {
 
 void InstrumentCore::rename(std::string_view newName) {
     name.assign(newName.substr(0, formats::kMaxPatchNameBytes));
+    ++nameCount;
     publishPattern();
 }
 

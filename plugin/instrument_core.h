@@ -100,6 +100,10 @@ public:
     // The performance's name from now on (cut at the longest a patch file holds). Real-time, on
     // the thread that renders.
     void rename(std::string_view newName);
+    // The name as last loaded or given, and how often it was (a load of the same name counts
+    // too); on the thread that changes it.
+    std::string_view performanceName() const { return name; }
+    std::uint32_t namings() const { return nameCount; }
 
 private:
     static constexpr std::uint32_t kChunkFrames = 256;
@@ -115,8 +119,9 @@ private:
     // The performance as made new; a save takes the pattern, the name and the parameters from
     // what the playing thread publishes.
     std::unique_ptr<formats::PatchContents> performance;
-    std::string name;           // the performance's, as last loaded; the playing thread's
-    mutable std::mutex saving;  // between the threads that save
+    std::string name;  // the performance's, as last loaded; the playing thread's
+    std::uint32_t nameCount = 0;
+    mutable std::mutex saving;                       // between the threads that save
     std::unique_ptr<formats::PatchContents> staged;  // a restore parses into this first
     bool stagedReady = false;
     float ownTempo;

@@ -54,6 +54,10 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         core.answerSlot(result);
         return;
     }
+    if (std::string name; readPerformanceName(urids, buffer, size, name)) {
+        core.showPerformanceName(name);
+        return;
+    }
     if (applyReport(urids, buffer, size, core.heldParameter(), state)) core.changed();
 }
 

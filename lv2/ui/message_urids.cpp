@@ -49,6 +49,7 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
     slotFields[2] = id(plugin::kSlotNameUri);
     atomString = id(LV2_ATOM__String);
     slotResult = id(plugin::kSlotResultUri);
+    performanceName = id(plugin::kPerformanceNameUri);
 }
 
 }  // namespace editor

@@ -40,6 +40,7 @@ struct MessageUrids {
     LV2_URID slotFields[3] = {};
     LV2_URID atomString = 0;
     LV2_URID slotResult = 0;
+    LV2_URID performanceName = 0;
 };
 
 }  // namespace editor

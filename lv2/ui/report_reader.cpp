@@ -98,6 +98,19 @@ bool readPatchSet(const MessageUrids& urids, const void* buffer, std::uint32_t s
 
 }  // namespace
 
+bool readPerformanceName(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+                         std::string& name) {
+    LV2_URID property = 0;
+    plugin::AtomRef value;
+    if (!readPatchSet(urids, buffer, size, property, value) || property != urids.performanceName ||
+        value.type != urids.atomString)
+        return false;
+    const auto* text = reinterpret_cast<const char*>(value.body);
+    const std::size_t bytes = std::min<std::size_t>(value.size, plugin::kMaxSlotNameBytes);
+    name.assign(text, std::find(text, text + bytes, '\0'));
+    return true;
+}
+
 bool readSlotResult(const MessageUrids& urids, const void* buffer, std::uint32_t size,
                     plugin::SlotResult& result) {
     LV2_URID property = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "editor/editor_state.h"
 #include "lv2/ui/message_urids.h"
@@ -16,6 +17,10 @@ namespace editor {
 // Any other message, or one that does not fit its buffer, changes nothing.
 bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t size,
                  int heldParameter, EditorState& state);
+// The name of the performance the plugin plays, at most 22 bytes up to its first NUL; false for
+// any other message.
+bool readPerformanceName(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+                         std::string& name);
 // The plugin's answer to a patch slot request; false for any other message.
 bool readSlotResult(const MessageUrids& urids, const void* buffer, std::uint32_t size,
                     plugin::SlotResult& result);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,28 @@ TEST_F(ClapEditorTest, SavesIntoAPatchSlotAndLoadsItBack) {
     EXPECT_NE(plugin->saveState().find("NAME \"INIT VA 16\""), std::string::npos);
     EXPECT_GT(plugin->rescans, rescans);
     EXPECT_EQ(plugin->allocationsInProcess(), 0u);
+}
+
+// A project the host reopens names its performance: SAVE pressed twice saves under that name.
+TEST_F(ClapEditorTest, ASaveGoesUnderTheNameOfTheStateTheHostLoaded) {
+    TemporaryHome home;
+    auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+    std::ostringstream text;
+    ASSERT_TRUE(formats::writePatch(text, *synth, "BRIGHT LEAD"));
+    ASSERT_TRUE(plugin->loadState(text.str()));
+    plugin->run(256);
+    settledKnob(*plugin, window(), kCutoffKnob);
+    const std::filesystem::path slot1 =
+        formats::userDataFolder("Patches") / formats::slotFileName(0);
+    ASSERT_TRUE(window().pressHeader(2, 2));
+    ASSERT_TRUE(e2e::eventually(
+        [&] {
+            plugin->tickTimers();
+            plugin->run(64);
+            return std::filesystem::exists(slot1);
+        },
+        5.0));
+    EXPECT_EQ(formats::readPatchNameFromFile(slot1), "BRIGHT LEAD");
 }
 
 // A host whose window goes first: the editor's ticks go on harmlessly, and its destroy after.

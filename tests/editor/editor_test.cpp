@@ -175,6 +175,10 @@ public:
         lv2_atom_forge_double(&forge, value);
         send();
     }
+    void sendString(const std::string& text) {
+        lv2_atom_forge_string(&forge, text.data(), std::uint32_t(text.size()));
+        send();
+    }
     void sendInts(const std::vector<std::int32_t>& values) {
         lv2_atom_forge_vector(&forge, sizeof(std::int32_t), host.map(LV2_ATOM__Int),
                               std::uint32_t(values.size()), values.data());
@@ -554,6 +558,39 @@ TEST_F(EditorTest, ThePatchPagesChooseASlotAndAskThePluginToLoadAndSaveIt) {
     pressHeader(*host, 2, 2);
     ASSERT_TRUE(idleUntil(*host, [&] { return !slotRequests(*host).empty(); }));
     EXPECT_EQ(slotRequests(*host), (std::vector<SlotAsk>{{2, 2, "DEEP PAD"}}));
+}
+
+// The plugin tells the name of the performance it plays (a restored session's, say): SAVE pressed
+// twice saves under it, not under the name the editor opened with; a name the plugin tells while
+// the player types one does not overwrite what is typed.
+TEST_F(EditorTest, ASaveGoesUnderTheNameOfThePerformanceThatPlays) {
+    TemporaryHome home;
+    host = std::make_unique<EditorHost>(kEditorBinary, display.name());
+    ASSERT_TRUE(host->ready()) << host->error();
+    settledKnob(*host, kCutoff);
+    Report(*host, "urn:kelo:va#performance_name").sendString("BRIGHT\x01 LEAD");
+    host->forget();
+    pressHeader(*host, 2, 2);
+    ASSERT_TRUE(idleUntil(*host, [&] { return !slotRequests(*host).empty(); }));
+    EXPECT_EQ(slotRequests(*host), (std::vector<SlotAsk>{{2, 0, "BRIGHT LEAD"}}))
+        << "the told name, without what the name entry could not have typed";
+
+    // The name as told, five characters erased; the entry shows it before the plugin tells more.
+    const panel::KnobSpot statusScreen = {560, 44, 14};
+    const std::vector<std::uint32_t> before = settledKnob(*host, statusScreen);
+    touchStatusScreen(*host, 1);
+    const std::string window = std::to_string(host->editorWindow());
+    ASSERT_TRUE(xdotool({"key", "--window", window, "BackSpace", "BackSpace", "BackSpace",
+                         "BackSpace", "BackSpace"}));
+    ASSERT_TRUE(
+        idleUntil(*host, [&] { return differing(before, knobPixels(*host, statusScreen)) > 20; }));
+    settledKnob(*host, statusScreen);
+    Report(*host, "urn:kelo:va#performance_name").sendString("OTHER");
+    ASSERT_TRUE(xdotool({"key", "--window", window, "space", "P", "A", "D", "Return"}));
+    host->forget();
+    pressHeader(*host, 2, 2);
+    ASSERT_TRUE(idleUntil(*host, [&] { return !slotRequests(*host).empty(); }));
+    EXPECT_EQ(slotRequests(*host), (std::vector<SlotAsk>{{2, 0, "BRIGHT PAD"}}));
 }
 
 struct DragCase {

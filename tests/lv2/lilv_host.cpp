@@ -213,6 +213,7 @@ LV2_Worker_Status PluginInstance::scheduleWork(LV2_Worker_Schedule_Handle handle
     Work& work = self.scheduled[self.scheduledCount++];
     work.size = size;
     std::memcpy(work.bytes, data, size);
+    if (self.workingAtOnce) self.doScheduledWork();
     return LV2_WORKER_SUCCESS;
 }
 
@@ -252,6 +253,11 @@ float PluginInstance::reported(const std::string& symbol) const {
 std::vector<std::int32_t> PluginInstance::reportedNumbers(const std::string& name) const {
     const auto found = numberReports.find(name);
     return found != numberReports.end() ? found->second : std::vector<std::int32_t>{};
+}
+
+std::string PluginInstance::reportedText(const std::string& name) const {
+    const auto found = textReports.find(name);
+    return found != textReports.end() ? found->second : std::string{};
 }
 
 double PluginInstance::reportedDouble(const std::string& name) const {
@@ -302,6 +308,12 @@ void PluginInstance::readReports() {
         if (value->type == host.map(LV2_ATOM__Double)) {
             doubleReports[std::string(uri).substr(prefix.size())] =
                 reinterpret_cast<const LV2_Atom_Double*>(value)->body;
+            continue;
+        }
+        if (value->type == host.map(LV2_ATOM__String)) {
+            const auto* text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
+            textReports[std::string(uri).substr(prefix.size())] =
+                std::string(text, strnlen(text, value->size));
             continue;
         }
         if (value->type != host.map(LV2_ATOM__Float)) continue;

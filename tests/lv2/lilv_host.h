@@ -118,10 +118,17 @@ public:
     // The last report of the plugin's property urn:kelo:va#<name> as an atom:Double; NaN when none
     // came.
     double reportedDouble(const std::string& name) const;
+    // The last report of the plugin's property urn:kelo:va#<name> as an atom:String; empty when
+    // none came.
+    std::string reportedText(const std::string& name) const;
     // How many whole-number reports the last block carried.
     std::size_t numberReportsInLastBlock() const { return lastNumberReports; }
     // The notification output's size as the host gives it to the plugin.
     void limitNotifyBuffer(std::uint32_t bytes) { notifyCapacity = bytes; }
+
+    // The worker does its work inside the plugin's schedule call, as a host does while it
+    // renders offline, instead of after the block.
+    void workAtOnce() { workingAtOnce = true; }
 
     // Runs one block; its output is appended to left and right.
     void run(std::uint32_t frames);
@@ -197,6 +204,7 @@ private:
     std::map<std::string, float> reports;
     std::map<std::string, std::vector<std::int32_t>> numberReports;
     std::map<std::string, double> doubleReports;
+    std::map<std::string, std::string> textReports;
     std::size_t lastNumberReports = 0;
     std::size_t lastReports = 0;
     std::int32_t sequenceSize = 0;
@@ -209,6 +217,7 @@ private:
     const LV2_Worker_Interface* worker = nullptr;
     Work scheduled[8];
     std::size_t scheduledCount = 0;
+    bool workingAtOnce = false;
     std::vector<Work> answers;
     std::vector<Event> pending;
     std::uint64_t played = 0;

@@ -140,4 +140,43 @@ TEST(PluginSlots, ARequestReplacedWhileAnotherIsOutIsAnsweredAsNotDone) {
     EXPECT_EQ(plugin.allocationsInRun(), 0u);
 }
 
+// The editor saves under the name of the performance that plays: the plugin tells it when a state
+// is restored, when a slot is saved under another, and when the host asks for everything.
+TEST(PluginSlots, TheNameOfThePerformanceThatPlaysIsToldWhenItChanges) {
+    TemporaryHome home;
+    PluginInstance plugin(world(), kRate);
+    plugin.play(256);
+    EXPECT_EQ(plugin.reportedText("performance_name"), "INIT VA");
+    auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+    ASSERT_EQ(plugin.restoreText(lv2test::patchText(*synth, "BRIGHT")), LV2_STATE_SUCCESS);
+    plugin.play(256);
+    EXPECT_EQ(plugin.reportedText("performance_name"), "BRIGHT");
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 5, "DARK");
+    answer(plugin);
+    EXPECT_EQ(plugin.reportedText("performance_name"), "DARK");
+    plugin.askForParameters(plugin.framesPlayed());
+    plugin.play(256);
+    EXPECT_EQ(plugin.reportedText("performance_name"), "DARK");
+    EXPECT_EQ(plugin.allocationsInRun(), 0u);
+}
+
+// A save asked for in the block that moved a control and edited the pattern holds both, also
+// where the host's worker works at once, inside the plugin's request.
+TEST(PluginSlots, ASaveHoldsTheBlockThatAskedForIt) {
+    TemporaryHome home;
+    PluginInstance plugin(world(), kRate);
+    plugin.workAtOnce();
+    plugin.setControl("cutoff", 0.3f);
+    plugin.play(512);
+    plugin.setControl("cutoff", 0.7f);
+    plugin.intObject(plugin.framesPlayed(), "SequenceEdit",
+                     {{"edit_kind", 3}, {"edit_step", 0}, {"edit_note", 32}, {"edit_velocity", 0}});
+    plugin.slotRequest(plugin.framesPlayed() + 1, kSave, 3, "SAME BLOCK");
+    plugin.play(256);
+    auto file = std::make_unique<formats::PatchContents>();
+    ASSERT_EQ(formats::readPatchFile(slotPath(3), *file), formats::PatchReadResult::Loaded);
+    EXPECT_FLOAT_EQ(file->parameters[int(audio::VaParameter::FilterCutoff)], 0.7f);
+    EXPECT_EQ(file->length, 32);
+}
+
 }  // namespace
