@@ -55,7 +55,7 @@ void KeloPlugin::activate() {
 void KeloPlugin::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
     controls.apply(core);
-    if (SlotRequest notDone; slots.sendWaiting(notDone))
+    if (SlotRequest notDone; slots.serve(frames, core.sampleRate(), notDone))
         report.tellSlot({notDone.kind, notDone.slot, false});
     std::uint32_t done = 0;
     SequenceReader sequence(events, eventCapacity, sequenceType);
@@ -105,6 +105,7 @@ std::string KeloPlugin::savePerformance() const {
 bool KeloPlugin::restorePerformance(std::string_view text) {
     if (!core.stagePerformance(text)) return false;
     core.adoptStagedPerformance();
+    slots.restored();
     controls.adoptNextValues();
     report.tellAll();
     return true;

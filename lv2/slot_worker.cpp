@@ -19,8 +19,15 @@ bool SlotWorker::ask(const SlotRequest& request, SlotRequest& notDone) {
     return true;
 }
 
-bool SlotWorker::sendWaiting(SlotRequest& notDone) {
-    if (out || !waiting) return false;
+bool SlotWorker::serve(std::uint32_t frames, double rate, SlotRequest& notDone) {
+    if (out) {
+        outFrames += frames;
+        if (double(outFrames) < kGiveUpSeconds * rate) return false;
+        out = false;  // its answer, should it come, is dropped
+        notDone = sent;
+        return true;
+    }
+    if (!waiting) return false;
     waiting = false;
     if (send(next)) return false;
     notDone = next;
@@ -31,9 +38,12 @@ bool SlotWorker::send(const SlotRequest& request) {
     if (schedule == nullptr || schedule->schedule_work == nullptr) return false;
     // Out before it is sent: a host may do the work, and even answer, before schedule returns.
     out = true;
+    outFrames = 0;
+    loadVoided = false;
     sent = request;
+    const Work work{++serial, request};
     const bool scheduled =
-        schedule->schedule_work(schedule->handle, sizeof request, &request) == LV2_WORKER_SUCCESS;
+        schedule->schedule_work(schedule->handle, sizeof work, &work) == LV2_WORKER_SUCCESS;
     if (!scheduled) out = false;
     return scheduled;
 }
@@ -41,17 +51,21 @@ bool SlotWorker::send(const SlotRequest& request) {
 LV2_Worker_Status SlotWorker::work(const InstrumentCore& core, LV2_Worker_Respond_Function respond,
                                    LV2_Worker_Respond_Handle handle, std::uint32_t size,
                                    const void* data) {
-    SlotRequest request;
-    if (data == nullptr || size != sizeof request) return LV2_WORKER_ERR_UNKNOWN;
-    std::memcpy(&request, data, sizeof request);
-    const SlotResult result = files.serve(core, request);
-    return respond(handle, sizeof result, &result);
+    Work work;
+    if (data == nullptr || size != sizeof work) return LV2_WORKER_ERR_UNKNOWN;
+    std::memcpy(&work, data, sizeof work);
+    const Answer answer{work.serial, files.serve(core, work.request)};
+    return respond(handle, sizeof answer, &answer);
 }
 
 bool SlotWorker::answer(std::uint32_t size, const void* data, SlotResult& result) {
-    if (data == nullptr || size != sizeof result) return false;
-    std::memcpy(&result, data, sizeof result);
+    Answer answer;
+    if (data == nullptr || size != sizeof answer) return false;
+    std::memcpy(&answer, data, sizeof answer);
+    if (!out || answer.serial != serial) return false;  // given up, or never asked
     out = false;
+    result = answer.result;
+    if (loadVoided && result.kind == SlotRequest::Kind::Load) result.done = false;
     return true;
 }
 

@@ -1,7 +1,9 @@
 // The host's worker thread behind the patch slots. A request from the editor goes to the worker,
 // which reads or writes the slot's file (plugin/slot_files.h); the answer comes back on the
 // playing thread, which adopts a performance loaded. One request is out at a time: one arriving
-// meanwhile waits, the newest only, until the answer is in.
+// meanwhile waits, the newest only, until the answer is in. A request the host never answers
+// (its worker lost the answer) is given up after half a minute, and a late answer to it is
+// dropped; a load out while the host restores a state is not adopted over it.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,9 @@ namespace plugin {
 
 class SlotWorker {
 public:
+    // How long a request may stay out before it is answered as not done.
+    static constexpr double kGiveUpSeconds = 30.0;
+
     // schedule: the host's worker, or null for a host without one.
     explicit SlotWorker(const LV2_Worker_Schedule* schedule);
 
@@ -23,26 +28,43 @@ public:
     // when one cannot be: this one where the host has no worker or refuses the work, or the one
     // that waited and this one replaced.
     bool ask(const SlotRequest& request, SlotRequest& notDone);
-    // Real-time. Sends the request that waited while another was out, once that one is answered;
-    // true, with it, when the host refused it.
-    bool sendWaiting(SlotRequest& notDone);
+    // Real-time, once per block of that many frames at that rate. Gives up the request out when
+    // it has waited too long (true, with it, to be answered as not done); else sends the request
+    // that waited while another was out, once that one is answered (true, with it, when the host
+    // refused it).
+    bool serve(std::uint32_t frames, double rate, SlotRequest& notDone);
+    // Real-time: a state restored over what plays; a load still out is not to be adopted.
+    void restored() { loadVoided = out; }
 
     // The worker thread: serves one request.
     LV2_Worker_Status work(const InstrumentCore& core, LV2_Worker_Respond_Function respond,
                            LV2_Worker_Respond_Handle handle, std::uint32_t size, const void* data);
-    // Real-time: the worker's answer. For a load done, loaded() holds the performance to adopt
-    // before anything else is asked.
+    // Real-time: the worker's answer; false for one that is not the answer to the request out.
+    // For a load done, loaded() holds the performance to adopt before anything else is asked.
     bool answer(std::uint32_t size, const void* data, SlotResult& result);
     const formats::PatchContents& loaded() const { return files.loaded(); }
     // The request last sent, which the answer is to.
     const SlotRequest& answered() const { return sent; }
 
 private:
+    // What travels to the worker and back: the request's or the answer's number with it.
+    struct Work {
+        std::uint32_t serial = 0;
+        SlotRequest request;
+    };
+    struct Answer {
+        std::uint32_t serial = 0;
+        SlotResult result;
+    };
+
     bool send(const SlotRequest& request);
 
     const LV2_Worker_Schedule* schedule;
     SlotFiles files;
     bool out = false;  // a request is with the worker
+    bool loadVoided = false;
+    std::uint64_t outFrames = 0;  // how long it has been out
+    std::uint32_t serial = 0;     // of the request out
     bool waiting = false;
     SlotRequest next;
     SlotRequest sent;

@@ -220,7 +220,7 @@ LV2_Worker_Status PluginInstance::scheduleWork(LV2_Worker_Schedule_Handle handle
 LV2_Worker_Status PluginInstance::respond(LV2_Worker_Respond_Handle handle, std::uint32_t size,
                                           const void* data) {
     auto& self = *static_cast<PluginInstance*>(handle);
-    if (size > kWorkRoom) return LV2_WORKER_ERR_NO_SPACE;
+    if (size > kWorkRoom || self.losingAnswers) return LV2_WORKER_ERR_NO_SPACE;
     Work answer;
     answer.size = size;
     std::memcpy(answer.bytes, data, size);

@@ -129,6 +129,8 @@ public:
     // The worker does its work inside the plugin's schedule call, as a host does while it
     // renders offline, instead of after the block.
     void workAtOnce() { workingAtOnce = true; }
+    // The worker's answers are refused (as a host whose answer queue is full refuses them).
+    void loseAnswers(bool lose) { losingAnswers = lose; }
 
     // Runs one block; its output is appended to left and right.
     void run(std::uint32_t frames);
@@ -218,6 +220,7 @@ private:
     Work scheduled[8];
     std::size_t scheduledCount = 0;
     bool workingAtOnce = false;
+    bool losingAnswers = false;
     std::vector<Work> answers;
     std::vector<Event> pending;
     std::uint64_t played = 0;

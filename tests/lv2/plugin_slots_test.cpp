@@ -179,4 +179,40 @@ TEST(PluginSlots, ASaveHoldsTheBlockThatAskedForIt) {
     EXPECT_EQ(file->length, 32);
 }
 
+// A worker's answer the host lost leaves no request waiting for good: after half a minute the
+// request is answered as not done, and the next one is served.
+TEST(PluginSlots, ARequestWhoseAnswerIsLostIsGivenUpAndTheNextOneServed) {
+    TemporaryHome home;
+    PluginInstance plugin(world(), kRate);
+    plugin.play(256);
+    plugin.loseAnswers(true);
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 0, "LOST");
+    plugin.play(std::uint64_t(25 * kRate), 4096);
+    EXPECT_TRUE(plugin.reportedNumbers("slot_result").empty()) << "given up too soon";
+    plugin.loseAnswers(false);
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 1, "NEXT");
+    plugin.play(std::uint64_t(6 * kRate), 4096);
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 1, 1}));
+    EXPECT_EQ(formats::readPatchNameFromFile(slotPath(1)), "NEXT");
+    EXPECT_EQ(plugin.reportedText("performance_name"), "NEXT");
+    EXPECT_EQ(plugin.allocationsInRun(), 0u);
+}
+
+// A state the host restores while a slot's load is out wins: the load is answered as not done and
+// what plays is the restored state.
+TEST(PluginSlots, AStateRestoredWhileALoadIsOutIsNotLoadedOver) {
+    TemporaryHome home;
+    PluginInstance plugin(world(), kRate);
+    plugin.play(256);
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 6, "IN THE SLOT");
+    answer(plugin);
+    plugin.slotRequest(plugin.framesPlayed(), kLoad, 6);
+    plugin.play(256);  // the worker has read the slot; its answer comes with the next block
+    auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+    ASSERT_EQ(plugin.restoreText(lv2test::patchText(*synth, "RESTORED")), LV2_STATE_SUCCESS);
+    plugin.play(2 * 256);
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kLoad, 6, 0}));
+    EXPECT_EQ(saved(plugin)->name, "RESTORED");
+}
+
 }  // namespace
