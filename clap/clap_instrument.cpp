@@ -47,7 +47,9 @@ const void* extensionCallback(const clap_plugin_t* plugin, const char* id) {
     return id != nullptr ? self(plugin)->extension(id) : nullptr;
 }
 
-void onMainThreadCallback(const clap_plugin_t*) {}
+void onMainThreadCallback(const clap_plugin_t* plugin) {
+    self(plugin)->markDirty();
+}
 
 // The host's stereo output, or null for buffers that are not what the audio port declares.
 bool stereoOutput(const clap_process_t& process, float*& left, float*& right) {
@@ -105,8 +107,25 @@ bool ClapInstrument::init() {
         const auto* params =
             static_cast<const clap_host_params_t*>(host->get_extension(host, CLAP_EXT_PARAMS));
         if (params != nullptr && params->rescan != nullptr) hostParams = params;
+        const auto* state =
+            static_cast<const clap_host_state_t*>(host->get_extension(host, CLAP_EXT_STATE));
+        if (state != nullptr && state->mark_dirty != nullptr) hostState = state;
     }
     return true;
+}
+
+void ClapInstrument::askToMarkDirty() {
+    const std::uint32_t changes = core.changesByPlayer();
+    if (changes == changesAskedFor) return;
+    changesAskedFor = changes;
+    if (hostState != nullptr && host->request_callback != nullptr) host->request_callback(host);
+}
+
+void ClapInstrument::markDirty() {
+    const std::uint32_t changes = core.changesByPlayer();
+    if (changes == changesMarked) return;
+    changesMarked = changes;
+    if (hostState != nullptr) hostState->mark_dirty(host);
 }
 
 bool ClapInstrument::activate(double sampleRate) {
@@ -142,6 +161,7 @@ clap_process_status ClapInstrument::process(const clap_process_t* process) {
     core.endBlock(frames);
     edits.markPlayed();
     reportParameters(process->out_events);
+    askToMarkDirty();
     release();
     return CLAP_PROCESS_CONTINUE;
 }
@@ -153,6 +173,7 @@ void ClapInstrument::flush(const clap_input_events_t* in, const clap_output_even
     core.endBlock(0);  // publishes the values for saving and for the editor
     edits.markPlayed();
     reportParameters(out);
+    askToMarkDirty();
     release();
 }
 

@@ -64,6 +64,9 @@ public:
     bool load(const clap_istream_t* stream);
     // The editor's patch slot request, on the main thread (clap_state.cpp).
     SlotResult serveSlot(const SlotRequest& request);
+    // Main thread: tells the host its project changed when the player changed the performance
+    // from inside the plugin since it was last told (clap_host_state.mark_dirty).
+    void markDirty();
 
 private:
     // A host sending more events than this in one block is not believed beyond them.
@@ -75,6 +78,9 @@ private:
     void takeParameter(const clap_event_header_t& header);
     void takeTransport(const clap_event_transport_t& transport);
     void reportParameters(const clap_output_events_t* out);
+    // After a block: asks for a call on the main thread, which marks the project changed, when
+    // the player changed the performance in it.
+    void askToMarkDirty();
     // The editor's edits, at the start of the block (clap_events.cpp).
     void playEditorEdits(const clap_output_events_t* out);
 
@@ -87,6 +93,9 @@ private:
     clap_plugin_t plugin;
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
+    const clap_host_state_t* hostState = nullptr;
+    std::uint32_t changesAskedFor = 0;  // the processing thread's
+    std::uint32_t changesMarked = 0;    // the main thread's
     ExtensionLookup more;
     InstrumentCore core;
     HostParameters hostParameters;

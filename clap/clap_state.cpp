@@ -78,6 +78,7 @@ SlotResult ClapInstrument::serveSlot(const SlotRequest& request) {
     // The host reads the loaded values again.
     if (result.kind == SlotRequest::Kind::Load && result.done && hostParams != nullptr)
         hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+    markDirty();
     return result;
 }
 

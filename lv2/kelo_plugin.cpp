@@ -85,6 +85,10 @@ void KeloPlugin::run(std::uint32_t frames) {
     core.render(left, right, done, frames);
     core.endBlock(frames);
     askSlots();
+    if (const std::uint32_t changes = core.changesByPlayer(); changes != toldChanges) {
+        toldChanges = changes;
+        report.tellStateChanged();
+    }
     report.write(core);
 }
 
@@ -122,6 +126,7 @@ LV2_Worker_Status KeloPlugin::work(LV2_Worker_Respond_Function respond,
 LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data) {
     SlotResult result;
     if (!slots.answer(size, data, result)) return LV2_WORKER_ERR_UNKNOWN;
+    if (result.done) core.noteChangeByPlayer();
     if (result.kind == SlotRequest::Kind::Load && result.done) {
         core.adoptPerformance(slots.loaded());
         controls.adoptNextValues();

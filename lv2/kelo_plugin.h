@@ -69,6 +69,7 @@ private:
     SlotWorker slots;
     SlotRequest blockRequests[kRequestsPerBlock];
     int blockRequestCount = 0;
+    std::uint32_t toldChanges = 0;  // the player's changes the host was told of
     LV2_URID midiEvent;
     LV2_URID sequenceType;
     std::uint32_t eventCapacity;

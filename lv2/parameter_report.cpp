@@ -7,6 +7,7 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 
 #include "lv2/plugin_uris.h"
 #include "plugin/port_table.h"
@@ -18,14 +19,17 @@ namespace {
 // One event: its time and atom header, the object's body header, and two properties of a
 // 4-byte value each (key and context, atom header, the value padded to 8).
 constexpr std::uint32_t kMessageBytes = 8 + 8 + 8 + 2 * (8 + 8 + 8);
+// An event of an object without properties: its time, atom header and body header.
+constexpr std::uint32_t kNoticeBytes = 8 + 8 + 8;
 
 }  // namespace
 
 ParameterReport::ParameterReport(LV2_URID_Map* map) : sequencer(map), slots(map) {
     lv2_atom_forge_init(&forge, map);
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
-    urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank),     id(LV2_PATCH__Set),
-             id(LV2_PATCH__Get),   id(LV2_PATCH__property), id(LV2_PATCH__value)};
+    urids = {id(LV2_ATOM__Object),       id(LV2_ATOM__Blank),     id(LV2_PATCH__Set),
+             id(LV2_PATCH__Get),         id(LV2_PATCH__property), id(LV2_PATCH__value),
+             id(LV2_STATE__StateChanged)};
     for (int i = 0; i < audio::kParameterCount; ++i) {
         const ParameterPort& port = kParameterPorts[i];
         const std::string uri = parameterPropertyUri(port.symbol);
@@ -59,6 +63,13 @@ void ParameterReport::write(const InstrumentCore& core) {
     LV2_Atom_Forge_Frame sequence;
     if (lv2_atom_forge_sequence_head(&forge, &sequence, 0) == 0) return;
     slots.writeResults(forge);
+    if (stateChanged && forge.offset + kNoticeBytes <= forge.size) {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &object, 0, urids.stateChanged);
+        lv2_atom_forge_pop(&forge, &object);
+        stateChanged = false;
+    }
     bool allTold = true;
     for (int p = 0; p < audio::kParameterCount; ++p) {
         const float value = core.playingValue(entries[p]);

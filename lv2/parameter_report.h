@@ -29,6 +29,9 @@ public:
     void tellAll();
     // What came of a patch slot request, told first in the next report. Real-time.
     void tellSlot(const SlotResult& result) { slots.tell(result); }
+    // The host is told (state:StateChanged) that what a save holds changed from inside the
+    // plugin, so that it counts its project as changed. Real-time.
+    void tellStateChanged() { stateChanged = true; }
     // Writes the block's report into the connected buffer, as many messages as the size the host
     // gave it holds; the rest wait for the next block. Never allocates.
     void write(const InstrumentCore& core);
@@ -41,6 +44,7 @@ private:
         LV2_URID patchGet;
         LV2_URID patchProperty;
         LV2_URID patchValue;
+        LV2_URID stateChanged;
     };
 
     Urids urids;
@@ -50,6 +54,7 @@ private:
     SequencerReport sequencer;
     SlotReport slots;
     void* buffer = nullptr;
+    bool stateChanged = false;
     float told[audio::kParameterCount];
     bool due[audio::kParameterCount];
 };

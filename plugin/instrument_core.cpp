@@ -185,7 +185,10 @@ void InstrumentCore::endBlock(std::uint32_t frames) {
     touches.elapse(*synth, frames);
     snapshot.publish(*synth);
     sequencerSnapshot.publish(*synth, recordStep, patternCounts);
-    if (patternChanged) publishPattern();
+    if (patternChanged) {
+        publishPattern();
+        noteChangeByPlayer();
+    }
 }
 
 // Following the host, its transport runs the sequencer, or the run switch where it has none;

@@ -104,6 +104,12 @@ public:
     // too); on the thread that changes it.
     std::string_view performanceName() const { return name; }
     std::uint32_t namings() const { return nameCount; }
+    // How often the player changed what a save holds from inside the plugin (pattern edits,
+    // recordings, a patch slot loaded or saved), for a host to be told that its project has
+    // changed; a state or preset the host restores does not count. Read on any thread.
+    std::uint32_t changesByPlayer() const { return playerChanges.load(std::memory_order_acquire); }
+    // A patch slot loaded or saved under a new name. Real-time.
+    void noteChangeByPlayer() { playerChanges.fetch_add(1, std::memory_order_acq_rel); }
 
 private:
     static constexpr std::uint32_t kChunkFrames = 256;
@@ -121,6 +127,7 @@ private:
     std::unique_ptr<formats::PatchContents> performance;
     std::string name;  // the performance's, as last loaded; the playing thread's
     std::uint32_t nameCount = 0;
+    std::atomic<std::uint32_t> playerChanges{0};
     mutable std::mutex saving;                       // between the threads that save
     std::unique_ptr<formats::PatchContents> staged;  // a restore parses into this first
     bool stagedReady = false;

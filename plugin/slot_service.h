@@ -2,7 +2,8 @@
 // the instrument's own process (CLAP, VST3): a save is written at once (the core's save is safe
 // while another thread renders) and the performance takes its name; a load is read and checked
 // before anything changes, then adopted while the format holds its engine between two blocks, and
-// the host's parameters learn the values loaded. A request that is not whole is not done.
+// the host's parameters learn the values loaded. A request that is not whole is not done. Either
+// done counts as the player's change, which the host is to hear of.
 #pragma once
 
 #include "plugin/host_parameters.h"
@@ -24,6 +25,7 @@ SlotResult serveSlot(SlotFiles& files, InstrumentCore& core, HostParameters& par
     } else {
         core.rename(request.name);  // the name it was saved under, as the program's
     }
+    core.noteChangeByPlayer();
     release();
     return result;
 }

@@ -175,4 +175,20 @@ void Vst3Instrument::endEdit(v3_param_id id) {
         if (calls->end_edit != nullptr) calls->end_edit(handler, id);
 }
 
+void Vst3Instrument::markDirty() {
+    const std::uint32_t changes = core.changesByPlayer();
+    if (changes == changesMarked) return;
+    changesMarked = changes;
+    const v3_funknown* unknown = unknownOf(handler);
+    if (unknown == nullptr || unknown->query_interface == nullptr) return;
+    v3_component_handler2** second = nullptr;
+    if (unknown->query_interface(handler, v3_component_handler2_iid,
+                                 reinterpret_cast<void**>(&second)) != V3_OK ||
+        second == nullptr)
+        return;
+    if (const v3_component_handler2* calls = methodsOf(second))
+        if (calls->set_dirty != nullptr) calls->set_dirty(second, true);
+    unknownOf(second)->unref(second);
+}
+
 }  // namespace plugin

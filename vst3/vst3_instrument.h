@@ -72,6 +72,9 @@ public:
     void beginEdit(v3_param_id id);
     void performEdit(v3_param_id id, double normalised);
     void endEdit(v3_param_id id);
+    // Main thread: tells the host its project changed (IComponentHandler2's set_dirty) when the
+    // player changed the performance from inside the plugin since it was last told.
+    void markDirty();
     // The editor's pattern edit, played from the start of the next block; false while the ring
     // is full (to be sent again later).
     bool sendSequenceEdit(const SequenceEdit& edit) { return sequenceEdits.push(edit); }
@@ -126,6 +129,7 @@ private:
     // The controller's side.
     double controllerValues[kListedParameterCount];  // plain values
     v3_component_handler** handler = nullptr;
+    std::uint32_t changesMarked = 0;
 };
 
 }  // namespace plugin

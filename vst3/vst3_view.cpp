@@ -232,6 +232,7 @@ void Vst3View::tick() {
     core->pump();
     sendEdits();
     followCore();
+    instrument.markDirty();
     core->draw();
 }
 

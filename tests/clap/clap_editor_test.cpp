@@ -391,6 +391,9 @@ TEST_F(ClapEditorTest, SavesIntoAPatchSlotAndLoadsItBack) {
     const int sixthStepX = panel::kStepColumnsLeft + 11 * panel::kStepColumnsWidth / 32;
     ASSERT_TRUE(window().click(sixthStepX, panel::kSequencerScreen.y + 90, 2));
     ASSERT_TRUE(playUntil([&] { return savedStepNote(plugin->saveState(), 5) == 60; }));
+    const int marks = plugin->dirtyMarks;
+    ASSERT_TRUE(playUntil([&] { return plugin->dirtyMarks > marks; }))
+        << "a step edited in the editor changes the host's project";
     const int rescans = plugin->rescans;
     ASSERT_TRUE(window().pressHeader(3, 2));
     EXPECT_TRUE(playUntil([&] { return savedStepNote(plugin->saveState(), 5) == -1; }));
@@ -408,6 +411,7 @@ TEST_F(ClapEditorTest, ASaveGoesUnderTheNameOfTheStateTheHostLoaded) {
     ASSERT_TRUE(plugin->loadState(text.str()));
     plugin->run(256);
     settledKnob(*plugin, window(), kCutoffKnob);
+    EXPECT_EQ(plugin->dirtyMarks, 0) << "a state the host loaded is no change of the project";
     const std::filesystem::path slot1 =
         formats::userDataFolder("Patches") / formats::slotFileName(0);
     ASSERT_TRUE(window().pressHeader(2, 2));
@@ -419,6 +423,7 @@ TEST_F(ClapEditorTest, ASaveGoesUnderTheNameOfTheStateTheHostLoaded) {
         },
         5.0));
     EXPECT_EQ(formats::readPatchNameFromFile(slot1), "BRIGHT LEAD");
+    EXPECT_EQ(plugin->dirtyMarks, 1) << "the save renamed the performance";
 }
 
 // A host whose window goes first: the editor's ticks go on harmlessly, and its destroy after.

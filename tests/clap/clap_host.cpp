@@ -21,6 +21,7 @@ const void* hostExtension(const clap_host_t* host, const char* id) {
     if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0 && instance->offerTimers)
         return instance->hostTimersExtension();
     if (std::strcmp(id, CLAP_EXT_GUI) == 0) return instance->hostGuiExtension();
+    if (std::strcmp(id, CLAP_EXT_STATE) == 0) return instance->hostStateExtension();
     return nullptr;
 }
 
@@ -28,6 +29,14 @@ void noRequest(const clap_host_t*) {}
 
 void countRequest(const clap_host_t* host) {
     ++static_cast<Instance*>(host->host_data)->flushRequests;
+}
+
+void requestCallback(const clap_host_t* host) {
+    static_cast<Instance*>(host->host_data)->callbackRequested = true;
+}
+
+void markDirty(const clap_host_t* host) {
+    ++static_cast<Instance*>(host->host_data)->dirtyMarks;
 }
 
 // The events of one block, in time order, as the plugin reads them.
@@ -176,9 +185,10 @@ clap_event_transport_t transportEvent(const Transport& transport) {
 }
 
 Instance::Instance(double sampleRate, bool activateNow) : outLeft(kMaxBlock), outRight(kMaxBlock) {
-    host = {CLAP_VERSION_INIT, this,      "kelo test host", "kelo",   "", "1",
-            hostExtension,     noRequest, countRequest,     noRequest};
+    host = {CLAP_VERSION_INIT, this,      "kelo test host", "kelo",         "", "1",
+            hostExtension,     noRequest, countRequest,     requestCallback};
     hostParams = {rescan, clearParameter, countRequest};
+    hostState = {markDirty};
     hostTimers = {registerTimer, unregisterTimer};
     hostGui = {resizeHintsChanged, requestResize, requestShowOrHide, requestShowOrHide, guiClosed};
     clapPlugin = library().factory()->create_plugin(library().factory(), &host, "io.kelo.kelo-va");
@@ -330,6 +340,10 @@ void Instance::flush() {
 }
 
 void Instance::tickTimers() {
+    if (callbackRequested) {
+        callbackRequested = false;
+        clapPlugin->on_main_thread(clapPlugin);
+    }
     // A copy: a tick may register or unregister timers.
     const std::vector<Timer> now = timers;
     const auto* support = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);

@@ -141,8 +141,15 @@ public:
     // Every parameter value and gesture the plugin pushed, in order (values also in reports).
     std::vector<OutputEvent> outputs;
 
+    // The host's state extension: how often the plugin marked the project as changed.
+    int dirtyMarks = 0;
+    const clap_host_state_t* hostStateExtension() const { return &hostState; }
+    // Whether the plugin asked for a call on the main thread (request_callback) not yet given.
+    bool callbackRequested = false;
+
     // The host's timer support, offered while this is true; the plugin's timers, and a tick of
-    // each (clap.timer-support's on_timer), as a host's main loop gives them.
+    // each (clap.timer-support's on_timer), as a host's main loop gives them, after the main
+    // thread's call the plugin asked for.
     bool offerTimers = true;
     std::vector<Timer> timers;
     void tickTimers();
@@ -162,6 +169,7 @@ private:
     clap_host_params_t hostParams;
     clap_host_timer_support_t hostTimers;
     clap_host_gui_t hostGui;
+    clap_host_state_t hostState;
     const clap_plugin_t* clapPlugin = nullptr;
     bool active = false;
     std::vector<Pending> pending;

@@ -4,6 +4,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 #include <lv2/time/time.h>
 
 #include <algorithm>
@@ -295,6 +296,7 @@ void PluginInstance::readReports() {
     LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
         if (event->body.type != host.map(LV2_ATOM__Object)) continue;
         const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+        if (object->body.otype == host.map(LV2_STATE__StateChanged)) ++stateChanges;
         if (object->body.otype != host.map(LV2_PATCH__Set)) continue;
         const LV2_Atom* property = nullptr;
         const LV2_Atom* value = nullptr;

@@ -121,6 +121,8 @@ public:
     // The last report of the plugin's property urn:kelo:va#<name> as an atom:String; empty when
     // none came.
     std::string reportedText(const std::string& name) const;
+    // How often the plugin told the host that its state changed (state:StateChanged).
+    std::size_t stateChangesTold() const { return stateChanges; }
     // How many whole-number reports the last block carried.
     std::size_t numberReportsInLastBlock() const { return lastNumberReports; }
     // The notification output's size as the host gives it to the plugin.
@@ -221,6 +223,7 @@ private:
     std::size_t scheduledCount = 0;
     bool workingAtOnce = false;
     bool losingAnswers = false;
+    std::size_t stateChanges = 0;
     std::vector<Work> answers;
     std::vector<Event> pending;
     std::uint64_t played = 0;

@@ -69,6 +69,7 @@ TEST(PluginSequenceEdit, EditsChangeWhatIsReportedSavedAndPlayed) {
     notes[2] = 64;
     EXPECT_EQ(plugin.reportedNumbers("sequence_notes"), notes);
     EXPECT_EQ(plugin.reportedNumbers("sequence_length"), std::vector<std::int32_t>{48});
+    EXPECT_EQ(plugin.stateChangesTold(), 1u) << "the host hears once that its project changed";
     EXPECT_EQ(plugin.allocationsInRun(), 0u);
 
     const formats::PatchContents after = saved(plugin);
@@ -213,6 +214,7 @@ TEST_P(PluginSequenceEditRefusal, ChangesNothing) {
     plugin.run(64);
     EXPECT_EQ(plugin.reportedNumbers("sequence_notes"), before);
     EXPECT_EQ(plugin.savedText(), savedBefore);
+    EXPECT_EQ(plugin.stateChangesTold(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -151,9 +151,11 @@ TEST(PluginSlots, TheNameOfThePerformanceThatPlaysIsToldWhenItChanges) {
     ASSERT_EQ(plugin.restoreText(lv2test::patchText(*synth, "BRIGHT")), LV2_STATE_SUCCESS);
     plugin.play(256);
     EXPECT_EQ(plugin.reportedText("performance_name"), "BRIGHT");
+    EXPECT_EQ(plugin.stateChangesTold(), 0u) << "a state the host restored is no change";
     plugin.slotRequest(plugin.framesPlayed(), kSave, 5, "DARK");
     answer(plugin);
     EXPECT_EQ(plugin.reportedText("performance_name"), "DARK");
+    EXPECT_EQ(plugin.stateChangesTold(), 1u) << "the host is told the performance was renamed";
     plugin.askForParameters(plugin.framesPlayed());
     plugin.play(256);
     EXPECT_EQ(plugin.reportedText("performance_name"), "DARK");

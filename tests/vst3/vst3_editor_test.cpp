@@ -64,18 +64,33 @@ public:
     v3_component_handler** pointer() { return reinterpret_cast<v3_component_handler**>(&object); }
     std::vector<Edit> edits;
     std::vector<std::int32_t> restarts;  // the flags of each restart asked for
+    int dirtyMarks = 0;                  // IComponentHandler2's set_dirty(true)
 
 private:
     struct Table {
         v3_funknown unknown;
         v3_component_handler handler;
     };
+    struct SecondTable {
+        v3_funknown unknown;
+        v3_component_handler2 handler;
+    };
     static v3_result V3_API query(void* self, const v3_tuid iid, void** out) {
+        if (v3_tuid_match(iid, v3_component_handler2_iid)) {
+            *out = &ownerOf<ComponentHandler>(self).second;
+            return V3_OK;
+        }
         const bool ours =
             v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_component_handler_iid);
         *out = ours ? self : nullptr;
         return ours ? V3_OK : V3_NO_INTERFACE;
     }
+    static v3_result V3_API setDirty(void* self, v3_bool state) {
+        if (state) ++ownerOf<ComponentHandler>(self).dirtyMarks;
+        return V3_OK;
+    }
+    static v3_result V3_API openEditor(void*, const char*) { return V3_NOT_IMPLEMENTED; }
+    static v3_result V3_API group(void*) { return V3_NOT_IMPLEMENTED; }
     static std::uint32_t V3_API count(void*) { return 1; }
     static v3_result V3_API begin(void* self, v3_param_id id) {
         ownerOf<ComponentHandler>(self).edits.push_back({Edit::Kind::Begin, id, 0.0});
@@ -94,8 +109,11 @@ private:
         return V3_OK;
     }
     static constexpr Table kTable = {{query, count, count}, {begin, perform, end, restart}};
+    static constexpr SecondTable kSecondTable = {{query, count, count},
+                                                 {setDirty, openEditor, group, group}};
 
     HostObject<ComponentHandler> object = {&kTable, this};
+    HostObject<ComponentHandler> second = {&kSecondTable, this};
 };
 
 // The host's plug frame, which on Linux is also its run loop (when offered): the timers the view
@@ -353,6 +371,7 @@ TEST_F(Vst3EditorTest, SavesIntoAPatchSlotAndLoadsItBack) {
     ASSERT_TRUE(window->pressHeader(2, 2));
     ASSERT_TRUE(playUntil([&] { return std::filesystem::exists(slot16); }));
     EXPECT_EQ(formats::readPatchNameFromFile(slot16), "INIT VA 16");
+    EXPECT_EQ(handler.dirtyMarks, 1) << "the save renamed the performance";
 
     const int tenthStepX = panel::kStepColumnsLeft + 19 * panel::kStepColumnsWidth / 32;
     ASSERT_TRUE(window->click(tenthStepX, panel::kSequencerScreen.y + 90, 2));
