@@ -38,17 +38,23 @@ void SlotReport::tell(const SlotResult& result) {
     ++count;
 }
 
+// An event of a patch:Set of the property, up to its value.
+void SlotReport::beginSet(LV2_Atom_Forge& forge, LV2_Atom_Forge_Frame& object,
+                          LV2_URID ofProperty) const {
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &object, 0, patchSet);
+    lv2_atom_forge_key(&forge, patchProperty);
+    lv2_atom_forge_urid(&forge, ofProperty);
+    lv2_atom_forge_key(&forge, patchValue);
+}
+
 void SlotReport::writeResults(LV2_Atom_Forge& forge) {
     while (count > 0 && forge.offset + kMessageBytes <= forge.size) {
         const SlotResult& result = waiting[first];
         const std::int32_t fields[3] = {std::int32_t(result.kind), result.slot,
                                         result.done ? 1 : 0};
         LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_frame_time(&forge, 0);
-        lv2_atom_forge_object(&forge, &object, 0, patchSet);
-        lv2_atom_forge_key(&forge, patchProperty);
-        lv2_atom_forge_urid(&forge, property);
-        lv2_atom_forge_key(&forge, patchValue);
+        beginSet(forge, object, property);
         lv2_atom_forge_vector(&forge, sizeof(std::int32_t), atomInt, 3, fields);
         lv2_atom_forge_pop(&forge, &object);
         first = (first + 1) % kWaiting;
@@ -63,11 +69,7 @@ void SlotReport::writeName(LV2_Atom_Forge& forge, const InstrumentCore& core) {
         forge.offset + nameMessageBytes(name.size()) > forge.size)
         return;
     LV2_Atom_Forge_Frame object;
-    lv2_atom_forge_frame_time(&forge, 0);
-    lv2_atom_forge_object(&forge, &object, 0, patchSet);
-    lv2_atom_forge_key(&forge, patchProperty);
-    lv2_atom_forge_urid(&forge, nameProperty);
-    lv2_atom_forge_key(&forge, patchValue);
+    beginSet(forge, object, nameProperty);
     lv2_atom_forge_string(&forge, name.data(), std::uint32_t(name.size()));
     lv2_atom_forge_pop(&forge, &object);
     toldNamings = core.namings();

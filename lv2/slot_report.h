@@ -31,6 +31,8 @@ public:
 private:
     static constexpr int kWaiting = 4;
 
+    void beginSet(LV2_Atom_Forge& forge, LV2_Atom_Forge_Frame& object, LV2_URID ofProperty) const;
+
     LV2_URID patchSet;
     LV2_URID patchProperty;
     LV2_URID patchValue;
