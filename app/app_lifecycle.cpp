@@ -284,7 +284,9 @@ int VaApp::run() {
         if (audioExport.serviceAudioExport()) screenDialog = 0;
         session.serviceSession();
         session.serviceSessionManager();
-        jackRecovery.follow(jackAudio.service(), jackAudio.retryWaitMs());
+        // In two steps: the wait is the one service has just set.
+        const JackAudioOutput::Change jackChange = jackAudio.service();
+        jackRecovery.follow(jackChange, jackAudio.retryWaitMs());
         if (running) {
             renderWhenDue();
         } else {
