@@ -85,10 +85,7 @@ void KeloPlugin::run(std::uint32_t frames) {
     core.render(left, right, done, frames);
     core.endBlock(frames);
     askSlots();
-    if (const std::uint32_t changes = core.changesByPlayer(); changes != toldChanges) {
-        toldChanges = changes;
-        report.tellStateChanged();
-    }
+    if (changeNotice.due(core.changesByPlayer())) report.tellStateChanged();
     report.write(core);
 }
 
@@ -103,6 +100,7 @@ void KeloPlugin::askSlots() {
 }
 
 std::string KeloPlugin::savePerformance() const {
+    changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
     return core.savePerformance();
 }
 
@@ -110,6 +108,7 @@ bool KeloPlugin::restorePerformance(std::string_view text) {
     if (!core.stagePerformance(text)) return false;
     core.adoptStagedPerformance();
     slots.restored();
+    changeNotice.hostHoldsWhatPlays();
     controls.adoptNextValues();
     report.tellAll();
     return true;
@@ -125,15 +124,19 @@ LV2_Worker_Status KeloPlugin::work(LV2_Worker_Respond_Function respond,
 // they are told next, and everything is reported.
 LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data) {
     SlotResult result;
-    if (!slots.answer(size, data, result)) return LV2_WORKER_ERR_UNKNOWN;
-    if (result.done) core.noteChangeByPlayer();
-    if (result.kind == SlotRequest::Kind::Load && result.done) {
-        core.adoptPerformance(slots.loaded());
-        controls.adoptNextValues();
-        report.tellAll();
+    bool applies = false;
+    if (!slots.answer(size, data, result, applies)) return LV2_WORKER_ERR_UNKNOWN;
+    if (applies) {
+        core.noteChangeByPlayer();
+        if (result.kind == SlotRequest::Kind::Load) {
+            core.adoptPerformance(slots.loaded());
+            controls.adoptNextValues();
+            report.tellAll();
+        } else {
+            // The performance goes by the name it was saved under, as the program's does.
+            core.rename(slots.answered().name);
+        }
     }
-    // The performance goes by the name it was saved under, as the program's does.
-    if (result.kind == SlotRequest::Kind::Save && result.done) core.rename(slots.answered().name);
     report.tellSlot(result);
     return LV2_WORKER_SUCCESS;
 }

@@ -64,7 +64,8 @@ void SlotReport::writeResults(LV2_Atom_Forge& forge) {
 
 // After the results, so that an editor reads a save's answer before the name it was saved under.
 void SlotReport::writeName(LV2_Atom_Forge& forge, const InstrumentCore& core) {
-    const std::string_view name = core.performanceName();
+    // The editor's name entry holds 22 bytes; a longer name from a file is told cut there.
+    const std::string_view name = core.performanceName().substr(0, kMaxSlotNameBytes);
     if (count > 0 || (!nameDue && core.namings() == toldNamings) ||
         forge.offset + nameMessageBytes(name.size()) > forge.size)
         return;

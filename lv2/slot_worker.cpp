@@ -12,6 +12,7 @@ bool SlotWorker::ask(const SlotRequest& request, SlotRequest& notDone) {
         if (replacing) notDone = next;
         next = request;
         waiting = true;
+        waitingVoided = false;
         return replacing;
     }
     if (send(request)) return false;
@@ -19,10 +20,22 @@ bool SlotWorker::ask(const SlotRequest& request, SlotRequest& notDone) {
     return true;
 }
 
+void SlotWorker::restored() {
+    voided = out;
+    waitingVoided = waiting;
+}
+
 bool SlotWorker::serve(std::uint32_t frames, double rate, SlotRequest& notDone) {
+    if (waiting && waitingVoided) {
+        waiting = false;
+        waitingVoided = false;
+        notDone = next;
+        return true;
+    }
     if (out) {
         outFrames += frames;
-        if (double(outFrames) < kGiveUpSeconds * rate) return false;
+        const bool lost = lostAnswer.load(std::memory_order_acquire) == serial;
+        if (!lost && double(outFrames) < kGiveUpSeconds * rate) return false;
         out = false;  // its answer, should it come, is dropped
         notDone = sent;
         return true;
@@ -38,10 +51,11 @@ bool SlotWorker::send(const SlotRequest& request) {
     if (schedule == nullptr || schedule->schedule_work == nullptr) return false;
     // Out before it is sent: a host may do the work, and even answer, before schedule returns.
     out = true;
+    voided = false;
     outFrames = 0;
-    loadVoided = false;
     sent = request;
-    const Work work{++serial, request};
+    if (++serial == 0) ++serial;  // 0 is no request's: lostAnswer starts there
+    const Work work{serial, request};
     const bool scheduled =
         schedule->schedule_work(schedule->handle, sizeof work, &work) == LV2_WORKER_SUCCESS;
     if (!scheduled) out = false;
@@ -55,17 +69,20 @@ LV2_Worker_Status SlotWorker::work(const InstrumentCore& core, LV2_Worker_Respon
     if (data == nullptr || size != sizeof work) return LV2_WORKER_ERR_UNKNOWN;
     std::memcpy(&work, data, sizeof work);
     const Answer answer{work.serial, files.serve(core, work.request)};
-    return respond(handle, sizeof answer, &answer);
+    const LV2_Worker_Status status = respond(handle, sizeof answer, &answer);
+    if (status != LV2_WORKER_SUCCESS) lostAnswer.store(work.serial, std::memory_order_release);
+    return status;
 }
 
-bool SlotWorker::answer(std::uint32_t size, const void* data, SlotResult& result) {
+bool SlotWorker::answer(std::uint32_t size, const void* data, SlotResult& result, bool& applies) {
     Answer answer;
     if (data == nullptr || size != sizeof answer) return false;
     std::memcpy(&answer, data, sizeof answer);
     if (!out || answer.serial != serial) return false;  // given up, or never asked
     out = false;
     result = answer.result;
-    if (loadVoided && result.kind == SlotRequest::Kind::Load) result.done = false;
+    applies = result.done && !voided;
+    if (voided && result.kind == SlotRequest::Kind::Load) result.done = false;
     return true;
 }
 

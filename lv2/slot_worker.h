@@ -1,11 +1,12 @@
 // The host's worker thread behind the patch slots. A request from the editor goes to the worker,
 // which reads or writes the slot's file (plugin/slot_files.h); the answer comes back on the
 // playing thread, which adopts a performance loaded. One request is out at a time: one arriving
-// meanwhile waits, the newest only, until the answer is in. A request the host never answers
-// (its worker lost the answer) is given up after half a minute, and a late answer to it is
-// dropped; a load out while the host restores a state is not adopted over it.
+// meanwhile waits, the newest only, until the answer is in. A request whose answer the host could
+// not take is given up at once, one the host never answers after half a minute, and a late answer
+// to either is dropped. A state the host restores wins over the requests made before it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <lv2/worker/worker.h>
@@ -29,19 +30,22 @@ public:
     // that waited and this one replaced.
     bool ask(const SlotRequest& request, SlotRequest& notDone);
     // Real-time, once per block of that many frames at that rate. Gives up the request out when
-    // it has waited too long (true, with it, to be answered as not done); else sends the request
-    // that waited while another was out, once that one is answered (true, with it, when the host
-    // refused it).
+    // its answer was lost or it has waited too long, and drops one that waited through a restore
+    // (true, with it, to be answered as not done); else sends the request that waited while
+    // another was out, once that one is answered (true, with it, when the host refused it).
     bool serve(std::uint32_t frames, double rate, SlotRequest& notDone);
-    // Real-time: a state restored over what plays; a load still out is not to be adopted.
-    void restored() { loadVoided = out; }
+    // Real-time: a state restored over what plays. The request out still tells what came of it,
+    // but neither loads nor renames what plays now; the one waiting is not sent.
+    void restored();
 
     // The worker thread: serves one request.
     LV2_Worker_Status work(const InstrumentCore& core, LV2_Worker_Respond_Function respond,
                            LV2_Worker_Respond_Handle handle, std::uint32_t size, const void* data);
     // Real-time: the worker's answer; false for one that is not the answer to the request out.
-    // For a load done, loaded() holds the performance to adopt before anything else is asked.
-    bool answer(std::uint32_t size, const void* data, SlotResult& result);
+    // applies: whether it is to change what plays (a load to adopt from loaded(), before anything
+    // else is asked, or the name a save went under); false after a restore, and for a load false
+    // makes the result not done.
+    bool answer(std::uint32_t size, const void* data, SlotResult& result, bool& applies);
     const formats::PatchContents& loaded() const { return files.loaded(); }
     // The request last sent, which the answer is to.
     const SlotRequest& answered() const { return sent; }
@@ -61,11 +65,13 @@ private:
 
     const LV2_Worker_Schedule* schedule;
     SlotFiles files;
-    bool out = false;  // a request is with the worker
-    bool loadVoided = false;
-    std::uint64_t outFrames = 0;  // how long it has been out
-    std::uint32_t serial = 0;     // of the request out
+    bool out = false;                          // a request is with the worker
+    bool voided = false;                       // a restore came after it was sent
+    std::uint64_t outFrames = 0;               // how long it has been out
+    std::uint32_t serial = 0;                  // of the request out
+    std::atomic<std::uint32_t> lostAnswer{0};  // the worker's: the host refused this answer
     bool waiting = false;
+    bool waitingVoided = false;
     SlotRequest next;
     SlotRequest sent;
 };

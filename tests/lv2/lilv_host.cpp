@@ -238,7 +238,7 @@ void PluginInstance::doScheduledWork() {
 }
 
 void PluginInstance::deliverAnswers() {
-    if (worker == nullptr) return;
+    if (worker == nullptr || holdingAnswers) return;
     for (const Work& answer : answers)
         worker->work_response(lilv_instance_get_handle(instance), answer.size, answer.bytes);
     answers.clear();

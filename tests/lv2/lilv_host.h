@@ -133,6 +133,8 @@ public:
     void workAtOnce() { workingAtOnce = true; }
     // The worker's answers are refused (as a host whose answer queue is full refuses them).
     void loseAnswers(bool lose) { losingAnswers = lose; }
+    // The worker's answers are kept back, while this holds, as from a worker that takes long.
+    void holdAnswers(bool hold) { holdingAnswers = hold; }
 
     // Runs one block; its output is appended to left and right.
     void run(std::uint32_t frames);
@@ -223,6 +225,7 @@ private:
     std::size_t scheduledCount = 0;
     bool workingAtOnce = false;
     bool losingAnswers = false;
+    bool holdingAnswers = false;
     std::size_t stateChanges = 0;
     std::vector<Work> answers;
     std::vector<Event> pending;

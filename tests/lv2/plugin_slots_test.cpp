@@ -181,40 +181,77 @@ TEST(PluginSlots, ASaveHoldsTheBlockThatAskedForIt) {
     EXPECT_EQ(file->length, 32);
 }
 
-// A worker's answer the host lost leaves no request waiting for good: after half a minute the
-// request is answered as not done, and the next one is served.
-TEST(PluginSlots, ARequestWhoseAnswerIsLostIsGivenUpAndTheNextOneServed) {
+// A worker's answer the host could not take leaves no request waiting: it is answered as not done
+// at once, and the next one is served.
+TEST(PluginSlots, ARequestWhoseAnswerIsLostIsAnsweredAsNotDone) {
     TemporaryHome home;
     PluginInstance plugin(world(), kRate);
     plugin.play(256);
     plugin.loseAnswers(true);
     plugin.slotRequest(plugin.framesPlayed(), kSave, 0, "LOST");
-    plugin.play(std::uint64_t(25 * kRate), 4096);
-    EXPECT_TRUE(plugin.reportedNumbers("slot_result").empty()) << "given up too soon";
+    answer(plugin);
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 0, 0}));
     plugin.loseAnswers(false);
     plugin.slotRequest(plugin.framesPlayed(), kSave, 1, "NEXT");
-    plugin.play(std::uint64_t(6 * kRate), 4096);
+    answer(plugin);
     EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 1, 1}));
-    EXPECT_EQ(formats::readPatchNameFromFile(slotPath(1)), "NEXT");
     EXPECT_EQ(plugin.reportedText("performance_name"), "NEXT");
     EXPECT_EQ(plugin.allocationsInRun(), 0u);
 }
 
-// A state the host restores while a slot's load is out wins: the load is answered as not done and
-// what plays is the restored state.
-TEST(PluginSlots, AStateRestoredWhileALoadIsOutIsNotLoadedOver) {
+// A worker that answers nothing for half a minute: the request is given up, the next one served,
+// and the late answer, when it comes, is not taken for the next one's.
+TEST(PluginSlots, ARequestUnansweredForHalfAMinuteIsGivenUpAndItsLateAnswerDropped) {
+    TemporaryHome home;
+    PluginInstance plugin(world(), kRate);
+    plugin.play(256);
+    plugin.holdAnswers(true);
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 0, "LATE");
+    plugin.play(std::uint64_t(25 * kRate), 4096);
+    EXPECT_TRUE(plugin.reportedNumbers("slot_result").empty()) << "given up too soon";
+    plugin.play(std::uint64_t(6 * kRate), 4096);
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 0, 0}));
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 1, "NEXT");
+    plugin.play(256);
+    plugin.holdAnswers(false);  // the late answer first, then the next one's
+    answer(plugin);
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 1, 1}));
+    EXPECT_EQ(plugin.reportedText("performance_name"), "NEXT");
+    EXPECT_EQ(saved(plugin)->name, "NEXT");
+}
+
+// A state the host restores while slot requests are out or waiting wins: a load out is answered
+// as not done, a save out says it was written but does not rename what plays, a request waiting is
+// answered as not done, and what plays is the restored state.
+TEST(PluginSlots, AStateRestoredWhileRequestsAreOutWins) {
     TemporaryHome home;
     PluginInstance plugin(world(), kRate);
     plugin.play(256);
     plugin.slotRequest(plugin.framesPlayed(), kSave, 6, "IN THE SLOT");
     answer(plugin);
+    auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
+    const std::string restored = lv2test::patchText(*synth, "RESTORED");
+
     plugin.slotRequest(plugin.framesPlayed(), kLoad, 6);
     plugin.play(256);  // the worker has read the slot; its answer comes with the next block
-    auto synth = std::make_unique<audio::VirtualAnalogSynth>(48000);
-    ASSERT_EQ(plugin.restoreText(lv2test::patchText(*synth, "RESTORED")), LV2_STATE_SUCCESS);
+    ASSERT_EQ(plugin.restoreText(restored), LV2_STATE_SUCCESS);
     plugin.play(2 * 256);
     EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kLoad, 6, 0}));
     EXPECT_EQ(saved(plugin)->name, "RESTORED");
+
+    plugin.holdAnswers(true);
+    plugin.slotRequest(plugin.framesPlayed(), kSave, 7, "OLD SAVE");
+    plugin.slotRequest(plugin.framesPlayed(), kLoad, 6);  // waits behind the save
+    plugin.play(256);
+    ASSERT_EQ(plugin.restoreText(restored), LV2_STATE_SUCCESS);
+    const std::size_t told = plugin.stateChangesTold();
+    plugin.holdAnswers(false);
+    plugin.play(4 * 256);
+    EXPECT_EQ(formats::readPatchNameFromFile(slotPath(7)), "OLD SAVE");
+    EXPECT_EQ(saved(plugin)->name, "RESTORED");
+    EXPECT_EQ(plugin.stateChangesTold(), told) << "the host's own restore is no change";
+    plugin.play(4 * 256);
+    EXPECT_EQ(saved(plugin)->name, "RESTORED") << "the waiting load was not sent";
 }
 
 }  // namespace
