@@ -118,14 +118,16 @@ void ClapInstrument::askToMarkDirty() {
     const std::uint32_t changes = core.changesByPlayer();
     if (changes == changesAskedFor) return;
     changesAskedFor = changes;
-    if (hostState != nullptr && host->request_callback != nullptr) host->request_callback(host);
+    if (hostState == nullptr || host->request_callback == nullptr ||
+        callbackAsked.exchange(true, std::memory_order_acq_rel))
+        return;
+    host->request_callback(host);
 }
 
 void ClapInstrument::markDirty() {
-    const std::uint32_t changes = core.changesByPlayer();
-    if (changes == changesMarked) return;
-    changesMarked = changes;
-    if (hostState != nullptr) hostState->mark_dirty(host);
+    callbackAsked.store(false, std::memory_order_release);
+    if (changeNotice.due(core.changesByPlayer()) && hostState != nullptr)
+        hostState->mark_dirty(host);
 }
 
 bool ClapInstrument::activate(double sampleRate) {

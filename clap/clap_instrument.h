@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "clap/editor_edits.h"
+#include "plugin/change_notice.h"
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
@@ -94,8 +95,9 @@ private:
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_state_t* hostState = nullptr;
-    std::uint32_t changesAskedFor = 0;  // the processing thread's
-    std::uint32_t changesMarked = 0;    // the main thread's
+    std::uint32_t changesAskedFor = 0;       // the processing thread's
+    std::atomic<bool> callbackAsked{false};  // until the main thread's call comes
+    mutable ChangeNotice changeNotice;       // mark_dirty, on the main thread
     ExtensionLookup more;
     InstrumentCore core;
     HostParameters hostParameters;

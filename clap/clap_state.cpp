@@ -40,6 +40,7 @@ bool readAll(const clap_istream_t& stream, std::string& text) {
 bool ClapInstrument::save(const clap_ostream_t* stream) const {
     try {
         const HostSettings settings{core.patternMode(), core.sequencerRunOn()};
+        changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
         return writeAll(*stream, sealState(withHostSettings(core.savePerformance(), settings)));
     } catch (const std::bad_alloc&) {
         return false;  // no exception may cross into the host
@@ -66,6 +67,7 @@ bool ClapInstrument::load(const clap_istream_t* stream) {
     core.setPatternMode(settings.pattern);
     core.setSequencerRun(settings.run);
     hostParameters.learnAll(core);
+    changeNotice.hostHoldsWhatPlays();
     release();
     // The host reads the loaded values again.
     if (hostParams != nullptr) hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);

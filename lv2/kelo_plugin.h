@@ -17,6 +17,7 @@
 #include "lv2/sequence_edit_reader.h"
 #include "lv2/slot_request_reader.h"
 #include "lv2/slot_worker.h"
+#include "plugin/change_notice.h"
 #include "plugin/instrument_core.h"
 
 namespace plugin {
@@ -69,7 +70,7 @@ private:
     SlotWorker slots;
     SlotRequest blockRequests[kRequestsPerBlock];
     int blockRequestCount = 0;
-    std::uint32_t toldChanges = 0;  // the player's changes the host was told of
+    mutable ChangeNotice changeNotice;  // state:StateChanged for the player's changes
     LV2_URID midiEvent;
     LV2_URID sequenceType;
     std::uint32_t eventCapacity;

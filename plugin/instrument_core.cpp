@@ -152,7 +152,7 @@ void InstrumentCore::recordNote(int key, int velocity) {
     const int next =
         synth->recordSequenceNote(playing ? synth->currentStep : recordStep, key, velocity);
     if (!playing) recordStep = next;
-    patternChanged = true;
+    markEdited();
 }
 
 void InstrumentCore::recordMove(audio::VaParameter parameter, float value) {
@@ -162,7 +162,7 @@ void InstrumentCore::recordMove(audio::VaParameter parameter, float value) {
     turn.value = value;
     turn.step = recordStep;
     host::applyCommand(*synth, turn);
-    patternChanged = true;
+    markEdited();
 }
 
 void InstrumentCore::takeTransport(const audio::TransportReport& report) {
@@ -185,8 +185,9 @@ void InstrumentCore::endBlock(std::uint32_t frames) {
     touches.elapse(*synth, frames);
     snapshot.publish(*synth);
     sequencerSnapshot.publish(*synth, recordStep, patternCounts);
-    if (patternChanged) {
-        publishPattern();
+    if (patternChanged) publishPattern();
+    if (edited) {
+        edited = false;
         noteChangeByPlayer();
     }
 }
@@ -308,11 +309,11 @@ void InstrumentCore::editSequence(const SequenceEdit& edit) {
             ownTempo = float(std::clamp(edit.note, SequenceEdit::kLowestTempo,
                                         SequenceEdit::kHighestTempo)) /
                        100.0f;
-            patternChanged = true;
+            markEdited();
             return;
     }
     host::applyCommand(*synth, command);
-    patternChanged = true;
+    markEdited();
 }
 
 void InstrumentCore::publishPattern() {

@@ -141,7 +141,14 @@ private:
     std::atomic<bool> sequencerRun{false};
     // Written where the pattern changes; read by a save, which takes the newest copy.
     mutable rt::TripleBuffer<PatternCopy> patternForSaving;
+    // What a save holds changed in this block (not the recording switch, which it does not hold).
+    void markEdited() {
+        patternChanged = true;
+        edited = true;
+    }
+
     bool patternChanged = false;  // since the last publication; published at the block's end
+    bool edited = false;
     PatternCounts patternCounts;  // counted at each publication
     std::int32_t recordStep = 0;  // where step recording puts the next note
     float interleaved[2 * kChunkFrames] = {};

@@ -176,9 +176,7 @@ void Vst3Instrument::endEdit(v3_param_id id) {
 }
 
 void Vst3Instrument::markDirty() {
-    const std::uint32_t changes = core.changesByPlayer();
-    if (changes == changesMarked) return;
-    changesMarked = changes;
+    if (!changeNotice.due(core.changesByPlayer())) return;
     const v3_funknown* unknown = unknownOf(handler);
     if (unknown == nullptr || unknown->query_interface == nullptr) return;
     v3_component_handler2** second = nullptr;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "plugin/change_notice.h"
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
@@ -72,8 +73,9 @@ public:
     void beginEdit(v3_param_id id);
     void performEdit(v3_param_id id, double normalised);
     void endEdit(v3_param_id id);
-    // Main thread: tells the host its project changed (IComponentHandler2's set_dirty) when the
-    // player changed the performance from inside the plugin since it was last told.
+    // Main thread (the editor's ticks, and its closing): tells the host its project changed
+    // (IComponentHandler2's set_dirty) when the player changed the performance from inside the
+    // plugin since the host last saved or loaded a state.
     void markDirty();
     // The editor's pattern edit, played from the start of the next block; false while the ring
     // is full (to be sent again later).
@@ -129,7 +131,7 @@ private:
     // The controller's side.
     double controllerValues[kListedParameterCount];  // plain values
     v3_component_handler** handler = nullptr;
-    std::uint32_t changesMarked = 0;
+    mutable ChangeNotice changeNotice;  // set_dirty, on the main thread
 };
 
 }  // namespace plugin

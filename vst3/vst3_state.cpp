@@ -59,6 +59,7 @@ bool readAll(v3_bstream** stream, std::string& text) {
 v3_result Vst3Instrument::saveState(v3_bstream** stream) const {
     try {
         const HostSettings settings{core.patternMode(), core.sequencerRunOn()};
+        changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
         const std::string patch = withHostSettings(core.savePerformance(), settings);
         return writeAll(stream, sealState(patch)) ? V3_OK : V3_FALSE;
     } catch (const std::bad_alloc&) {
@@ -85,6 +86,7 @@ v3_result Vst3Instrument::loadState(v3_bstream** stream) {
     core.setPatternMode(settings.pattern);
     core.setSequencerRun(settings.run);
     hostParameters.learnAll(core);
+    changeNotice.hostHoldsWhatPlays();
     release();
     return V3_OK;
 }

@@ -181,6 +181,8 @@ v3_result Vst3View::removed() {
     if (timerRegistered && runLoop != nullptr)
         methodsOf(runLoop)->unregister_timer(runLoop, reinterpret_cast<v3_timer_handler**>(&timer));
     timerRegistered = false;
+    // Changes made while it was open and told by no tick since.
+    if (core != nullptr) instrument.markDirty();
     core.reset();
     return V3_OK;
 }

@@ -70,6 +70,9 @@ TEST(PluginSequenceEdit, EditsChangeWhatIsReportedSavedAndPlayed) {
     EXPECT_EQ(plugin.reportedNumbers("sequence_notes"), notes);
     EXPECT_EQ(plugin.reportedNumbers("sequence_length"), std::vector<std::int32_t>{48});
     EXPECT_EQ(plugin.stateChangesTold(), 1u) << "the host hears once that its project changed";
+    plugin.intObject(plugin.framesPlayed(), "SequenceEdit", edit(SetLength, 0, 48));
+    plugin.run(64);
+    EXPECT_EQ(plugin.stateChangesTold(), 1u) << "not again before the host has saved";
     EXPECT_EQ(plugin.allocationsInRun(), 0u);
 
     const formats::PatchContents after = saved(plugin);
@@ -93,6 +96,7 @@ TEST(PluginSequenceEdit, EditsChangeWhatIsReportedSavedAndPlayed) {
     plugin.run(64);
     EXPECT_EQ(plugin.reportedNumbers("sequence_notes"),
               std::vector<std::int32_t>(audio::kSequenceStepCount, -1));
+    EXPECT_EQ(plugin.stateChangesTold(), 2u) << "a change after the host's save is news again";
     const formats::PatchContents cleared = saved(plugin);
     for (bool lane : cleared.hasMotion)
         EXPECT_FALSE(lane);
