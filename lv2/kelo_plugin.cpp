@@ -56,7 +56,7 @@ void KeloPlugin::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
     controls.apply(core);
     if (SlotRequest notDone; slots.serve(frames, core.sampleRate(), notDone))
-        report.tellSlot({notDone.kind, notDone.slot, false});
+        report.tellSlot(SlotResult::notDone(notDone));
     std::uint32_t done = 0;
     SequenceReader sequence(events, eventCapacity, sequenceType);
     std::int64_t time = 0;
@@ -79,7 +79,7 @@ void KeloPlugin::run(std::uint32_t frames) {
             if (blockRequestCount < kRequestsPerBlock)
                 blockRequests[blockRequestCount++] = request;
             else
-                report.tellSlot({request.kind, request.slot, false});
+                report.tellSlot(SlotResult::notDone(request));
         }
     }
     core.render(left, right, done, frames);
@@ -94,7 +94,7 @@ void KeloPlugin::run(std::uint32_t frames) {
 void KeloPlugin::askSlots() {
     for (int i = 0; i < blockRequestCount; ++i) {
         if (SlotRequest notDone; slots.ask(blockRequests[i], notDone))
-            report.tellSlot({notDone.kind, notDone.slot, false});
+            report.tellSlot(SlotResult::notDone(notDone));
     }
     blockRequestCount = 0;
 }

@@ -36,7 +36,7 @@ bool SlotFiles::save(const InstrumentCore& core, const SlotRequest& request) {
 }
 
 SlotResult SlotFiles::serve(const InstrumentCore& core, const SlotRequest& request) {
-    SlotResult result{request.kind, request.slot, false};
+    SlotResult result = SlotResult::notDone(request);
     SlotRequest checked;
     const std::size_t nameBytes = strnlen(request.name, sizeof request.name);
     if (!readSlotRequest(std::int32_t(request.kind), request.slot, request.name, nameBytes,

@@ -20,6 +20,11 @@ struct SlotResult {
     SlotRequest::Kind kind = SlotRequest::Kind::Load;
     std::int32_t slot = 0;
     bool done = false;  // false: an empty or unreadable slot, or a save that could not be written
+
+    // The answer to a request that could not be done.
+    static SlotResult notDone(const SlotRequest& request) {
+        return {request.kind, request.slot, false};
+    }
 };
 
 // A request from its fields as a message brings them: a kind of 1 or 2, a slot 0..15 and, for a
