@@ -72,14 +72,18 @@ bool MidiLearn::parse(const std::string& text) {
     return true;
 }
 
+// The file may lie in a session folder that others can write into: a link there is followed
+// only when it is this user's own or root's.
 bool MidiLearn::load(const fs::path& path) {
+    fs::path resolved;
     std::string text;
-    return formats::readBoundedFile(path, kMaxFileBytes, text) && parse(text);
+    return formats::resolveLinks(path, resolved, formats::LinkTrust::OwnOrRoot) &&
+           formats::readBoundedFile(resolved, kMaxFileBytes, text) && parse(text);
 }
 
 // Written beside the file and renamed over it, so a crash never leaves half a file.
 bool MidiLearn::save(const fs::path& path) const {
-    return formats::replaceFileAtomically(path, text());
+    return formats::replaceFileAtomically(path, text(), formats::LinkTrust::OwnOrRoot);
 }
 
 fs::path MidiLearn::filePath() {

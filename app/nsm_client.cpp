@@ -1,4 +1,5 @@
-// The OSC side of the session manager protocol, on liblo.
+// The session manager protocol's messages, made and read with liblo, carried by a socket that
+// talks to the manager alone.
 #include "app/nsm_client.h"
 
 #include <lo/lo.h>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace app {
 
@@ -16,148 +18,180 @@ constexpr int kApiMinor = 2;
 // The protocol's error codes.
 constexpr int kErrorGeneral = -1;
 constexpr int kErrorCreateFailed = -10;
+// Names and messages from the manager are shown no longer than this.
+constexpr std::size_t kMaxNameBytes = 256;
 
-// liblo reports a port it cannot open through this; start() returns false instead.
-void quietError(int, const char*, const char*) {}
+struct MessageDeleter {
+    void operator()(lo_message message) const { lo_message_free(message); }
+};
+using Message = std::unique_ptr<std::remove_pointer_t<lo_message>, MessageDeleter>;
 
-bool isString(const char* types, int argc, int index) {
-    return index < argc && types[index] == LO_STRING;
+bool isString(const char* types, int count, int index) {
+    return index < count && types[index] == LO_STRING;
 }
 
 // liblo aligns arguments to 4 bytes, less than its union needs: a string is read as bytes.
-const char* stringArgument(lo_arg** argv, int index) {
-    return reinterpret_cast<const char*>(argv[index]);
+const char* stringArgument(void* const* arguments, int index) {
+    return static_cast<const char*>(arguments[index]);
 }
 
 }  // namespace
 
-struct NsmHandlers {
-    // The answer to the announce: accepted, or refused with a reason.
-    static int reply(const char*, const char* types, lo_arg** argv, int argc, lo_message,
-                     void* data) {
-        auto* self = static_cast<NsmClient*>(data);
-        if (!isString(types, argc, 0) ||
-            std::strcmp(stringArgument(argv, 0), "/nsm/server/announce") != 0) {
-            return 0;
-        }
-        self->accepted = true;
-        if (isString(types, argc, 2))
-            self->manager.assign(stringArgument(argv, 2), strnlen(stringArgument(argv, 2), 256));
-        self->reportGui(self->initialGuiShown);
-        return 0;
-    }
-
-    static int error(const char*, const char* types, lo_arg** argv, int argc, lo_message,
-                     void* data) {
-        auto* self = static_cast<NsmClient*>(data);
-        if (isString(types, argc, 0) &&
-            std::strcmp(stringArgument(argv, 0), "/nsm/server/announce") == 0) {
-            self->accepted = false;
-        }
-        return 0;
-    }
-
-    // /nsm/client/open path display_name client_id: the path names the folder to keep the
-    // performance in.
-    static int open(const char*, const char* types, lo_arg** argv, int argc, lo_message,
-                    void* data) {
-        auto* self = static_cast<NsmClient*>(data);
-        if (!isString(types, argc, 0)) return 0;
-        const char* path = stringArgument(argv, 0);
-        const std::size_t length = strnlen(path, NsmClient::kMaxPathBytes + 1);
-        if (length == 0 || length > NsmClient::kMaxPathBytes) {
-            self->replyOpen(false, "the session path is empty or too long");
-            return 0;
-        }
-        NsmClient::Request request;
-        request.kind = NsmClient::RequestKind::Open;
-        request.folder = std::filesystem::path(std::string(path, length));
-        self->push(request);
-        return 0;
-    }
-
-    static int simple(const char* path, const char*, lo_arg**, int, lo_message, void* data) {
-        auto* self = static_cast<NsmClient*>(data);
-        NsmClient::Request request;
-        if (std::strcmp(path, "/nsm/client/save") == 0) {
-            request.kind = NsmClient::RequestKind::Save;
-        } else if (std::strcmp(path, "/nsm/client/show_optional_gui") == 0) {
-            request.kind = NsmClient::RequestKind::ShowGui;
-        } else {
-            request.kind = NsmClient::RequestKind::HideGui;
-        }
-        self->push(request);
-        return 0;
-    }
-};
-
-NsmClient::~NsmClient() {
-    if (managerAddress != nullptr) lo_address_free(static_cast<lo_address>(managerAddress));
-    if (server != nullptr) lo_server_free(static_cast<lo_server>(server));
-}
-
 bool NsmClient::start(const char* url, const std::string& executable, bool guiShown) {
-    if (url == nullptr || url[0] == '\0' || server != nullptr) return false;
+    if (url == nullptr || url[0] == '\0' || active()) return false;
     lo_address address = lo_address_new_from_url(url);
     if (address == nullptr) return false;
-    lo_server osc = lo_server_new_with_proto(nullptr, lo_address_get_protocol(address), quietError);
-    if (osc == nullptr) {
-        lo_address_free(address);
-        return false;
-    }
-    server = osc;
-    managerAddress = address;
+    const bool udp = lo_address_get_protocol(address) == LO_UDP;
+    const char* host = lo_address_get_hostname(address);
+    const char* port = lo_address_get_port(address);
+    const bool connected = udp && host != nullptr && port != nullptr && peer.connectTo(host, port);
+    lo_address_free(address);
+    if (!connected) return false;
+    inbox.resize(kMaxDatagramBytes);
     initialGuiShown = guiShown;
-    lo_server_add_method(osc, "/reply", nullptr, NsmHandlers::reply, this);
-    lo_server_add_method(osc, "/error", nullptr, NsmHandlers::error, this);
-    lo_server_add_method(osc, "/nsm/client/open", nullptr, NsmHandlers::open, this);
-    for (const char* path :
-         {"/nsm/client/save", "/nsm/client/show_optional_gui", "/nsm/client/hide_optional_gui"}) {
-        lo_server_add_method(osc, path, "", NsmHandlers::simple, this);
-    }
-    lo_send_from(address, osc, LO_TT_IMMEDIATE, "/nsm/server/announce", "sssiii", kApplicationName,
-                 kCapabilities, executable.c_str(), kApiMajor, kApiMinor,
-                 static_cast<int>(getpid()));
+
+    Message announce(lo_message_new());
+    lo_message_add_string(announce.get(), kApplicationName);
+    lo_message_add_string(announce.get(), kCapabilities);
+    lo_message_add_string(announce.get(), executable.c_str());
+    lo_message_add_int32(announce.get(), kApiMajor);
+    lo_message_add_int32(announce.get(), kApiMinor);
+    lo_message_add_int32(announce.get(), static_cast<int>(getpid()));
+    send("/nsm/server/announce", announce.get());
     return true;
 }
 
 void NsmClient::poll() {
-    if (server == nullptr) return;
-    while (lo_server_recv_noblock(static_cast<lo_server>(server), 0) > 0) {
+    drained = false;
+    for (int read = 0; read < kDatagramsPerPoll && queueCount < kQueueLength; ++read) {
+        std::size_t size = 0;
+        if (!peer.receive(inbox.data(), inbox.size(), size)) {
+            drained = true;
+            return;
+        }
+        if (size > 0) take(inbox.data(), size);
     }
 }
 
+void NsmClient::take(unsigned char* data, std::size_t size) {
+    const char* path = lo_get_path(data, static_cast<ssize_t>(size));
+    if (path == nullptr) return;
+    int result = 0;
+    const Message message(lo_message_deserialise(data, size, &result));
+    if (!message) return;
+    const char* types = lo_message_get_types(message.get());
+    const int count = lo_message_get_argc(message.get());
+    void* const* arguments = reinterpret_cast<void* const*>(lo_message_get_argv(message.get()));
+    if (types == nullptr || count < 0) return;
+
+    if (std::strcmp(path, "/reply") == 0 || std::strcmp(path, "/error") == 0) {
+        // Only the answer to the announce matters; the others acknowledge the client's replies.
+        if (!isString(types, count, 0) ||
+            std::strcmp(stringArgument(arguments, 0), "/nsm/server/announce") != 0) {
+            return;
+        }
+        const bool welcome = path[1] == 'r';
+        accepted = welcome;
+        if (welcome) {
+            if (isString(types, count, 2)) {
+                const char* name = stringArgument(arguments, 2);
+                manager.assign(name, strnlen(name, kMaxNameBytes));
+            }
+            reportGui(initialGuiShown);
+        }
+        return;
+    }
+    if (std::strcmp(path, "/nsm/client/open") == 0) {
+        takeOpen(types, count, arguments);
+        return;
+    }
+    if (count != 0) return;  // the other requests carry no arguments
+    Request request;
+    if (std::strcmp(path, "/nsm/client/save") == 0) {
+        request.kind = RequestKind::Save;
+        push(request);
+    } else if (std::strcmp(path, "/nsm/client/show_optional_gui") == 0) {
+        guiWish = GuiWish::Show;
+    } else if (std::strcmp(path, "/nsm/client/hide_optional_gui") == 0) {
+        guiWish = GuiWish::Hide;
+    }
+}
+
+// /nsm/client/open path display_name client_id: the path names the folder to keep the
+// performance in.
+void NsmClient::takeOpen(const char* types, int count, void* const* arguments) {
+    if (!isString(types, count, 0)) return;
+    const char* path = stringArgument(arguments, 0);
+    const std::size_t length = strnlen(path, kMaxPathBytes + 1);
+    if (length == 0 || length > kMaxPathBytes) {
+        replyOpen(false, "the session path is empty or too long");
+        return;
+    }
+    Request request;
+    request.kind = RequestKind::Open;
+    request.folder = std::filesystem::path(std::string(path, length));
+    push(request);
+}
+
 void NsmClient::push(const Request& request) {
-    if (request.kind == RequestKind::Open) sessionFolder = request.folder;
-    // A manager that floods the client loses the newest requests, never the program's memory.
+    // A save right after a save is answered by the same write.
+    if (request.kind == RequestKind::Save && queueCount > 0) {
+        Request& last = queue[(queueStart + queueCount - 1) % kQueueLength];
+        if (last.kind == RequestKind::Save) {
+            ++last.count;
+            return;
+        }
+    }
+    // poll() reads nothing while the queue is full, so nothing is ever dropped here.
     if (queueCount == kQueueLength) return;
     queue[(queueStart + queueCount) % kQueueLength] = request;
     ++queueCount;
 }
 
 bool NsmClient::nextRequest(Request& request) {
-    if (queueCount == 0) return false;
-    request = queue[queueStart];
-    queueStart = (queueStart + 1) % kQueueLength;
-    --queueCount;
+    if (queueCount > 0) {
+        request = std::move(queue[queueStart]);
+        queue[queueStart] = Request();
+        queueStart = (queueStart + 1) % kQueueLength;
+        --queueCount;
+        return true;
+    }
+    // Shown or hidden once the messages have all been read: only the last wish counts.
+    if (guiWish == GuiWish::None || !drained) return false;
+    request = Request();
+    request.kind = guiWish == GuiWish::Show ? RequestKind::ShowGui : RequestKind::HideGui;
+    guiWish = GuiWish::None;
     return true;
 }
 
 std::uint32_t NsmClient::capWait(std::uint32_t milliseconds) const {
-    return server == nullptr ? milliseconds : std::min(milliseconds, kPollMs);
+    return active() ? std::min(milliseconds, kPollMs) : milliseconds;
+}
+
+void NsmClient::send(const char* path, void* message) {
+    if (!active()) return;
+    auto* osc = static_cast<lo_message>(message);
+    const std::size_t length = lo_message_length(osc, path);
+    if (length == 0 || length > outbox.max_size()) return;
+    outbox.resize(length);
+    std::size_t size = 0;
+    if (lo_message_serialise(osc, path, outbox.data(), &size) == nullptr) return;
+    peer.send(outbox.data(), size);
 }
 
 void NsmClient::reply(const char* request, bool ok, const std::string& message) {
-    if (server == nullptr) return;
-    auto* address = static_cast<lo_address>(managerAddress);
-    auto* osc = static_cast<lo_server>(server);
+    if (!active()) return;
+    Message answer(lo_message_new());
+    lo_message_add_string(answer.get(), request);
     if (ok) {
-        lo_send_from(address, osc, LO_TT_IMMEDIATE, "/reply", "ss", request, message.c_str());
+        lo_message_add_string(answer.get(), message.c_str());
+        send("/reply", answer.get());
     } else {
         const int code =
             std::strcmp(request, "/nsm/client/open") == 0 ? kErrorCreateFailed : kErrorGeneral;
-        lo_send_from(address, osc, LO_TT_IMMEDIATE, "/error", "sis", request, code,
-                     message.c_str());
+        lo_message_add_int32(answer.get(), code);
+        lo_message_add_string(answer.get(), message.c_str());
+        send("/error", answer.get());
     }
 }
 
@@ -170,10 +204,9 @@ void NsmClient::replySave(bool ok, const std::string& message) {
 }
 
 void NsmClient::reportGui(bool shown) {
-    if (server == nullptr) return;
-    lo_send_from(static_cast<lo_address>(managerAddress), static_cast<lo_server>(server),
-                 LO_TT_IMMEDIATE, shown ? "/nsm/client/gui_is_shown" : "/nsm/client/gui_is_hidden",
-                 "");
+    if (!active()) return;
+    Message report(lo_message_new());
+    send(shown ? "/nsm/client/gui_is_shown" : "/nsm/client/gui_is_hidden", report.get());
 }
 
 }  // namespace app

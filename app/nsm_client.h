@@ -2,19 +2,23 @@
 // a session manager (NSM_URL in its environment), it announces itself, then the manager tells it
 // which folder holds its state, when to save and when to show or hide the window.
 //
-// The class owns a non-blocking OSC server that the main loop polls: messages are taken into a
-// small queue of requests, which the application works through and answers (replyOpen,
-// replySave). Nothing here blocks or runs on another thread.
+// The client talks to the manager alone: its socket is connected to the address and port of
+// NSM_URL, so it listens only on the interface that reaches the manager and hears nobody else.
+// The main loop polls it without blocking and with a bound on the work of one poll; messages
+// become a short queue of requests, which the application works through and answers
+// (replyOpen, replySave). Every open and every save is kept and answered; repeated saves become
+// one, answered as many times as they came, and show or hide only the last one counts.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "app/udp_peer.h"
 
 namespace app {
-
-struct NsmHandlers;
 
 class NsmClient {
 public:
@@ -24,34 +28,40 @@ public:
     static constexpr std::uint32_t kPollMs = 50;
     // Longer folder paths are refused: no real session needs them.
     static constexpr std::size_t kMaxPathBytes = 4096;
-    // Requests beyond this many, not yet taken, are dropped.
-    static constexpr std::size_t kQueueLength = 16;
+    // The most datagrams one poll reads: a manager that floods the client costs the main loop at
+    // most this much in a frame, and the rest wait in the socket for the next poll.
+    static constexpr int kDatagramsPerPoll = 64;
+    // Requests (opens, runs of saves) not yet taken; while it is full, messages wait unread.
+    static constexpr std::size_t kQueueLength = 32;
+    // The largest OSC message taken; UDP carries none longer.
+    static constexpr std::size_t kMaxDatagramBytes = 65536;
 
     enum class RequestKind { Open, Save, ShowGui, HideGui };
     struct Request {
         RequestKind kind = RequestKind::Save;
         std::filesystem::path folder;  // Open: where the performance lives
+        int count = 1;                 // Save: how many saves this one write answers
     };
 
     NsmClient() = default;
-    ~NsmClient();
     NsmClient(const NsmClient&) = delete;
     NsmClient& operator=(const NsmClient&) = delete;
 
-    // Announces the program to the manager at url (the value of NSM_URL). False, and inactive,
-    // when url is null or empty or no OSC server could be made for it. guiShown is the window's
-    // state, reported once the manager has answered.
+    // Announces the program to the manager at url (the value of NSM_URL, osc.udp://host:port/).
+    // False, and inactive, when url is null or empty, not a UDP address, or names a manager that
+    // cannot be reached. guiShown is the window's state, reported once the manager has answered.
     bool start(const char* url, const std::string& executable, bool guiShown);
-    bool active() const { return server != nullptr; }
+    bool active() const { return peer.open(); }
     // Whether the manager accepted the announce; its name once it did.
     bool announced() const { return accepted; }
     const std::string& managerName() const { return manager; }
-    // The folder of the last open request; empty until one came.
-    const std::filesystem::path& folder() const { return sessionFolder; }
+    // The local port the client listens on, 0 when inactive.
+    int port() const { return peer.localPort(); }
 
-    // Takes every message waiting, without blocking.
+    // Takes the messages waiting, without blocking, at most kDatagramsPerPoll of them.
     void poll();
-    // The oldest request not yet taken; false when there is none.
+    // The oldest request not yet taken; false when there is none. A show or hide comes after the
+    // rest, once a poll has read every message waiting.
     bool nextRequest(Request& request);
     // A wait in milliseconds no longer than the polling interval while a manager is attached.
     std::uint32_t capWait(std::uint32_t milliseconds) const;
@@ -61,20 +71,26 @@ public:
     void reportGui(bool shown);
 
 private:
-    friend struct NsmHandlers;  // the OSC callbacks, beside the implementation
+    enum class GuiWish { None, Show, Hide };
 
+    void take(unsigned char* data, std::size_t size);
+    void takeOpen(const char* types, int count, void* const* arguments);
     void push(const Request& request);
     void reply(const char* request, bool ok, const std::string& message);
+    // Sends an OSC message (an lo_message) to the manager.
+    void send(const char* path, void* message);
 
-    void* server = nullptr;          // lo_server
-    void* managerAddress = nullptr;  // lo_address
+    UdpPeer peer;
     bool accepted = false;
     bool initialGuiShown = true;
     std::string manager;
-    std::filesystem::path sessionFolder;
+    std::vector<unsigned char> inbox;
+    std::vector<unsigned char> outbox;
     std::array<Request, kQueueLength> queue{};
     std::size_t queueStart = 0;
     std::size_t queueCount = 0;
+    GuiWish guiWish = GuiWish::None;
+    bool drained = false;  // the last poll read every message waiting
 };
 
 }  // namespace app

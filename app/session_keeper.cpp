@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/factory_bank.h"
+#include "app/session_folder.h"
 #include "formats/patch_file.h"
 
 namespace app {
@@ -26,7 +27,7 @@ SessionKeeper::SessionKeeper(PatchMemory& patches, StatusLine& status, std::mute
       scratch(std::make_unique<formats::PatchContents>()) {}
 
 fs::path SessionKeeper::sessionPath() const {
-    if (nsm.active()) return nsm.folder() / "session.kva";
+    if (nsm.active()) return sessionFolder / "session.kva";
     return userDirectory("session.kva");
 }
 
@@ -53,7 +54,7 @@ void SessionKeeper::prepareUserPatches() {
 // Also called while the audio runs (a session manager's open): files are read first, the engine
 // changed under the lock.
 void SessionKeeper::restoreSession() {
-    if (nsm.active() && nsm.folder().empty()) {
+    if (nsm.active() && sessionFolder.empty()) {
         // The user's own session stays untouched; the manager names the folder in a moment.
         session.reset();
         patches.loadFirstSlot();
@@ -122,7 +123,7 @@ bool SessionKeeper::writeSession() {
 }
 
 fs::path SessionKeeper::midiLearnPath() const {
-    return nsm.folder().empty() ? MidiLearn::filePath() : nsm.folder() / kLearnFileName;
+    return sessionFolder.empty() ? MidiLearn::filePath() : sessionFolder / kLearnFileName;
 }
 
 void SessionKeeper::serviceSessionManager() {
@@ -132,13 +133,14 @@ void SessionKeeper::serviceSessionManager() {
     while (nsm.nextRequest(request)) {
         switch (request.kind) {
             case NsmClient::RequestKind::Open: {
-                std::error_code error;
-                fs::create_directories(request.folder, error);
-                if (!fs::is_directory(request.folder, error)) {
-                    nsm.replyOpen(false, "cannot make the folder " + request.folder.string());
+                std::string refusal;
+                if (!prepareSessionFolder(request.folder, refusal)) {
+                    SDL_Log("Kelo VA: session folder refused: %s", refusal.c_str());
+                    nsm.replyOpen(false, refusal);
                     break;
                 }
                 writeSession();  // the folder left behind keeps its last state
+                sessionFolder = request.folder;
                 restoreSession();
                 // The folder's mappings when it has them; a new session starts with the current.
                 MidiLearn mappings;
@@ -151,8 +153,10 @@ void SessionKeeper::serviceSessionManager() {
                 break;
             }
             case NsmClient::RequestKind::Save: {
+                // Saves that came one after another are answered by one write.
                 const bool saved = writeSession() && learn.save(midiLearnPath());
-                nsm.replySave(saved, saved ? "saved" : "could not write the session folder");
+                for (int answer = 0; answer < request.count; ++answer)
+                    nsm.replySave(saved, saved ? "saved" : "could not write the session folder");
                 break;
             }
             case NsmClient::RequestKind::ShowGui:

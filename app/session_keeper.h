@@ -55,6 +55,8 @@ private:
     std::unique_ptr<SessionStore> session;  // made at start-up, or at a session manager's open
     std::unique_ptr<formats::PatchContents> scratch;  // the session as read
     bool sessionWriteFailed = false;
+    // Under a session manager, the folder of the last open it granted; empty until one came.
+    std::filesystem::path sessionFolder;
 };
 
 }  // namespace app

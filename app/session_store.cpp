@@ -62,8 +62,12 @@ SessionStore::Restore SessionStore::read(formats::PatchContents& contents, int& 
     setAside.clear();
     std::error_code error;
     if (!fs::exists(fs::symlink_status(file, error))) return Restore::Missing;
+    // In a session folder others can write into, a link there that is not this user's own
+    // (or root's) is never read: it is set aside like a damaged file.
+    fs::path resolved;
     std::string text;
-    if (formats::readBoundedFile(file, formats::kMaxPatchFileBytes, text) &&
+    if (formats::resolveLinks(file, resolved, formats::LinkTrust::OwnOrRoot) &&
+        formats::readBoundedFile(resolved, formats::kMaxPatchFileBytes, text) &&
         formats::parseSession(text, contents, slot)) {
         return Restore::Restored;
     }
@@ -107,7 +111,7 @@ bool SessionStore::writeFinal(int slot) {
 
 bool SessionStore::write() {
     const std::string text = sessionText(*latest, latestSlot);
-    if (!formats::replaceFileAtomically(file, text)) return false;
+    if (!formats::replaceFileAtomically(file, text, formats::LinkTrust::OwnOrRoot)) return false;
     unsaved = false;
     return true;
 }

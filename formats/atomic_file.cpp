@@ -18,9 +18,9 @@ ReplacementFile::~ReplacementFile() {
     discard();
 }
 
-ReplacementFile::Opened ReplacementFile::open(const fs::path& target) {
+ReplacementFile::Opened ReplacementFile::open(const fs::path& target, LinkTrust trust) {
     discard();
-    if (!resolveLinks(target, resolved)) return Opened::Failed;
+    if (!resolveLinks(target, resolved, trust)) return Opened::Failed;
     struct stat info {};
     if (::lstat(resolved.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         return Opened::NotARegularFile;
@@ -59,12 +59,12 @@ bool replaceFileAtomically(const fs::path& path, const std::function<bool(std::o
     return replaceFileAtomically(path, text.str());
 }
 
-bool replaceFileAtomically(const fs::path& path, const std::string& text) {
+bool replaceFileAtomically(const fs::path& path, const std::string& text, LinkTrust trust) {
     std::error_code error;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
     if (error) return false;
     ReplacementFile file;
-    if (file.open(path) != ReplacementFile::Opened::Ready) return false;
+    if (file.open(path, trust) != ReplacementFile::Opened::Ready) return false;
     if (!writeAll(file.descriptor(), text.data(), text.size())) return false;
     return file.commit();
 }

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "formats/safe_file.h"
+
 namespace formats {
 
 class ReplacementFile {
@@ -24,7 +26,7 @@ public:
     // Follows target's links to the file they lead to and makes the new file in its folder.
     // NotARegularFile when something other than a regular file (a device, a pipe, a folder) is
     // there: it is never replaced.
-    Opened open(const std::filesystem::path& target);
+    Opened open(const std::filesystem::path& target, LinkTrust trust = LinkTrust::AsTheKernel);
     int descriptor() const { return fd; }
     // Where the new file goes: the target, or where its links lead.
     const std::filesystem::path& destination() const { return resolved; }
@@ -48,6 +50,7 @@ bool replaceFileAtomically(const std::filesystem::path& path,
                            const std::function<bool(std::ostream&)>& write);
 
 // The same for a text already in memory.
-bool replaceFileAtomically(const std::filesystem::path& path, const std::string& text);
+bool replaceFileAtomically(const std::filesystem::path& path, const std::string& text,
+                           LinkTrust trust = LinkTrust::AsTheKernel);
 
 }  // namespace formats

@@ -36,6 +36,19 @@ bool kernelWouldFollow(const fs::path& link, const struct stat& linkInfo) {
     return !shared || folder.st_uid == linkInfo.st_uid;
 }
 
+bool ownOrRootLink(const struct stat& linkInfo) {
+    return linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == 0;
+}
+
+// The target a link names, or false when it cannot be read.
+bool readLinkText(const fs::path& link, std::string& text) {
+    text.assign(PATH_MAX, '\0');
+    const ssize_t size = ::readlink(link.c_str(), text.data(), text.size());
+    if (size <= 0 || static_cast<std::size_t>(size) >= text.size()) return false;
+    text.resize(static_cast<std::size_t>(size));
+    return true;
+}
+
 // The umask without changing it (umask() itself would, for a moment, for every thread).
 mode_t processUmask() {
     std::string status;
@@ -75,7 +88,7 @@ bool copyContents(int in, int out) {
     }
 }
 
-bool resolveLinks(const fs::path& target, fs::path& resolved) {
+bool resolveLinks(const fs::path& target, fs::path& resolved, LinkTrust trust) {
     fs::path current = target;
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         struct stat info {};
@@ -83,15 +96,54 @@ bool resolveLinks(const fs::path& target, fs::path& resolved) {
             resolved = current;
             return true;
         }
-        if (!kernelWouldFollow(current, info)) return false;
-        std::string link(PATH_MAX, '\0');
-        const ssize_t size = ::readlink(current.c_str(), link.data(), link.size());
-        if (size <= 0 || static_cast<std::size_t>(size) >= link.size()) return false;
-        link.resize(static_cast<std::size_t>(size));
+        const bool followed =
+            trust == LinkTrust::OwnOrRoot ? ownOrRootLink(info) : kernelWouldFollow(current, info);
+        if (!followed) return false;
+        std::string link;
+        if (!readLinkText(current, link)) return false;
         const fs::path next(link);
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     return false;
+}
+
+bool linksAlongAreTrusted(const fs::path& path) {
+    // The parts still to walk, the next one last; a link's target takes its place.
+    std::vector<fs::path> pending;
+    const auto push = [&pending](const fs::path& parts) {
+        std::vector<fs::path> named(parts.begin(), parts.end());
+        for (auto part = named.rbegin(); part != named.rend(); ++part) {
+            if (!part->empty() && *part != "/") pending.push_back(*part);
+        }
+    };
+    if (!path.is_absolute()) return false;
+    push(path);
+    fs::path reached = "/";
+    int hops = 0;
+    while (!pending.empty()) {
+        const fs::path part = pending.back();
+        pending.pop_back();
+        if (part == ".") continue;
+        if (part == "..") {
+            reached = reached.parent_path();  // reached holds no link: its parent is real
+            continue;
+        }
+        const fs::path next = reached / part;
+        struct stat info {};
+        if (::lstat(next.c_str(), &info) != 0) return errno == ENOENT;
+        if (S_ISLNK(info.st_mode)) {
+            std::string link;
+            if (!ownOrRootLink(info) || ++hops > kMaxLinkHops || !readLinkText(next, link))
+                return false;
+            const fs::path target(link);
+            if (target.is_absolute()) reached = "/";
+            push(target);
+            continue;
+        }
+        if (!pending.empty() && !S_ISDIR(info.st_mode)) return false;
+        reached = next;
+    }
+    return true;
 }
 
 int createUniqueFile(const fs::path& folder, const std::string& prefix, const std::string& suffix,

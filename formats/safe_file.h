@@ -18,11 +18,27 @@ bool writeAll(int fd, const void* bytes, std::size_t count);
 // Copies from in's current position to its end into out; false on any error.
 bool copyContents(int in, int out);
 
-// Follows the symbolic links at the last part of target (relative ones from the link's folder),
-// as long as the kernel would follow them too: a link in a shared sticky folder (/tmp) is
-// followed only when it belongs to this user or to the folder's owner. resolved is target when it
-// is no link, or where the links end (which need not exist). False on a loop or a refused link.
-bool resolveLinks(const std::filesystem::path& target, std::filesystem::path& resolved);
+// Which symbolic links a writer follows.
+enum class LinkTrust {
+    // As the kernel would: a link in a shared sticky folder (/tmp) only when it belongs to this
+    // user or to the folder's owner, any other link always.
+    AsTheKernel,
+    // Only a link of this user's own or of root's: a folder someone else may write into (a
+    // session folder a session manager named) never sends a write elsewhere.
+    OwnOrRoot,
+};
+
+// Follows the symbolic links at the last part of target (relative ones from the link's folder)
+// that trust allows. resolved is target when it is no link, or where the links end (which need
+// not exist). False on a loop or a refused link.
+bool resolveLinks(const std::filesystem::path& target, std::filesystem::path& resolved,
+                  LinkTrust trust = LinkTrust::AsTheKernel);
+
+// Whether every link on the way to the absolute path, in any of its parts and in the links' own
+// targets, belongs to this user or to root. A part that does not exist ends the walk: what is
+// made there later is made by this program. False for a relative path, on a loop, a link of
+// another user's, or a part before the last that is no folder.
+bool linksAlongAreTrusted(const std::filesystem::path& path);
 
 // Makes a new file folder/<prefix>XXXXXX<suffix> (six random letters and digits) that no name
 // held before: created exclusively, never through a link, mode 0600. The descriptor, or -1.

@@ -1,10 +1,13 @@
 // The session manager client against a manager in the same process: what it announces, the
-// requests it takes from the manager's messages, its answers, and the messages it refuses.
+// requests it takes from the manager's messages, its answers, the messages it refuses, and that
+// nobody but the manager is heard.
 #include "app/nsm_client.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,11 @@ namespace {
 
 using testing_nsm::FakeManager;
 using testing_nsm::Message;
+using testing_nsm::Stranger;
 using Kind = app::NsmClient::RequestKind;
+using Request = app::NsmClient::Request;
+
+constexpr const char* kMarker = "/marker";
 
 // A client announced to the manager and accepted.
 class NsmClientTest : public testing::Test {
@@ -26,19 +33,25 @@ protected:
         manager.send("/reply", {"/nsm/server/announce", "hello", "Test manager", ":optional-gui:"});
         ASSERT_TRUE(manager.expect("/nsm/client/gui_is_hidden"));
     }
-    // The requests the client has taken once a message sent after the given ones has arrived.
-    std::vector<app::NsmClient::Request> requestsAfterSending() {
-        manager.send("/nsm/client/show_optional_gui");
-        std::vector<app::NsmClient::Request> taken;
-        for (int round = 0; round < 200; ++round) {
+    // Everything the client takes until an open of kMarker, which the manager sends after the
+    // messages sent before this call; the marker itself is left out.
+    std::vector<Request> requestsAfterSending() {
+        manager.send("/nsm/client/open", {kMarker, "Kelo VA", "nKELO"});
+        std::vector<Request> taken;
+        bool marked = false;
+        for (int round = 0; round < 400 && !marked; ++round) {
             client.poll();
-            app::NsmClient::Request request;
-            while (client.nextRequest(request))
-                taken.push_back(request);
-            if (!taken.empty() && taken.back().kind == Kind::ShowGui) break;
-            usleep(5000);
+            Request request;
+            while (client.nextRequest(request)) {
+                if (request.kind == Kind::Open && request.folder == kMarker) {
+                    marked = true;
+                } else {
+                    taken.push_back(request);
+                }
+            }
+            if (!marked) usleep(5000);
         }
-        if (!taken.empty()) taken.pop_back();
+        EXPECT_TRUE(marked) << "the manager's last message never came";
         return taken;
     }
 
@@ -48,7 +61,8 @@ protected:
 };
 
 TEST(NsmClientStart, StaysInactiveWithoutAManager) {
-    for (const char* url : {static_cast<const char*>(nullptr), "", "not a url"}) {
+    for (const char* url : {static_cast<const char*>(nullptr), "", "not a url",
+                            "osc.tcp://localhost:7770/", "osc.udp://no-such-host.invalid:7770/"}) {
         app::NsmClient client;
         EXPECT_FALSE(client.start(url, "kelo-va", true)) << (url ? url : "null");
         EXPECT_FALSE(client.active());
@@ -67,17 +81,24 @@ TEST_F(NsmClientTest, AnnouncesItselfAndIsAccepted) {
     EXPECT_EQ(client.capWait(10), 10u);
 }
 
-TEST_F(NsmClientTest, TakesTheManagersRequestsInOrder) {
+TEST_F(NsmClientTest, TakesTheManagersRequestsInOrderEachOpenWithItsOwnFolder) {
     manager.send("/nsm/client/open", {"/tmp/studio/Kelo VA.nKELO", "Kelo VA", "nKELO"});
     manager.send("/nsm/client/save");
+    manager.send("/nsm/client/save");
+    manager.send("/nsm/client/open", {"/tmp/other/Kelo VA.nKELO", "Kelo VA", "nKELO"});
+    manager.send("/nsm/client/save");
     manager.send("/nsm/client/hide_optional_gui");
-    const std::vector<app::NsmClient::Request> taken = requestsAfterSending();
-    ASSERT_EQ(taken.size(), 3u);
+    const std::vector<Request> taken = requestsAfterSending();
+    ASSERT_EQ(taken.size(), 5u);
     EXPECT_EQ(taken[0].kind, Kind::Open);
     EXPECT_EQ(taken[0].folder, "/tmp/studio/Kelo VA.nKELO");
-    EXPECT_EQ(client.folder(), "/tmp/studio/Kelo VA.nKELO");
     EXPECT_EQ(taken[1].kind, Kind::Save);
-    EXPECT_EQ(taken[2].kind, Kind::HideGui);
+    EXPECT_EQ(taken[1].count, 2) << "two saves in a row are one write, answered twice";
+    EXPECT_EQ(taken[2].kind, Kind::Open);
+    EXPECT_EQ(taken[2].folder, "/tmp/other/Kelo VA.nKELO");
+    EXPECT_EQ(taken[3].kind, Kind::Save);
+    EXPECT_EQ(taken[3].count, 1);
+    EXPECT_EQ(taken[4].kind, Kind::HideGui);
 }
 
 TEST_F(NsmClientTest, AnswersOpenAndSaveAsTheProtocolSays) {
@@ -103,25 +124,117 @@ TEST_F(NsmClientTest, RefusesAnOpenWithoutAUsablePath) {
         EXPECT_EQ(refusal.strings.at(0), "/nsm/client/open");
         EXPECT_EQ(refusal.integers, std::vector<int>{-10});
         EXPECT_TRUE(requestsAfterSending().empty());
-        EXPECT_TRUE(client.folder().empty());
     }
-    // Without arguments, or with a number for the path, it is no open at all.
+    // Without arguments, or with a number for the path, it is no open at all; a save or a show
+    // with arguments is no such request either.
     manager.send("/nsm/client/open");
+    manager.send("/nsm/client/save", {"extra"});
+    manager.send("/nsm/client/show_optional_gui", {"extra"});
     EXPECT_TRUE(requestsAfterSending().empty());
 }
 
-TEST_F(NsmClientTest, AFloodOfRequestsKeepsTheOldestAndLosesNoMemory) {
-    for (int index = 0; index < 100; ++index)
+// The client's socket as the kernel lists it: its local and remote address, in /proc's hex.
+struct SocketEntry {
+    std::string local;
+    std::string remote;
+};
+bool findUdpSocket(int port, SocketEntry& entry) {
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote;
+            fields >> slot >> local >> remote;
+            const std::size_t colon = local.rfind(':');
+            if (colon == std::string::npos) continue;
+            if (std::stoi(local.substr(colon + 1), nullptr, 16) != port) continue;
+            entry = {local.substr(0, colon), remote};
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(NsmClientTest, ListensOnTheManagersInterfaceAndHearsNobodyElse) {
+    SocketEntry entry;
+    ASSERT_TRUE(findUdpSocket(client.port(), entry)) << client.port();
+    EXPECT_NE(entry.local.find_first_not_of('0'), std::string::npos)
+        << "the client listens on every interface";
+    const std::string managerPort = manager.url().substr(manager.url().rfind(':') + 1);
+    const int managerPortNumber = std::stoi(managerPort);
+    const std::size_t colon = entry.remote.rfind(':');
+    ASSERT_NE(colon, std::string::npos);
+    EXPECT_EQ(std::stoi(entry.remote.substr(colon + 1), nullptr, 16), managerPortNumber)
+        << "the socket is not bound to the manager";
+
+    // Someone else on the machine who found the port: none of it is taken, not even under a
+    // flood, and the manager's own messages still are.
+    Stranger stranger(manager.clientUrl());
+    ASSERT_TRUE(stranger.ready());
+    int saves = 0;
+    for (int burst = 0; burst < 12; ++burst) {
+        for (int packet = 0; packet < 1000; ++packet) {
+            stranger.send("/nsm/client/open", {"/tmp/planted", "Kelo VA", "nKELO"});
+            stranger.send("/nsm/client/hide_optional_gui");
+            stranger.send("/nsm/client/save");
+        }
         manager.send("/nsm/client/save");
-    // Drained only after all arrived: the queue keeps the first of them.
+        for (const Request& request : requestsAfterSending()) {
+            EXPECT_EQ(request.kind, Kind::Save) << "a stranger's request was taken";
+            if (request.kind == Kind::Save) saves += request.count;
+        }
+    }
+    EXPECT_EQ(saves, 12) << "every save of the manager's is kept";
+    stranger.send("/reply", {"/nsm/server/announce", "hello", "Impostor", ""});
+    requestsAfterSending();
+    EXPECT_EQ(client.managerName(), "Test manager");
+}
+
+TEST_F(NsmClientTest, AFloodFromTheManagerIsReadABoundedAmountAtATimeAndNothingIsLost) {
+    // One poll reads a bounded number of datagrams; the rest wait in the socket.
+    constexpr int kSaves = 200;
+    for (int index = 0; index < kSaves; ++index)
+        manager.send("/nsm/client/save");
     usleep(100000);
     client.poll();
-    int taken = 0;
-    app::NsmClient::Request request;
-    while (client.nextRequest(request))
-        ++taken;
-    EXPECT_EQ(taken, int(app::NsmClient::kQueueLength));
-    EXPECT_EQ(requestsAfterSending().size(), 0u) << "and it goes on taking requests after";
+    Request request;
+    ASSERT_TRUE(client.nextRequest(request));
+    EXPECT_EQ(request.kind, Kind::Save);
+    EXPECT_EQ(request.count, app::NsmClient::kDatagramsPerPoll);
+    EXPECT_FALSE(client.nextRequest(request));
+    int saves = request.count;
+    for (const Request& later : requestsAfterSending())
+        saves += later.count;
+    EXPECT_EQ(saves, kSaves);
+
+    // More opens than the queue holds: none is lost, each keeps its folder and its place.
+    constexpr int kOpens = int(app::NsmClient::kQueueLength) + 8;
+    for (int index = 0; index < kOpens; ++index)
+        manager.send("/nsm/client/open", {"/tmp/session-" + std::to_string(index), "Kelo VA", "n"});
+    usleep(100000);
+    const std::vector<Request> opens = requestsAfterSending();
+    ASSERT_EQ(opens.size(), std::size_t(kOpens));
+    for (int index = 0; index < kOpens; ++index)
+        EXPECT_EQ(opens[index].folder, "/tmp/session-" + std::to_string(index));
+
+    // Show and hide a hundred times, more than one poll reads: only the last wish is worked on.
+    for (int index = 0; index < 100; ++index) {
+        manager.send("/nsm/client/show_optional_gui");
+        manager.send("/nsm/client/hide_optional_gui");
+    }
+    int shown = 0;
+    int hidden = 0;
+    for (int round = 0; round < 100 && hidden + shown == 0; ++round) {
+        usleep(20000);
+        for (const Request& wish : requestsAfterSending()) {
+            shown += wish.kind == Kind::ShowGui;
+            hidden += wish.kind == Kind::HideGui;
+        }
+    }
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(shown, 0);
 }
 
 }  // namespace

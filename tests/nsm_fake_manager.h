@@ -1,5 +1,6 @@
 // A session manager's side of the NSM protocol, small enough for tests: it receives what a client
-// sends and answers to where the first message came from.
+// sends and answers to where the first message came from. A Stranger is anyone else on the
+// machine who knows where the client listens.
 #pragma once
 
 #include <lo/lo.h>
@@ -35,6 +36,14 @@ public:
 
     std::string url() const {
         char* text = lo_server_get_url(server);
+        std::string url = text;
+        free(text);
+        return url;
+    }
+    // Where the client listens, known once its first message came; empty before.
+    std::string clientUrl() const {
+        if (client == nullptr) return "";
+        char* text = lo_address_get_url(client);
         std::string url = text;
         free(text);
         return url;
@@ -102,6 +111,33 @@ private:
     lo_server server;
     lo_address client = nullptr;
     std::vector<Message> received;
+};
+
+// Sends OSC messages from a socket of its own (another port than the manager's) to a client.
+class Stranger {
+public:
+    explicit Stranger(const std::string& clientUrl)
+        : server(lo_server_new(nullptr, nullptr)),
+          client(lo_address_new_from_url(clientUrl.c_str())) {}
+    ~Stranger() {
+        if (client != nullptr) lo_address_free(client);
+        lo_server_free(server);
+    }
+    Stranger(const Stranger&) = delete;
+    Stranger& operator=(const Stranger&) = delete;
+
+    bool ready() const { return server != nullptr && client != nullptr; }
+    void send(const std::string& path, const std::vector<std::string>& strings = {}) {
+        lo_message message = lo_message_new();
+        for (const std::string& text : strings)
+            lo_message_add_string(message, text.c_str());
+        lo_send_message_from(client, server, path.c_str(), message);
+        lo_message_free(message);
+    }
+
+private:
+    lo_server server;
+    lo_address client;
 };
 
 }  // namespace testing_nsm

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_nsm::FakeManager;
 using testing_nsm::Message;
+using testing_nsm::Stranger;
 
 // The text after label up to the end of its line, or an empty string.
 std::string lineAfter(const std::string& text, const std::string& label) {
@@ -154,6 +155,60 @@ TEST_F(SessionManagerTest, AnnouncesKeepsItsPerformanceInTheFolderAndShowsOrHide
     manager.send("/nsm/client/save");
     ASSERT_TRUE(manager.expect("/reply", nullptr, "/nsm/client/save")) << app.log();
     EXPECT_EQ(nameLine((second / "session.kva").string()), "NAME \"NIGHT BASS\"");
+}
+
+// Someone else on the machine who found the program's port can neither move its session, nor
+// hide its window, nor drown the manager's saves in a flood.
+TEST_F(SessionManagerTest, OnlyTheManagerIsHeard) {
+    const fs::path real = scratch / "studio" / "Kelo VA.nKELO";
+    const fs::path planted = scratch / "planted";
+    FakeManager manager;
+    e2e::AppRun app(display.name(), {"NSM_URL=" + manager.url()});
+    ASSERT_TRUE(announceAndOpen(manager, app, real)) << app.log();
+    const std::string window = app.waitForWindow(10.0);
+    ASSERT_FALSE(window.empty()) << app.log();
+
+    Stranger stranger(manager.clientUrl());
+    ASSERT_TRUE(stranger.ready());
+    for (int burst = 0; burst < 12; ++burst) {
+        for (int packet = 0; packet < 2000; ++packet) {
+            stranger.send("/nsm/client/open", {planted.string(), "Kelo VA", "nKELO"});
+            stranger.send("/nsm/client/hide_optional_gui");
+        }
+        manager.send("/nsm/client/save");
+    }
+    for (int save = 0; save < 12; ++save)
+        ASSERT_TRUE(manager.expect("/reply", nullptr, "/nsm/client/save")) << save << app.log();
+    EXPECT_FALSE(fs::exists(planted)) << "a stranger's open was honoured";
+    EXPECT_EQ(mapState(window), "IsViewable") << "a stranger hid the window";
+    EXPECT_TRUE(fs::exists(real / "session.kva"));
+}
+
+// Opens in a burst, each answered and each played from its own folder: leaving a folder writes
+// its performance there.
+TEST_F(SessionManagerTest, EveryOpenOfABurstOpensItsOwnFolder) {
+    FakeManager manager;
+    e2e::AppRun app(display.name(), {"NSM_URL=" + manager.url()});
+    ASSERT_TRUE(announceAndOpen(manager, app, scratch / "first")) << app.log();
+    constexpr int kOpens = 20;
+    const auto folder = [&](int index) { return scratch / ("burst-" + std::to_string(index)); };
+    for (int index = 0; index < kOpens; ++index)
+        manager.send("/nsm/client/open", {folder(index).string(), "Kelo VA", "nKELO"});
+    for (int index = 0; index < kOpens; ++index)
+        ASSERT_TRUE(manager.expect("/reply", nullptr, "/nsm/client/open")) << index << app.log();
+    manager.send("/nsm/client/save");
+    ASSERT_TRUE(manager.expect("/reply", nullptr, "/nsm/client/save")) << app.log();
+    for (int index = 0; index < kOpens; ++index)
+        EXPECT_TRUE(fs::exists(folder(index) / "session.kva")) << folder(index);
+    // A folder that is not an absolute path is refused, and the session stays where it was.
+    manager.send("/nsm/client/open", {"relative/Kelo VA.nKELO", "Kelo VA", "nKELO"});
+    Message refusal;
+    ASSERT_TRUE(manager.expect("/error", &refusal, "/nsm/client/open")) << app.log();
+    EXPECT_EQ(refusal.integers, std::vector<int>{-10});
+    fs::remove(folder(kOpens - 1) / "session.kva");
+    manager.send("/nsm/client/save");
+    ASSERT_TRUE(manager.expect("/reply", nullptr, "/nsm/client/save")) << app.log();
+    EXPECT_TRUE(fs::exists(folder(kOpens - 1) / "session.kva"));
 }
 
 }  // namespace
