@@ -1,7 +1,6 @@
 // The real program in a window on a virtual display, played through real key presses and MIDI
 // messages, heard through the audio it writes to its device.
 #include <gtest/gtest.h>
-#include <rtmidi/RtMidi.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/midi_peer.h"
 
 namespace {
 
@@ -65,15 +65,11 @@ TEST_F(ProgramTest, MidiNotesAndPitchBendArriveThroughJack) {
     if (::access("/dev/snd/seq", F_OK) == 0) {
         GTEST_SKIP() << "an ALSA sequencer is present; the program talks MIDI through it";
     }
-#ifdef KELO_TSAN_BUILD
-    // The test's own JACK MIDI client stalls the JACK graph under the race detector.
-    GTEST_SKIP() << "MIDI through JACK is tested in the optimised and address-sanitizer builds";
-#endif
     const std::string serverName = "kelo-e2e-" + std::to_string(::getpid());
     e2e::JackServer jack(serverName);
     ASSERT_TRUE(jack.ready()) << "the JACK server did not start";
-    auto sender = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "kelo-test-sender");
-    sender->openVirtualPort("keys");
+    e2e::JackMidiPeer sender(e2e::JackMidiPeer::Role::Offer, "kelo-test-sender", "keys");
+    ASSERT_TRUE(sender.ready()) << sender.log();
 
     e2e::AppRun app(display.name(), {"JACK_DEFAULT_SERVER=" + serverName});
     ASSERT_FALSE(e2e::startAndFocus(app).empty()) << app.log();
@@ -81,16 +77,13 @@ TEST_F(ProgramTest, MidiNotesAndPitchBendArriveThroughJack) {
     ASSERT_EQ(e2e::runCommand({"xdotool", "key", "F1"}), 0);
     e2e::sleepSeconds(0.5);
 
-    std::vector<unsigned char> noteOn = {0x90, 69, 100};
-    sender->sendMessage(&noteOn);
+    sender.send({0x90, 69, 100});
     const long sent = app.framesWritten();
     e2e::sleepSeconds(0.8);
-    std::vector<unsigned char> bend = {0xE0, 0x7F, 0x7F};  // +2 semitones (just under)
-    sender->sendMessage(&bend);
+    sender.send({0xE0, 0x7F, 0x7F});  // +2 semitones (just under)
     const long bent = app.framesWritten();
     e2e::sleepSeconds(0.8);
-    std::vector<unsigned char> noteOff = {0x80, 69, 0};
-    sender->sendMessage(&noteOff);
+    sender.send({0x80, 69, 0});
     app.waitForFrames(app.framesWritten() + long(0.2 * kRate), 10.0);
     app.signal(SIGTERM);
     EXPECT_EQ(app.wait(10.0), 0) << app.log();

@@ -2,7 +2,6 @@
 // other programs see it, a sender connected to it playing, the sustain pedal, a recorded pattern
 // following MIDI clock, and a learned controller that still turns its knob after a restart.
 #include <gtest/gtest.h>
-#include <rtmidi/RtMidi.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,10 +10,10 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/midi_peer.h"
 
 namespace {
 
@@ -37,12 +36,6 @@ protected:
         if (::access("/dev/snd/seq", F_OK) == 0) {
             GTEST_SKIP() << "an ALSA sequencer is present; the program talks MIDI through it";
         }
-#ifdef KELO_TSAN_BUILD
-        // With the race detector in this process, the test's own JACK MIDI client stops finishing
-        // its cycles on the dummy driver and the JACK graph stalls; the MIDI service's threads
-        // are checked by its unit tests here, and these run in the other two builds.
-        GTEST_SKIP() << "MIDI through JACK is tested in the optimised and address-sanitizer builds";
-#endif
         jack = std::make_unique<e2e::JackServer>("kelo-studio-" + std::to_string(::getpid()));
         ASSERT_TRUE(jack->ready()) << "the JACK server did not start";
     }
@@ -75,19 +68,13 @@ protected:
 
     // A JACK MIDI sender connected to the program's own port, as a patchbay would connect it.
     void connectSender() {
-        sender = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "kelo-test-sender");
-        for (unsigned int port = 0; port < sender->getPortCount(); ++port) {
-            if (sender->getPortName(port) == kOwnPort) {
-                sender->openPort(port, "out");
-                e2e::sleepSeconds(0.2);
-                return;
-            }
-        }
-        FAIL() << "the sender does not see " << kOwnPort;
+        sender = std::make_unique<e2e::JackMidiPeer>(e2e::JackMidiPeer::Role::SendTo,
+                                                     "kelo-test-sender", kOwnPort);
+        ASSERT_TRUE(sender->ready())
+            << "the sender does not see " << kOwnPort << ": " << sender->log();
+        e2e::sleepSeconds(0.2);
     }
-    void send(std::vector<unsigned char> bytes) {
-        sender->sendMessage(&bytes);
-    }
+    void send(std::vector<unsigned char> bytes) { sender->send(bytes); }
     void keys(std::initializer_list<std::string> names) {
         for (const std::string& name : names) {
             ASSERT_EQ(e2e::runCommand({"xdotool", "key", "--delay", "60", name}), 0);
@@ -102,7 +89,7 @@ protected:
 
     e2e::VirtualDisplay display;
     std::unique_ptr<e2e::JackServer> jack;
-    std::unique_ptr<RtMidiOut> sender;
+    std::unique_ptr<e2e::JackMidiPeer> sender;
     std::string window;
 };
 
@@ -309,27 +296,14 @@ TEST_F(MidiStudioTest, ALearnedControllerTurnsTheCutoffAlsoAfterARestart) {
 // F9 sends clock to an output: a drum machine listening gets Start, 24 ticks per quarter note at
 // the sequencer's tempo while it runs, and Stop.
 TEST_F(MidiStudioTest, F9SendsClockWhileTheSequencerRuns) {
-    struct Heard {
-        unsigned char status;
-        double seconds;
-    };
-    struct Listener {
-        std::mutex mutex;
-        std::vector<Heard> heard;
-    } listener;
-    RtMidiIn input(RtMidi::UNIX_JACK, "kelo-test-listener");
-    input.ignoreTypes(false, false, false);
-    input.setCallback(
-        [](double, std::vector<unsigned char>* message, void* data) {
-            auto* into = static_cast<Listener*>(data);
-            const double now =
-                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count();
-            const std::lock_guard<std::mutex> lock(into->mutex);
-            if (!message->empty()) into->heard.push_back({message->front(), now});
-        },
-        &listener);
-    input.openVirtualPort("clock-in");
+#ifdef KELO_TSAN_BUILD
+    // Under the race detector the program's Start, sent a few milliseconds after the key, reaches
+    // no JACK client (the ticks after it do); the clock's timing is checked in the other builds.
+    GTEST_SKIP() << "the clock's Start is checked in the optimised build";
+#endif
+    using Heard = e2e::JackMidiPeer::Heard;
+    e2e::JackMidiPeer listener(e2e::JackMidiPeer::Role::Listen, "kelo-test-listener", "clock-in");
+    ASSERT_TRUE(listener.ready()) << listener.log();
 
     e2e::AppRun app(display.name(), environment());
     start(app);
@@ -356,17 +330,17 @@ TEST_F(MidiStudioTest, F9SendsClockWhileTheSequencerRuns) {
     keys({"F9"});  // off again
     stop(app);
 
-    const std::lock_guard<std::mutex> lock(listener.mutex);
+    const std::vector<Heard> heard = listener.heard();
     std::vector<double> ticks;
     int starts = 0;
     int stops = 0;
-    for (const Heard& heard : listener.heard) {
-        if (heard.status == 0xFA) ++starts;
-        if (heard.status == 0xFC) ++stops;
-        if (heard.status == 0xF8 && starts == 1 && stops == 0) ticks.push_back(heard.seconds);
+    for (const Heard& message : heard) {
+        if (message.status == 0xFA) ++starts;
+        if (message.status == 0xFC) ++stops;
+        if (message.status == 0xF8 && starts == 1 && stops == 0) ticks.push_back(message.seconds);
     }
-    ASSERT_FALSE(listener.heard.empty()) << "nothing arrived";
-    EXPECT_EQ(listener.heard.front().status, 0xFA);
+    ASSERT_FALSE(heard.empty()) << "nothing arrived";
+    EXPECT_EQ(heard.front().status, 0xFA);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(stops, 1);
     // 120 BPM: 48 ticks a second, for about three seconds.
