@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/factory_bank.h"
-#include "app/va_app.h"
+#include "app/files/factory_bank.h"
+#include "app/files/program_files.h"
+#include "app/shell/va_app.h"
 #include "cli/command_line.h"
 #include "cli/performance_render.h"
 

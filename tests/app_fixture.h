@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/va_app.h"
+#include "app/shell/va_app.h"
 
 // Ticks count from their first use, and a tick of 0 means "none" to several time-outs, so the
 // clock is started and moved on a little before the application is made.

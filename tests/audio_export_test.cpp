@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/va_app.h"
+#include "app/shell/va_app.h"
 #include "formats/wave_file.h"
 #include "tests/allocation_counter.h"
 #include "tests/app_fixture.h"

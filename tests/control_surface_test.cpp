@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/va_app.h"
+#include "app/shell/va_app.h"
 #include "panel/panel_geometry.h"
 
 namespace {

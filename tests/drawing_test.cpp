@@ -12,8 +12,8 @@
 #include <memory>
 #include <tuple>
 
-#include "app/image_assets.h"
-#include "app/va_app.h"
+#include "app/shell/image_assets.h"
+#include "app/shell/va_app.h"
 #include "panel/palette.h"
 #include "panel/text.h"
 #include "panel/widgets.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_panel_view.h"
-#include "app/frame_pacer.h"
-#include "app/va_app.h"
+#include "app/shell/app_panel_view.h"
+#include "app/shell/frame_pacer.h"
+#include "app/shell/va_app.h"
 #include "panel/text.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"

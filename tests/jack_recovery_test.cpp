@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/jack_recovery.h"
+#include "app/jack/jack_recovery.h"
 
 namespace {
 

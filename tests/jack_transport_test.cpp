@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/jack_transport.h"
+#include "app/jack/jack_transport.h"
 #include "tests/app_fixture.h"
 
 namespace {

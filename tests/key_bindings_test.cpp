@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/va_app.h"
+#include "app/shell/va_app.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "app/midi_clock_follower.h"
-#include "app/midi_clock_sender.h"
+#include "app/midi/midi_clock_follower.h"
+#include "app/midi/midi_clock_sender.h"
 #include "tests/app_fixture.h"
 #include "tests/audio_probe.h"
 

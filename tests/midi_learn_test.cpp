@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/midi_learn.h"
+#include "app/midi/midi_learn.h"
 #include "tests/app_fixture.h"
 #include "tests/user_files.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/va_app.h"
+#include "app/shell/va_app.h"
 #include "panel/note_name.h"
 #include "tests/app_fixture.h"
 

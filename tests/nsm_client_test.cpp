@@ -1,7 +1,7 @@
 // The session manager client against a manager in the same process: what it announces, the
 // requests it takes from the manager's messages, its answers, the messages it refuses, and that
 // nobody but the manager is heard.
-#include "app/nsm_client.h"
+#include "app/keeping/nsm_client.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

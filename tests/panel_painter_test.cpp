@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/image_assets.h"
-#include "app/va_app.h"
+#include "app/shell/image_assets.h"
+#include "app/shell/va_app.h"
 #include "panel/panel_painter.h"
 #include "panel/panel_view.h"
 #include "tests/app_fixture.h"

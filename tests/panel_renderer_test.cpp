@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/panel_renderer.h"
+#include "app/shell/panel_renderer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/va_app.h"
+#include "app/shell/va_app.h"
 #include "formats/patch_file.h"
 #include "formats/patch_slots.h"
 #include "tests/app_fixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/preferences.h"
-#include "app/va_app.h"
+#include "app/files/preferences.h"
+#include "app/shell/va_app.h"
 #include "audio/va_parameter.h"
 #include "panel/panel_geometry.h"
 #include "tests/app_fixture.h"

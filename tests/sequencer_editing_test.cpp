@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/va_app.h"
+#include "app/shell/va_app.h"
 #include "tests/app_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "app/midi_learn.h"
-#include "app/session_folder.h"
-#include "app/session_store.h"
+#include "app/midi/midi_learn.h"
+#include "app/files/session_folder.h"
+#include "app/files/session_store.h"
 #include "formats/patch_file.h"
 #include "tests/user_files.h"
 

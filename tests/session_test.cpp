@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/factory_bank.h"
-#include "app/midi_learn.h"
-#include "app/session_store.h"
-#include "app/va_app.h"
+#include "app/files/factory_bank.h"
+#include "app/midi/midi_learn.h"
+#include "app/files/session_store.h"
+#include "app/shell/va_app.h"
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
 #include "tests/file_size_limit.h"

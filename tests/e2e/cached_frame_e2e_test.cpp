@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/va_app.h"
+#include "app/shell/va_app.h"
 #include "panel/text.h"
 #include "tests/app_fixture.h"
 #include "tests/e2e/harness.h"

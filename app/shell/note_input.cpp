@@ -1,0 +1,96 @@
+// Notes from the computer keyboard (a two-row piano by physical key position) and from MIDI, with
+// step recording; MIDI controllers (all sound off and all notes off, then learned ones), the
+// sustain pedal, pitch bend and pressure.
+#include <algorithm>
+#include <string>
+
+#include "app/core/panel_names.h"
+#include "app/shell/va_app.h"
+
+namespace app {
+
+using audio::VaParameter;
+
+namespace {
+
+struct KeyNote {
+    SDL_Scancode key;
+    int note;
+};
+
+// Lower row C3..D4, upper row C4..B4; the rows overlap on C4..D4.
+constexpr KeyNote kKeyboardMap[] = {
+    {SDL_SCANCODE_Z, 48},     {SDL_SCANCODE_S, 49}, {SDL_SCANCODE_X, 50},      {SDL_SCANCODE_D, 51},
+    {SDL_SCANCODE_C, 52},     {SDL_SCANCODE_V, 53}, {SDL_SCANCODE_G, 54},      {SDL_SCANCODE_B, 55},
+    {SDL_SCANCODE_H, 56},     {SDL_SCANCODE_N, 57}, {SDL_SCANCODE_J, 58},      {SDL_SCANCODE_M, 59},
+    {SDL_SCANCODE_COMMA, 60}, {SDL_SCANCODE_L, 61}, {SDL_SCANCODE_PERIOD, 62}, {SDL_SCANCODE_Q, 60},
+    {SDL_SCANCODE_2, 61},     {SDL_SCANCODE_W, 62}, {SDL_SCANCODE_3, 63},      {SDL_SCANCODE_E, 64},
+    {SDL_SCANCODE_R, 65},     {SDL_SCANCODE_5, 66}, {SDL_SCANCODE_T, 67},      {SDL_SCANCODE_6, 68},
+    {SDL_SCANCODE_Y, 69},     {SDL_SCANCODE_7, 70}, {SDL_SCANCODE_U, 71},
+};
+
+}  // namespace
+
+int VaApp::noteForKey(SDL_Scancode scancode) const {
+    for (const KeyNote& entry : kKeyboardMap) {
+        if (entry.key == scancode) return entry.note;
+    }
+    return -1;
+}
+
+void VaApp::noteOn(int note, int velocity) {
+    const int n = std::clamp(note, 0, 127);
+    sequencer.recordPlayedNote(n, velocity);
+    engine.noteOn(n, velocity);
+}
+
+void VaApp::noteOff(int note) {
+    engine.noteOff(std::clamp(note, 0, 127));
+}
+
+void VaApp::allNotesOff() {
+    std::fill(std::begin(keyboardNotes), std::end(keyboardNotes), -1);
+    engine.allNotesOff();
+}
+
+void VaApp::handleKeyUp(const SDL_KeyboardEvent& event) {
+    const int key = event.keysym.scancode;
+    if (key < 0 || key >= kKeyboardScancodes) return;
+    if (keyboardNotes[key] >= 0) noteOff(keyboardNotes[key]);
+    keyboardNotes[key] = -1;
+}
+
+void VaApp::reconcileKeyboardNotes() {
+    int count = 0;
+    const Uint8* down = SDL_GetKeyboardState(&count);
+    if (down == nullptr) return;
+    for (int key = 0; key < kKeyboardScancodes; ++key) {
+        const bool isDown = key < count && down[key] != 0;
+        if (keyboardNotes[key] >= 0 && !isDown) {
+            noteOff(keyboardNotes[key]);
+            keyboardNotes[key] = -1;
+        }
+    }
+}
+
+void VaApp::pollMidi() {
+    if (!midiPorts.midiReady) return;
+    midi::MidiInputEvent event;
+    while (midiPorts.midi.pollInput(event)) {
+        sequencer.clearArmed = false;
+        if (event.controlChange) {
+            controllers.handle(event.controller, event.value);
+        } else if (event.pitchBend) {
+            engine.pitchBend((static_cast<float>(event.pitchBendValue) - 8192.0f) / 8192.0f * 2.0f);
+        } else if (event.aftertouch) {
+            engine.pressure(static_cast<float>(event.pressure) / 127.0f);
+        } else if (event.noteOn) {
+            noteOn(event.note, event.velocity);
+        } else {
+            noteOff(event.note);
+        }
+    }
+    controllers.expireTouches(SDL_GetTicks());
+}
+
+}  // namespace app
