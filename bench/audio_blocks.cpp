@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/va_app.h"
+#include "app/shell/va_app.h"
 #include "formats/patch_file.h"
 
 extern char** environ;

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/va_app.h"
+#include "app/shell/va_app.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "clap/clap_gui.h"
 #include "clap/clap_instrument.h"
+#include "kelo_version.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ const clap_plugin_descriptor_t kDescriptor = {
     "",
     "",
     "",
-    KELO_VERSION,
+    kelo::kVersion,
     "A polyphonic virtual-analog synthesizer with a step sequencer",
     const_cast<const char**>(kFeatures),
 };

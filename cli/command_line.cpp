@@ -4,9 +4,7 @@
 
 #include <charconv>
 
-#ifndef KELO_VA_VERSION
-#define KELO_VA_VERSION "unknown"
-#endif
+#include "kelo_version.h"
 
 namespace cli {
 
@@ -212,7 +210,7 @@ std::string helpText() {
 }
 
 std::string versionText() {
-    return std::string("kelo-va ") + KELO_VA_VERSION + "\n";
+    return std::string("kelo-va ") + kelo::kVersion + "\n";
 }
 
 std::string usageErrorText(const std::string& error) {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/program_icon.h"
+#include "app/shell/program_icon.h"
 
 namespace {
 

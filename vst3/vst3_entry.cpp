@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "kelo_version.h"
 #include "vst3/vst3_instrument.h"
 #include "vst3/vst3_text.h"
 #include "vst3/vst3_view.h"
@@ -85,7 +86,7 @@ v3_result V3_API classInfo2(void*, std::int32_t index, v3_class_info_2* info) {
     copyField(info->name, sizeof info->name, kName);
     copyField(info->sub_categories, sizeof info->sub_categories, kSubcategories);
     copyField(info->vendor, sizeof info->vendor, kVendor);
-    copyField(info->version, sizeof info->version, KELO_VERSION);
+    copyField(info->version, sizeof info->version, kelo::kVersion);
     copyField(info->sdk_version, sizeof info->sdk_version, kSdkVersion);
     return V3_OK;
 }
@@ -99,7 +100,7 @@ v3_result V3_API classInfoUtf16(void*, std::int32_t index, v3_class_info_3* info
     toUtf16(kName, info->name, 64);
     copyField(info->sub_categories, sizeof info->sub_categories, kSubcategories);
     toUtf16(kVendor, info->vendor, 64);
-    toUtf16(KELO_VERSION, info->version, 64);
+    toUtf16(kelo::kVersion, info->version, 64);
     toUtf16(kSdkVersion, info->sdk_version, 64);
     return V3_OK;
 }

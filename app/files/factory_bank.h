@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/patch_slots.h"
+
 namespace app {
 
-inline constexpr int kFactorySlots = 16;
+// One factory performance for each patch slot.
+inline constexpr int kFactorySlots = formats::kPatchSlots;
 
 // The first folder of factory performances found where the program's data is looked for
 // ("factory" beside "skin", see assetFolderCandidates), or an empty path.

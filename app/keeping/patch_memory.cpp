@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSlotCount = 16;
 constexpr std::uint32_t kConfirmWindowMs = 5000;
 constexpr std::uint32_t kPatchMessageMs = 2200;
 constexpr std::uint32_t kNameReadyMessageMs = 2200;
@@ -59,7 +58,7 @@ const std::string& PatchMemory::previewPatchName(int slot) {
 }
 
 void PatchMemory::cyclePatchSlot(int delta) {
-    patchSlot = (patchSlot + delta + kSlotCount) % kSlotCount;
+    patchSlot = (patchSlot + delta + formats::kPatchSlots) % formats::kPatchSlots;
     slotNames.forget(patchSlot);  // the file may have changed since it was last shown
     const std::string& stored = previewPatchName(patchSlot);
     patchName = stored.empty() ? "INIT VA " + std::to_string(patchSlot + 1) : stored;

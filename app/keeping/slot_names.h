@@ -5,11 +5,13 @@
 #include <array>
 #include <string>
 
+#include "formats/patch_slots.h"
+
 namespace app {
 
 class SlotNames {
 public:
-    static constexpr int kSlots = 16;
+    static constexpr int kSlots = formats::kPatchSlots;
 
     bool known(int slot) const { return valid(slot) && read[slot]; }
     const std::string& name(int slot) const { return names[valid(slot) ? slot : 0]; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/patch_file.h"
+#include "kelo_version.h"
 
 #include "app/core/library_messages.h"
 #include "app/core/panel_names.h"
@@ -128,7 +129,8 @@ bool VaApp::initialize(const AudioChoice& choice) {
         fitWindowBox(saved, WindowPlacement::usableArea(saved), kCanvasWidth, kCanvasHeight);
     // Hidden until the renderer is made: an OpenGL renderer makes SDL destroy the window and open
     // another in its place, which a window manager would otherwise map twice.
-    window = SDL_CreateWindow("Kelo VA 0.4.1", box.x, box.y, box.width, box.height,
+    const std::string title = std::string("Kelo VA ") + kelo::kVersion;
+    window = SDL_CreateWindow(title.c_str(), box.x, box.y, box.width, box.height,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                   (windowPlacement.maximized() ? SDL_WINDOW_MAXIMIZED : 0));
     if (window == nullptr) return false;
