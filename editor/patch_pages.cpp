@@ -50,7 +50,7 @@ void PatchPages::cycleSlot(int delta) {
 
 // The screen prompts for the name itself while it is typed.
 void PatchPages::beginNaming() {
-    screen = 1;
+    screen = panel::ScreenDialog::Patch;
     namingPatch = true;
     armed = panel::PendingAction::None;
 }
@@ -87,39 +87,43 @@ bool PatchPages::apply(const panel::PanelCommand& command, Clock::time_point now
         case Kind::PressButton:
             switch (command.button) {
                 case Button::Patch:
-                    screen = 1;
+                    screen = panel::ScreenDialog::Patch;
                     cycleSlot(-1);
                     return true;
                 case Button::Midi:
-                    screen = 2;
+                    screen = panel::ScreenDialog::Midi;
                     return true;
                 case Button::Save:
-                    screen = 3;
-                    if (arm(panel::PendingAction::Save, now, said)) screen = 0;
+                    screen = panel::ScreenDialog::Save;
+                    if (arm(panel::PendingAction::Save, now, said))
+                        screen = panel::ScreenDialog::Home;
                     return true;
                 case Button::Load:
-                    screen = 4;
-                    if (arm(panel::PendingAction::Load, now, said)) screen = 0;
+                    screen = panel::ScreenDialog::Load;
+                    if (arm(panel::PendingAction::Load, now, said))
+                        screen = panel::ScreenDialog::Home;
                     return true;
                 default:
                     return false;
             }
         case Kind::PressStatusScreen:
             switch (screen) {
-                case 1:
+                case panel::ScreenDialog::Patch:
                     if (command.amount == 1) {
                         beginNaming();
                     } else {
                         cycleSlot(command.amount == 0 ? -1 : +1);
                     }
                     return true;
-                case 2:
+                case panel::ScreenDialog::Midi:
                     return true;  // the host's MIDI is the only input
-                case 3:
-                    if (arm(panel::PendingAction::Save, now, said)) screen = 0;
+                case panel::ScreenDialog::Save:
+                    if (arm(panel::PendingAction::Save, now, said))
+                        screen = panel::ScreenDialog::Home;
                     return true;
-                case 4:
-                    if (arm(panel::PendingAction::Load, now, said)) screen = 0;
+                case panel::ScreenDialog::Load:
+                    if (arm(panel::PendingAction::Load, now, said))
+                        screen = panel::ScreenDialog::Home;
                     return true;
                 default:
                     beginNaming();
@@ -128,12 +132,12 @@ bool PatchPages::apply(const panel::PanelCommand& command, Clock::time_point now
         case Kind::AcceptName:
             if (name.empty()) name = "INIT VA";
             namingPatch = false;
-            screen = 0;
+            screen = panel::ScreenDialog::Home;
             said = {"PATCH NAME READY // PRESS SAVE TWICE", kPatchMessageMs};
             return true;
         case Kind::CancelName:
             namingPatch = false;
-            screen = 0;
+            screen = panel::ScreenDialog::Home;
             return true;
         case Kind::EraseNameCharacter:
             if (!name.empty()) name.pop_back();

@@ -14,6 +14,7 @@
 
 #include "panel/panel_gestures.h"
 #include "panel/panel_view.h"
+#include "panel/screen_dialog.h"
 #include "panel/sequence_messages.h"
 #include "plugin/slot_request.h"
 
@@ -56,8 +57,8 @@ private:
     bool arm(panel::PendingAction action, Clock::time_point now, panel::StatusMessage& said);
     std::string storedName(int slot) const;
 
-    std::filesystem::path folder;  // empty: the program's
-    int screen = 0;  // the status screen's page: 0 home, 1 patch, 2 MIDI, 3 save, 4 load
+    std::filesystem::path folder;                            // empty: the program's
+    panel::ScreenDialog screen = panel::ScreenDialog::Home;  // the status screen's page
     int slot = 0;
     std::string name = "INIT VA";
     std::string followed = "INIT VA";  // the plugin's name as last told

@@ -26,7 +26,7 @@ FrameSnapshot takeFrameSnapshot(const PanelView& view, const PanelSkin& skin) {
     shot.screenDialog = view.screenDialog;
     shot.patchSlot = view.patchSlot;
     shot.patchName = view.patchName;
-    if (!view.namingPatch && !view.readoutShowing && view.screenDialog == 4) {
+    if (!view.namingPatch && !view.readoutShowing && view.screenDialog == ScreenDialog::Load) {
         shot.savedPatchName = view.savedPatchName;
     }
     shot.pendingAction = static_cast<int>(view.pendingAction);

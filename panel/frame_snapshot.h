@@ -11,6 +11,7 @@
 #include "audio/va_parameter.h"
 #include "panel/panel_painter.h"
 #include "panel/panel_view.h"
+#include "panel/screen_dialog.h"
 
 namespace panel {
 
@@ -33,7 +34,7 @@ struct FrameSnapshot {
     std::string readoutValue;
     bool statusShowing = false;
     std::string statusText;
-    int screenDialog = 0;
+    ScreenDialog screenDialog = ScreenDialog::Home;
     int patchSlot = 0;
     std::string patchName;
     std::string savedPatchName;  // kept only while the load page shows it

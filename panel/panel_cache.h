@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "panel/screen_dialog.h"
+
 namespace panel {
 
 // Which parts of the panel a drawing call draws: all of it (a frame from scratch), only the fixed
@@ -18,7 +20,7 @@ struct FixedLayerLook {
     const SDL_Texture* panelImage = nullptr;
     const SDL_Texture* knobImage = nullptr;
     const SDL_Texture* buttonImage = nullptr;
-    int screenDialog = 0;
+    ScreenDialog screenDialog = ScreenDialog::Home;
     int pendingAction = 0;
     bool exportRecording = false;
     bool exportHeld = false;

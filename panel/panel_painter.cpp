@@ -68,18 +68,20 @@ void PanelPainter::drawBackground() {
 }
 
 void PanelPainter::drawHeaderButtons(const PanelView& view) {
-    const int dialog = view.screenDialog;
-    drawButtonFace(kHeaderButtonFaces[0], "PATCH -", dialog == 1, kCyan, 11);
-    drawButtonFace(kHeaderButtonFaces[1], "MIDI", dialog == 2, kCyan, 12);
+    const ScreenDialog dialog = view.screenDialog;
+    drawButtonFace(kHeaderButtonFaces[0], "PATCH -", dialog == ScreenDialog::Patch, kCyan, 11);
+    drawButtonFace(kHeaderButtonFaces[1], "MIDI", dialog == ScreenDialog::Midi, kCyan, 12);
     drawButtonFace(kHeaderButtonFaces[2], "SAVE",
-                   dialog == 3 || view.pendingAction == PendingAction::Save, kAmber, 12);
+                   dialog == ScreenDialog::Save || view.pendingAction == PendingAction::Save,
+                   kAmber, 12);
     drawButtonFace(kHeaderButtonFaces[3], "LOAD",
-                   dialog == 4 || view.pendingAction == PendingAction::Load, kCyan, 12);
+                   dialog == ScreenDialog::Load || view.pendingAction == PendingAction::Load, kCyan,
+                   12);
     const char* exportLabel = view.exportRecording ? "STOP"
                               : view.exportHeld    ? "SAVE WAV"
                                                    : "EXPORT";
     drawButtonFace(kHeaderButtonFaces[4], exportLabel,
-                   view.exportRecording || dialog == 5 || view.exportHeld,
+                   view.exportRecording || dialog == ScreenDialog::Export || view.exportHeld,
                    view.exportRecording ? kPink : kOrange, 11);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio/va_parameter.h"
+#include "panel/screen_dialog.h"
 
 namespace panel {
 
@@ -27,7 +28,7 @@ struct PanelView {
     int stepLocks[audio::kSequenceStepCount] = {};  // parameter locks held by each step
 
     // The status screen and the header buttons.
-    int screenDialog = 0;  // 0 home, 1 patch, 2 MIDI, 3 save, 4 load, 5 export
+    ScreenDialog screenDialog = ScreenDialog::Home;
     PendingAction pendingAction = PendingAction::None;
     bool exportRecording = false;
     bool exportHeld = false;  // a recording waits to be saved

@@ -86,7 +86,8 @@ void PanelPainter::drawStatusScreen(const PanelView& view) {
     const std::string midiName = midiReady && validInput ? view.midiInputName : "KEYBOARD";
     const std::string slot = twoDigits(view.patchSlot + 1);
     const std::string& patchName = view.patchName;
-    const int dialog = view.screenDialog;
+    // A page out of the list shows as home.
+    const int dialog = static_cast<int>(view.screenDialog);
     const int page = (dialog >= 1 && dialog <= 5) ? dialog : 0;
 
     if (view.namingPatch) {

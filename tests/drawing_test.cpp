@@ -296,28 +296,28 @@ TEST(Screens, StatusPages) {
     EXPECT_TRUE(showsText(f.canvas, 506, 41, std::string(38, 'X') + "..", app::kAmber, 17, 913));
     EXPECT_FALSE(f.canvas.lit(913 + 5, 50) && same(f.canvas.at(918, 50), app::kAmber));
 
-    f.app->screenDialog = 3;
+    f.app->screenDialog = panel::ScreenDialog::Save;
     f.app->patches.patchSlot = 0;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "SAVE PATCH 01?", app::kAmber, 18));
     EXPECT_TRUE(showsText(f.canvas, 506, 67, "NAME // INIT VA", app::kCyan, 14));
 
-    f.app->screenDialog = 4;
+    f.app->screenDialog = panel::ScreenDialog::Load;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "LOAD PATCH 01?", app::kCyan, 18));
     EXPECT_TRUE(showsText(f.canvas, 506, 67, "EMPTY PATCH SLOT", app::kPink, 14));
 
-    f.app->screenDialog = 5;
+    f.app->screenDialog = panel::ScreenDialog::Export;
     f.app->audioExport.exportRecording = true;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "AUDIO EXPORT // RECORDING", app::kPink, 18));
     f.app->audioExport.exportRecording = false;
 
-    f.app->screenDialog = 2;
+    f.app->screenDialog = panel::ScreenDialog::Midi;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "MIDI INPUT // NO DEVICE", app::kAmber, 18));
 
-    f.app->screenDialog = 1;
+    f.app->screenDialog = panel::ScreenDialog::Patch;
     f.app->patches.patchName = "Bass";
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 67, "NAME // BASS", app::kAmber, 15));

@@ -101,7 +101,8 @@ TEST(FrameSnapshot, ChangesWheneverThePixelsDo) {
         {"naming", [](VaApp& app, std::uint32_t) { app.patches.namingPatch = true; }},
         {"the patch name", [](VaApp& app, std::uint32_t) { app.patches.patchName = "LEAD"; }},
         {"the slot", [](VaApp& app, std::uint32_t) { app.patches.patchSlot = 4; }},
-        {"a dialog", [](VaApp& app, std::uint32_t) { app.screenDialog = 2; }},
+        {"a dialog",
+         [](VaApp& app, std::uint32_t) { app.screenDialog = panel::ScreenDialog::Midi; }},
         {"an armed load",
          [](VaApp& app, std::uint32_t) { app.patches.pendingAction = VaApp::PendingAction::Load; }},
         {"export recording",
@@ -130,7 +131,7 @@ TEST(FrameSnapshot, ChangesWheneverThePixelsDo) {
 
 TEST(FrameSnapshot, TheLoadPageFollowsTheSlotFile) {
     SnapshotProbe probe;
-    probe.app->screenDialog = 4;
+    probe.app->screenDialog = panel::ScreenDialog::Load;
     const auto empty = probe.frame();
     ASSERT_TRUE(probe.app->patches.savePatch());  // the slot now holds "INIT VA"
     const auto saved = probe.frame();

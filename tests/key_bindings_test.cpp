@@ -59,7 +59,7 @@ TEST(KeyBindings, TheKeyTable) {
         {"space runs", SDL_SCANCODE_SPACE, KMOD_NONE,
          [](VaApp& app) { EXPECT_TRUE(app.synth.running); }},
         {"F1 opens the MIDI page", SDL_SCANCODE_F1, KMOD_NONE,
-         [](VaApp& app) { EXPECT_EQ(app.screenDialog, 2); }},
+         [](VaApp& app) { EXPECT_EQ(app.screenDialog, panel::ScreenDialog::Midi); }},
         {"F2 arms recording", SDL_SCANCODE_F2, KMOD_NONE,
          [](VaApp& app) { EXPECT_TRUE(app.synth.recording); }},
         {"F3 cycles the length quietly", SDL_SCANCODE_F3, KMOD_NONE,
@@ -69,22 +69,22 @@ TEST(KeyBindings, TheKeyTable) {
          }},
         {"F4 is the previous slot", SDL_SCANCODE_F4, KMOD_NONE,
          [](VaApp& app) {
-             EXPECT_EQ(app.screenDialog, 1);
+             EXPECT_EQ(app.screenDialog, panel::ScreenDialog::Patch);
              EXPECT_EQ(app.patches.patchSlot, 15);
          }},
         {"F5 arms save", SDL_SCANCODE_F5, KMOD_NONE,
          [](VaApp& app) {
-             EXPECT_EQ(app.screenDialog, 3);
+             EXPECT_EQ(app.screenDialog, panel::ScreenDialog::Save);
              EXPECT_EQ(app.patches.pendingAction, Action::Save);
          }},
         {"F6 arms load", SDL_SCANCODE_F6, KMOD_NONE,
          [](VaApp& app) {
-             EXPECT_EQ(app.screenDialog, 4);
+             EXPECT_EQ(app.screenDialog, panel::ScreenDialog::Load);
              EXPECT_EQ(app.patches.pendingAction, Action::Load);
          }},
         {"F7 starts an export", SDL_SCANCODE_F7, KMOD_NONE,
          [](VaApp& app) {
-             EXPECT_EQ(app.screenDialog, 5);
+             EXPECT_EQ(app.screenDialog, panel::ScreenDialog::Export);
              EXPECT_TRUE(app.audioExport.exportRecording);
          }},
         {"page up", SDL_SCANCODE_PAGEUP, KMOD_NONE,
@@ -145,7 +145,7 @@ TEST(KeyBindings, NameEntry) {
     app->armPatchAction(Action::Save);
     app->handleMouseDown(press(700, 80));  // home page: a press on the screen starts naming
     EXPECT_TRUE(app->patches.namingPatch);
-    EXPECT_EQ(app->screenDialog, 1);
+    EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Patch);
     EXPECT_EQ(app->patches.pendingAction, Action::None);
     EXPECT_EQ(app->status.text, "TYPE PATCH NAME // ENTER TO KEEP");
     type(*app, "Bass 1");
@@ -164,7 +164,7 @@ TEST(KeyBindings, NameEntry) {
     app->handleKeyDown(keyEvent(SDL_SCANCODE_RETURN));
     EXPECT_EQ(app->patches.patchName, "INIT VA");
     EXPECT_FALSE(app->patches.namingPatch);
-    EXPECT_EQ(app->screenDialog, 0);
+    EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Home);
     EXPECT_EQ(app->status.text, "PATCH NAME READY // PRESS SAVE TWICE");
     type(*app, "IGNORED");  // text only counts while naming
     EXPECT_EQ(app->patches.patchName, "INIT VA");
@@ -179,7 +179,7 @@ TEST(KeyBindings, NameEntry) {
 TEST(KeyBindings, TheStatusScreenActsByPage) {
     TemporaryHome home;
     auto app = makeApp();
-    app->screenDialog = 1;
+    app->screenDialog = panel::ScreenDialog::Patch;
     app->handleMouseDown(press(600, 80));  // left third
     EXPECT_EQ(app->patches.patchSlot, 15);
     app->handleMouseDown(press(900, 80));  // right third
@@ -190,16 +190,16 @@ TEST(KeyBindings, TheStatusScreenActsByPage) {
     EXPECT_TRUE(app->patches.namingPatch);
     app->patches.namingPatch = false;
 
-    app->screenDialog = 3;
+    app->screenDialog = panel::ScreenDialog::Save;
     app->handleMouseDown(press(700, 80));
     EXPECT_EQ(app->patches.pendingAction, Action::Save);
-    app->screenDialog = 4;
+    app->screenDialog = panel::ScreenDialog::Load;
     app->handleMouseDown(press(700, 80));
     EXPECT_EQ(app->patches.pendingAction, Action::Load);
-    app->screenDialog = 5;
+    app->screenDialog = panel::ScreenDialog::Export;
     app->handleMouseDown(press(700, 80));
     EXPECT_TRUE(app->audioExport.exportRecording);
-    app->screenDialog = 9;  // above 5: as home
+    app->screenDialog = static_cast<panel::ScreenDialog>(9);  // above 5: as home
     app->handleMouseDown(press(700, 80));
     EXPECT_TRUE(app->patches.namingPatch);
 }
@@ -208,18 +208,18 @@ TEST(KeyBindings, HeaderButtonsTransportAndTheTempoKnob) {
     TemporaryHome home;
     auto app = makeApp();
     app->handleMouseDown(press(1000, 50));
-    EXPECT_EQ(app->screenDialog, 1);
+    EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Patch);
     EXPECT_EQ(app->patches.patchSlot, 15);
     app->handleMouseDown(press(1200, 50));
-    EXPECT_EQ(app->screenDialog, 3);
+    EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Save);
     EXPECT_EQ(app->patches.pendingAction, Action::Save);
     app->handleMouseDown(press(1300, 50));
     EXPECT_EQ(app->patches.pendingAction, Action::Load);
     app->handleMouseDown(press(1441, 123));
-    EXPECT_EQ(app->screenDialog, 5);
+    EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Export);
     EXPECT_TRUE(app->audioExport.exportRecording);
     app->activateHeaderButton(7);  // no such button
-    EXPECT_EQ(app->screenDialog, 5);
+    EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Export);
 
     app->handleMouseDown(press(79, 779));
     EXPECT_EQ(app->controls.dragActive, 0);

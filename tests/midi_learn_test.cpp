@@ -55,11 +55,12 @@ float cutoff(const VaApp& app) {
 TEST(MidiLearn, AKnobTurnedThenAControllerMovedBindsThem) {
     TemporaryHome home;
     auto app = makeMidiApp();
-    app->screenDialog = 4;
+    app->screenDialog = panel::ScreenDialog::Load;
     app->handleKeyDown(keyEvent(SDL_SCANCODE_F8));
     EXPECT_EQ(app->midiLearn.stage(), MidiLearn::Stage::WaitingForKnob);
     EXPECT_EQ(app->status.text, "MIDI LEARN // TURN A KNOB ON THE PANEL");
-    EXPECT_EQ(app->screenDialog, 0);  // the home page, where the prompt shows
+    EXPECT_EQ(app->screenDialog,
+              panel::ScreenDialog::Home);  // the home page, where the prompt shows
     EXPECT_EQ(app->controllers.midiLearnHint(), "F8 CANCELS // SHIFT+F8 CLEARS ALL");
 
     controller(*app, 20, 100);  // no knob yet: nothing is bound and nothing moves

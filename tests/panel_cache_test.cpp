@@ -127,12 +127,12 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
         {"save page",
          [](VaApp& app) {
              app.patches.patchSlot = 0;
-             app.screenDialog = 3;
+             app.screenDialog = panel::ScreenDialog::Save;
          }},
-        {"load page", [](VaApp& app) { app.screenDialog = 4; }},
+        {"load page", [](VaApp& app) { app.screenDialog = panel::ScreenDialog::Load; }},
         {"export recording",
          [](VaApp& app) {
-             app.screenDialog = 5;
+             app.screenDialog = panel::ScreenDialog::Export;
              app.audioExport.exportRecording = true;
          }},
         {"export held",
@@ -140,10 +140,10 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
              app.audioExport.exportRecording = false;
              app.audioExport.exportHeld = true;
          }},
-        {"midi page", [](VaApp& app) { app.screenDialog = 2; }},
+        {"midi page", [](VaApp& app) { app.screenDialog = panel::ScreenDialog::Midi; }},
         {"patch page",
          [](VaApp& app) {
-             app.screenDialog = 1;
+             app.screenDialog = panel::ScreenDialog::Patch;
              app.patches.patchName = "Bass";
          }},
         {"readout",
@@ -153,7 +153,7 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
          [](VaApp& app) {
              app.patches.namingPatch = false;
              app.controls.readoutUntil = 0;
-             app.screenDialog = 0;
+             app.screenDialog = panel::ScreenDialog::Home;
              app.audioExport.exportHeld = false;
              app.patches.pendingAction = VaApp::PendingAction::Save;
          }},

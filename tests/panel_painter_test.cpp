@@ -43,7 +43,7 @@ struct Surface {
 // The state a case sets on the application, and states again in the view.
 struct Case {
     std::string name;
-    int screenDialog = 0;
+    panel::ScreenDialog screenDialog = panel::ScreenDialog::Home;
     panel::PendingAction pendingAction = panel::PendingAction::None;
     bool exportRecording = false;
     bool exportHeld = false;
@@ -119,11 +119,11 @@ TEST(PanelPainter, DrawsFromAViewWhatTheProgramDrawsForTheSameState) {
     cases[0].status = "STEP 6 // D4 // NEXT 7";
     cases[0].running = true;
     cases[1].name = "load page armed";
-    cases[1].screenDialog = 4;
+    cases[1].screenDialog = panel::ScreenDialog::Load;
     cases[1].pendingAction = panel::PendingAction::Load;
     cases[1].patchSlot = 6;
     cases[2].name = "export recording, clear armed";
-    cases[2].screenDialog = 5;
+    cases[2].screenDialog = panel::ScreenDialog::Export;
     cases[2].exportRecording = true;
     cases[2].clearArmed = true;
     cases[3].name = "a knob's readout";
@@ -137,7 +137,7 @@ TEST(PanelPainter, DrawsFromAViewWhatTheProgramDrawsForTheSameState) {
     cases[5].length = 32;
     cases[5].sequencePage = 1;
     cases[5].selectedStep = 19;
-    cases[5].screenDialog = 3;
+    cases[5].screenDialog = panel::ScreenDialog::Save;
     cases[5].pendingAction = panel::PendingAction::Save;
     cases[6] = cases[0];
     cases[6].name = "with the skin images";

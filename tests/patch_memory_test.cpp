@@ -64,7 +64,7 @@ TEST(PatchMemory, CyclingWrapsAndPreviewsNames) {
 TEST(PatchMemory, SaveAndLoadNeedTwoPressesWithinFiveSeconds) {
     TemporaryHome home;
     auto app = makeApp();
-    app->screenDialog = 3;
+    app->screenDialog = panel::ScreenDialog::Save;
     app->armPatchAction(Action::Save);
     EXPECT_EQ(app->patches.pendingAction, Action::Save);
     EXPECT_EQ(app->status.text, "PRESS SAVE AGAIN TO CONFIRM");
@@ -79,7 +79,7 @@ TEST(PatchMemory, SaveAndLoadNeedTwoPressesWithinFiveSeconds) {
     EXPECT_TRUE(std::filesystem::exists(app->patches.patchPath(0)));
     EXPECT_EQ(app->status.text, "PATCH SAVED // SLOT 1");
     EXPECT_EQ(app->patches.pendingAction, Action::None);
-    EXPECT_EQ(app->screenDialog, 0);
+    EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Home);
 
     // At or after the deadline a press arms again.
     app->synth.setParameterValue(VaParameter::DelayMix, 0.9f);

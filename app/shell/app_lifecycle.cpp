@@ -283,7 +283,7 @@ int VaApp::run() {
             midiPorts.noticeMidiInputs(inputs);
         }
         // Files and the Save As dialog, without the lock.
-        if (audioExport.serviceAudioExport()) screenDialog = 0;
+        if (audioExport.serviceAudioExport()) screenDialog = panel::ScreenDialog::Home;
         session.serviceSession();
         session.serviceSessionManager();
         // In two steps: the wait is the one service has just set.

@@ -12,7 +12,7 @@ namespace {
 
 bool loadPageShows(const VaApp& app) {
     return !app.patches.namingPatch && !(app.view.tick < app.controls.readoutUntil) &&
-           app.screenDialog == 4;
+           app.screenDialog == panel::ScreenDialog::Load;
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
             status.post("PANIC // ALL NOTES OFF", kPanicMessageMs);
             return;
         case SDL_SCANCODE_F1:
-            screenDialog = 2;
+            screenDialog = panel::ScreenDialog::Midi;
             midiPorts.cycleMidiInput(true);
             return;
         case SDL_SCANCODE_F2:
@@ -82,23 +82,24 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
             sequencer.cycleSequenceLength(false);
             return;
         case SDL_SCANCODE_F4:
-            screenDialog = 1;
+            screenDialog = panel::ScreenDialog::Patch;
             patches.cyclePatchSlot(-1);
             return;
         case SDL_SCANCODE_F5:
-            screenDialog = 3;
+            screenDialog = panel::ScreenDialog::Save;
             armPatchAction(PendingAction::Save);
             return;
         case SDL_SCANCODE_F6:
-            screenDialog = 4;
+            screenDialog = panel::ScreenDialog::Load;
             armPatchAction(PendingAction::Load);
             return;
         case SDL_SCANCODE_F7:
-            screenDialog = 5;
+            screenDialog = panel::ScreenDialog::Export;
             audioExport.toggleAudioExport();
             return;
         case SDL_SCANCODE_F8:  // MIDI learn; with Shift, forget every learned controller
-            if (controllers.pressMidiLearn(shift)) screenDialog = 0;  // the prompt shows
+            if (controllers.pressMidiLearn(shift))
+                screenDialog = panel::ScreenDialog::Home;  // the prompt shows
             return;
         case SDL_SCANCODE_F9:  // MIDI clock out: off, then each output in turn
             midiClock.cycleClockOutput();
@@ -125,23 +126,23 @@ void VaApp::shiftKeyboardOctave(int octaves) {
 void VaApp::activateHeaderButton(int button) {
     switch (button) {
         case 0:
-            screenDialog = 1;
+            screenDialog = panel::ScreenDialog::Patch;
             patches.cyclePatchSlot(-1);
             break;
         case 1:
-            screenDialog = 2;
+            screenDialog = panel::ScreenDialog::Midi;
             midiPorts.cycleMidiInput(false);
             break;
         case 2:
-            screenDialog = 3;
+            screenDialog = panel::ScreenDialog::Save;
             armPatchAction(PendingAction::Save);
             break;
         case 3:
-            screenDialog = 4;
+            screenDialog = panel::ScreenDialog::Load;
             armPatchAction(PendingAction::Load);
             break;
         case 4:
-            screenDialog = 5;
+            screenDialog = panel::ScreenDialog::Export;
             audioExport.toggleAudioExport();
             break;
         default:
@@ -150,7 +151,7 @@ void VaApp::activateHeaderButton(int button) {
 }
 
 void VaApp::beginPatchName() {
-    screenDialog = 1;
+    screenDialog = panel::ScreenDialog::Patch;
     patches.beginNaming();
 }
 

@@ -36,17 +36,17 @@ void VaApp::applyPanelCommand(const panel::PanelCommand& command) {
             return;
         case Kind::PressStatusScreen:
             switch (screenDialog) {
-                case 1:
+                case panel::ScreenDialog::Patch:
                     if (command.amount == 0) return patches.cyclePatchSlot(-1);
                     if (command.amount == 1) return beginPatchName();
                     return patches.cyclePatchSlot(+1);
-                case 2:
+                case panel::ScreenDialog::Midi:
                     return midiPorts.cycleMidiInput(true);
-                case 3:
+                case panel::ScreenDialog::Save:
                     return armPatchAction(PendingAction::Save);
-                case 4:
+                case panel::ScreenDialog::Load:
                     return armPatchAction(PendingAction::Load);
-                case 5:
+                case panel::ScreenDialog::Export:
                     return audioExport.toggleAudioExport();
                 default:
                     return beginPatchName();
@@ -67,11 +67,11 @@ void VaApp::applyPanelCommand(const panel::PanelCommand& command) {
             return sequencer.phraseCommand(command.fine);
         case Kind::AcceptName:
             patches.acceptName();
-            screenDialog = 0;
+            screenDialog = panel::ScreenDialog::Home;
             return;
         case Kind::CancelName:
             patches.cancelName();
-            screenDialog = 0;
+            screenDialog = panel::ScreenDialog::Home;
             return;
         case Kind::EraseNameCharacter:
             return patches.eraseNameCharacter();
@@ -134,7 +134,7 @@ void VaApp::windowMousePositionToLogical(int x, int y, int& lx, int& ly) const {
 }
 
 void VaApp::armPatchAction(PendingAction action) {
-    if (patches.armPatchAction(action)) screenDialog = 0;
+    if (patches.armPatchAction(action)) screenDialog = panel::ScreenDialog::Home;
 }
 
 void VaApp::wheelAt(int x, int y, int amount, bool shift) {

@@ -167,7 +167,7 @@ public:
     EngineLink engine{synth};
     StatusLine status;  // the status screen's message line
     std::int32_t keyboardNotes[kKeyboardScancodes];
-    std::int32_t screenDialog = 0;  // 0 home, 1 patch, 2 MIDI, 3 save, 4 load, 5 export
+    panel::ScreenDialog screenDialog = panel::ScreenDialog::Home;
 
     // The parts, each with its own job, in the order they depend on one another.
     SequencerEditor sequencer{engine, status};

@@ -95,7 +95,7 @@ TEST_F(WindowRenderer, ComposedFramesReadBackAsFramesDrawnFromScratch) {
     std::vector<float> audio(2 * 9000);
     app->synth.render(audio.data(), 9000);
     app->controls.beginDrag(app::VaApp::Section::Filter, 0, 0, 300, 0.62f);
-    app->screenDialog = 5;
+    app->screenDialog = panel::ScreenDialog::Export;
     app->audioExport.exportRecording = true;
     EXPECT_EQ(differingPixels(), 0) << "busy panel";
     EXPECT_EQ(app->panelCache.lastUse(), app::PanelCache::Use::Copy);
