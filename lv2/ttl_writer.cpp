@@ -93,8 +93,9 @@ Properties patternPort() {
         portHead("lv2:InputPort , lv2:ControlPort", kPatternPort, kPatternSymbol, kPatternName);
     pattern.push_back(
         "rdfs:comment \"Follow Host: the pattern runs while the song rolls, on its bars and at "
-        "its tempo (in a host without a transport, with Sequencer Run). Free Run: Sequencer Run "
-        "runs it at the performance's own tempo, whatever the song does. Off: it stays silent.\"");
+        "its tempo; while the song stands, or in a host without a transport, Sequencer Run runs "
+        "it at the performance's own tempo. Free Run: Sequencer Run runs it at the "
+        "performance's own tempo, whatever the song does. Off: it stays silent.\"");
     pattern.push_back("lv2:default 0");
     pattern.push_back("lv2:minimum 0");
     pattern.push_back("lv2:maximum " + std::to_string(std::size(kPatternModeNames) - 1));
@@ -190,7 +191,8 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
                               kSequencerRunSymbol, kSequencerRunName);
     run.push_back(
         "rdfs:comment \"Runs the pattern at the performance's own tempo: when Pattern is Free "
-        "Run, and when it is Follow Host in a host without a transport.\"");
+        "Run, and when it is Follow Host while the song stands or in a host without a "
+        "transport.\"");
     run.push_back("lv2:default 0");
     run.push_back("lv2:minimum 0");
     run.push_back("lv2:maximum 1");
