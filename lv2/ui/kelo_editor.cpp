@@ -40,8 +40,8 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
             // The held knob follows the pointer, not the echo of its own writes.
             core.showValue(parameter, value);
         } else if (port == plugin::kSequencerRunPort) {
-            if (state.running != (value >= 0.5f)) core.changed();
-            state.running = value >= 0.5f;
+            // Only the switch: whether the pattern plays is the plugin's to report, for the song
+            // may run it while the switch is off.
             state.runSwitch = value >= 0.5f;
         } else if (port == plugin::kPatternPort) {
             if (state.pattern != int(value)) core.changed();

@@ -475,6 +475,43 @@ TEST_F(EditorTest, TheSequencerScreenAndItsButtonsEditThePattern) {
     EXPECT_FALSE(host->touches()[1].grabbed);
 }
 
+// The RUN button shows what plays as the plugin reports it (its caption STOP while the pattern
+// runs), not the run switch, which the host tells an editor that opens and which stays off while
+// the song leads the pattern. Pressed while the song leads, it leaves the switch off; pressed
+// while nothing plays, it turns the switch on.
+TEST_F(EditorTest, TheRunButtonShowsWhatPlaysWhateverTheRunSwitchSays) {
+    const SDL_Rect& runFace = panel::kTransportButtonFaces[0];
+    const panel::KnobSpot caption = {runFace.x + runFace.w / 2, runFace.y + runFace.h / 2,
+                                     runFace.w / 3};
+    host->setControl(plugin::kSequencerRunPort, 0.0f);
+    const std::vector<std::uint32_t> stopped = settledKnob(*host, caption);
+    ASSERT_FALSE(stopped.empty());
+    Report(*host, "urn:kelo:va#running").sendInt(1);
+    ASSERT_TRUE(idleUntil(*host, [&] {
+        return differing(stopped, knobPixels(*host, caption)) > 20;
+    })) << "the caption looks the same running as stopped";
+    const std::vector<std::uint32_t> playing = settledKnob(*host, caption);
+
+    // The host tells the switch's value, as it does to an editor that opens while the song rolls.
+    host->setControl(plugin::kSequencerRunPort, 0.0f);
+    EXPECT_EQ(differing(playing, settledKnob(*host, caption)), 0) << "RUN shows the switch";
+
+    host->forget();
+    pressTransport(*host, panel::PanelButton::Run);
+    ASSERT_TRUE(idleUntil(*host, [&] { return !host->writes().empty(); }));
+    EXPECT_EQ(host->writes()[0].port, plugin::kSequencerRunPort);
+    EXPECT_EQ(host->writes()[0].value(), 0.0f) << "a press while the song leads";
+
+    Report(*host, "urn:kelo:va#running").sendInt(0);
+    ASSERT_TRUE(
+        idleUntil(*host, [&] { return differing(stopped, knobPixels(*host, caption)) == 0; }));
+    host->forget();
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", "0", "0"}));  // a new press, from elsewhere
+    pressTransport(*host, panel::PanelButton::Run);
+    ASSERT_TRUE(idleUntil(*host, [&] { return !host->writes().empty(); }));
+    EXPECT_EQ(host->writes()[0].value(), 1.0f) << "a press while nothing plays";
+}
+
 // The patch slot requests among the host's writes, in order: each urn:kelo:va#SlotRequest object
 // on the event input as its action, slot and name.
 struct SlotAsk {
