@@ -209,6 +209,37 @@ TEST_F(EditorTest, APluginReportRedrawsItsKnob) {
     EXPECT_EQ(differing(cutoffBefore, knobPixels(*host, kCutoff)), 0);
 }
 
+// The plugin reports as a patch:Put whose body holds every property it tells in a block: each of
+// them shows, here two knobs' values at once.
+TEST_F(EditorTest, EveryPropertyOfAReportShows) {
+    const std::vector<std::uint32_t> resonanceBefore = settledKnob(*host, kResonance);
+    const std::vector<std::uint32_t> cutoffBefore = knobPixels(*host, kCutoff);
+    LV2_URID_Map map = {host.get(), [](LV2_URID_Map_Handle h, const char* uri) {
+                            return static_cast<EditorHost*>(h)->map(uri);
+                        }};
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, &map);
+    alignas(8) std::uint8_t buffer[256];
+    lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+    LV2_Atom_Forge_Frame put;
+    LV2_Atom_Forge_Frame body;
+    lv2_atom_forge_object(&forge, &put, 0, host->map(LV2_PATCH__Put));
+    lv2_atom_forge_key(&forge, host->map(LV2_PATCH__body));
+    lv2_atom_forge_object(&forge, &body, 0, 0);
+    lv2_atom_forge_key(&forge, host->map("urn:kelo:va#resonance"));
+    lv2_atom_forge_float(&forge, 0.95f);
+    lv2_atom_forge_key(&forge, host->map("urn:kelo:va#cutoff"));
+    lv2_atom_forge_float(&forge, 0.05f);
+    lv2_atom_forge_pop(&forge, &body);
+    lv2_atom_forge_pop(&forge, &put);
+    const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
+    host->sendAtom(plugin::kNotifyPort, atom, std::uint32_t(sizeof(LV2_Atom) + atom->size));
+    EXPECT_TRUE(idleUntil(*host, [&] {
+        return differing(resonanceBefore, knobPixels(*host, kResonance)) > 20 &&
+               differing(cutoffBefore, knobPixels(*host, kCutoff)) > 20;
+    }));
+}
+
 // The pixels of one step's column on the sequencer screen.
 std::vector<std::uint32_t> stepColumn(EditorHost& host, int column) {
     const int left = panel::kStepColumnsLeft + column * panel::kStepColumnsWidth / 16;

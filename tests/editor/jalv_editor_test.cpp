@@ -50,16 +50,20 @@ Window editorWindow(Display* display, Window top) {
 }
 
 // The values the plugin reported for its property urn:kelo:va#<name> in jalv's dump, in order, as
-// written there (without quotes and type): "0.62", "3", "true".
+// written there (without quotes and type): "0.62", "3", "true". The plugin's reports are patch:Put
+// messages, whose body gives each property with its value; a patch:Set names the property first.
 std::vector<std::string> reportedValues(const std::string& dump, const std::string& name) {
-    const std::string property = "patch:property <urn:kelo:va#" + name + "> ;";
-    const std::string value = "patch:value ";
+    const std::string property = "<urn:kelo:va#" + name + "> ";
+    const std::string setValue = "patch:value ";
     std::vector<std::string> values;
     for (std::size_t at = dump.find(property); at != std::string::npos;
          at = dump.find(property, at + 1)) {
-        std::size_t from = dump.find(value, at + property.size());
-        if (from == std::string::npos) break;
-        from += value.size();
+        std::size_t from = at + property.size();
+        if (from < dump.size() && dump[from] == ';') {
+            from = dump.find(setValue, from);
+            if (from == std::string::npos) break;
+            from += setValue.size();
+        }
         if (from < dump.size() && dump[from] == '"') ++from;
         std::size_t to = from;
         while (to < dump.size() && dump[to] != '"' && dump[to] != ' ' && dump[to] != '\n')
