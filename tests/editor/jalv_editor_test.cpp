@@ -321,6 +321,38 @@ TEST_F(JalvEditor, RecPressedInTheEditorArmsThePlugin) {
         << e2e::fileText(log).substr(0, 4000);
 }
 
+// RUN pressed in the editor while JACK's transport stands, which jalv tells the plugin, plays the
+// pattern at the performance's own tempo, as RUN does in the program: the plugin reports it
+// running and its steps moving on.
+TEST_F(JalvEditor, RunPressedWhileTheTransportStandsPlaysThePattern) {
+    start({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return !reportedNumbers(e2e::fileText(log), "running").empty(); }, 10.0))
+        << e2e::fileText(log).substr(0, 4000);
+    EXPECT_EQ(reportedNumbers(e2e::fileText(log), "running").back(), 0);
+    ASSERT_NE(e2e::fileText(log).find("time:speed \"0.0\""), std::string::npos)
+        << "jalv tells the plugin that the transport stands";
+    const SDL_Rect& run = panel::kTransportButtonFaces[0];
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(connection, editor, DefaultRootWindow(connection),
+                                      windowX(run.x + run.w / 2), windowY(run.y + run.h / 2), &x,
+                                      &y, &child));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            const std::string dump = e2e::fileText(log);
+            const std::vector<int> running = reportedNumbers(dump, "running");
+            const std::vector<int> steps = reportedNumbers(dump, "playing_step");
+            return !running.empty() && running.back() == 1 && steps.size() >= 3 && steps.back() > 0;
+        },
+        10.0))
+        << e2e::fileText(log).substr(0, 4000);
+}
+
 // LOAD and SAVE pressed twice in the editor go through jalv's worker: a slot of the user's patch
 // folder (as the program keeps it) plays, and the performance playing is written into another.
 TEST_F(JalvEditor, LoadAndSavePressedTwiceGoThroughTheHostsWorker) {
