@@ -2,11 +2,9 @@
 // the sequencer's, a patch slot's result and the performance's name, each with the type of value
 // it is told with, its range where it is a number, and its unit. Those told as a single value are
 // the plugin's readable parameters (patch:readable), which a host may show; those told as a vector
-// of numbers (for the editor's sequencer screen) are described as properties only, for hosts have
-// no way to show a vector and say so of every one offered them.
+// of numbers (the steps' notes and locks and a slot's result, for the editor) are described as
+// properties only, for hosts have no way to show a vector and say so of every one offered them.
 #pragma once
-
-#include <cstdint>
 
 #include "audio/va_parameter.h"
 #include "lv2/plugin_uris.h"
@@ -45,7 +43,7 @@ inline constexpr int kShortestPattern = 16;
 inline constexpr int kLastStep = audio::kSequenceStepCount - 1;
 
 inline constexpr ReportedProperty kReportedProperties[] = {
-    {kRunningUri, "Pattern Running", ReportedType::Bool, 0, 1, nullptr,
+    {kRunningUri, "Pattern Running", ReportedType::Bool, 0, 0, nullptr,
      "Whether the pattern plays."},
     {kPlayingStepUri, "Playing Step", ReportedType::Int, -1, kLastStep, kStepUnit.uri,
      "The step playing, counted from 0; -1 when none plays."},
