@@ -31,8 +31,7 @@ public:
     // Takes in a report; fields it leaves out keep their last values. Before the first report with
     // a tempo the performance's own tempo counts, in 4/4.
     void take(const TransportReport& report, float ownTempo);
-    // A report has come at least once: from then on the song runs the sequencer.
-    bool present() const { return heard; }
+    // A report has come and the song rolls: the song runs the sequencer.
     bool rolling() const;
     // Before rendering from this point: starts, stops and places the sequencer's steps on the
     // song's grid. Returns how many of the wanted frames may render before the next check, which

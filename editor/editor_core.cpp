@@ -310,9 +310,11 @@ void EditorCore::apply(const panel::PanelCommand& command) {
     }
 }
 
-// A press of the run switch, as the host would turn it: a grab, the value, the release.
+// A press of RUN turns the run switch as the host would (a grab, the value, the release): off
+// while the pattern plays or the switch is on, else on. While the song rolls and leads the
+// pattern, a press thus leaves the switch off, and the pattern stops with the song.
 void EditorCore::toggleRunSwitch() {
-    shown.runSwitch = !shown.runSwitch;
+    shown.runSwitch = !(shown.running || shown.runSwitch);
     const float value = shown.runSwitch ? 1.0f : 0.0f;
     pending.push_back({ParameterEdit::Kind::Begin, kRunSwitch, value});
     pending.push_back({ParameterEdit::Kind::Change, kRunSwitch, value});

@@ -11,7 +11,7 @@ namespace editor {
 
 struct EditorState {
     float values[audio::kParameterCount] = {};
-    bool running = false;    // as the plugin reports it, or the Sequencer Run port
+    bool running = false;    // whether the pattern plays, as the plugin reports it
     bool runSwitch = false;  // the Sequencer Run control itself
     int pattern = 0;         // the Pattern port's mode
     int playingStep = -1;    // −1 when none plays

@@ -1,4 +1,4 @@
-// Forging the report's patch:Set messages into the host's output buffer.
+// Forging the block's report into the host's output buffer.
 #include "lv2/parameter_report.h"
 
 #include <algorithm>
@@ -16,19 +16,15 @@ namespace plugin {
 
 namespace {
 
-// One event: its time and atom header, the object's body header, and two properties of a
-// 4-byte value each (key and context, atom header, the value padded to 8).
-constexpr std::uint32_t kMessageBytes = 8 + 8 + 8 + 2 * (8 + 8 + 8);
 // An event of an object without properties: its time, atom header and body header.
 constexpr std::uint32_t kNoticeBytes = 8 + 8 + 8;
 
 }  // namespace
 
-ParameterReport::ParameterReport(LV2_URID_Map* map) : sequencer(map), slots(map) {
+ParameterReport::ParameterReport(LV2_URID_Map* map) : put(map), sequencer(map), slots(map) {
     lv2_atom_forge_init(&forge, map);
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
-    urids = {id(LV2_ATOM__Object),       id(LV2_ATOM__Blank),     id(LV2_PATCH__Set),
-             id(LV2_PATCH__Get),         id(LV2_PATCH__property), id(LV2_PATCH__value),
+    urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank), id(LV2_PATCH__Get),
              id(LV2_STATE__StateChanged)};
     for (int i = 0; i < audio::kParameterCount; ++i) {
         const ParameterPort& port = kParameterPorts[i];
@@ -62,7 +58,7 @@ void ParameterReport::write(const InstrumentCore& core) {
     lv2_atom_forge_set_buffer(&forge, static_cast<std::uint8_t*>(buffer), capacity);
     LV2_Atom_Forge_Frame sequence;
     if (lv2_atom_forge_sequence_head(&forge, &sequence, 0) == 0) return;
-    slots.writeResults(forge);
+    slots.writeResults(forge, put);
     if (stateChanged && forge.offset + kNoticeBytes <= forge.size) {
         LV2_Atom_Forge_Frame object;
         lv2_atom_forge_frame_time(&forge, 0);
@@ -70,29 +66,24 @@ void ParameterReport::write(const InstrumentCore& core) {
         lv2_atom_forge_pop(&forge, &object);
         stateChanged = false;
     }
+    put.begin(forge.size - forge.offset);
     bool allTold = true;
     for (int p = 0; p < audio::kParameterCount; ++p) {
         const float value = core.playingValue(entries[p]);
         if (!due[p] && value == told[p]) continue;
-        if (forge.offset + kMessageBytes > forge.size) {  // the rest in the next block
+        if (!put.fits(PropertyPut::kNumberBytes)) {  // the rest in the next block
             allTold = false;
             break;
         }
-        LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_frame_time(&forge, 0);
-        lv2_atom_forge_object(&forge, &object, 0, urids.patchSet);
-        lv2_atom_forge_key(&forge, urids.patchProperty);
-        lv2_atom_forge_urid(&forge, properties[p]);
-        lv2_atom_forge_key(&forge, urids.patchValue);
-        lv2_atom_forge_float(&forge, value);
-        lv2_atom_forge_pop(&forge, &object);
+        lv2_atom_forge_float(&put.property(properties[p]), value);
         told[p] = value;
         due[p] = false;
     }
     if (allTold) {
-        sequencer.write(forge, core);
-        slots.writeName(forge, core);
+        sequencer.write(put, core);
+        slots.writeName(put, core);
     }
+    put.finish(forge);
     lv2_atom_forge_pop(&forge, &sequence);
 }
 

@@ -1,9 +1,10 @@
-// The parameters as they play, told to the host: a patch:Set of the parameter's property
-// (urn:kelo:va#<port symbol>, an atom:Float) on the notification output for each parameter whose
-// value changed since it was last told, and for all of them after a restore or when the host asks
-// with a patch:Get. A host's input control ports are the host's own; this is how the plugin tells
-// what it plays after a state or preset load, a MIDI controller or a lock moved a parameter. Once
-// every parameter due is told, the sequencer's report follows in the same output.
+// The parameters as they play, told to the host: the parameter's property (urn:kelo:va#<port
+// symbol>, an atom:Float) in the block's report on the notification output (one patch:Put, see
+// property_put.h) for each parameter whose value changed since it was last told, and for all of
+// them after a restore or when the host asks with a patch:Get. A host's input control ports are
+// the host's own; this is how the plugin tells what it plays after a state or preset load, a MIDI
+// controller or a lock moved a parameter. Once every parameter due is told, the sequencer's
+// report and the performance's name follow in the same message.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "audio/va_parameter.h"
 #include "lv2/atom_reader.h"
+#include "lv2/property_put.h"
 #include "lv2/sequencer_report.h"
 #include "lv2/slot_report.h"
 #include "plugin/instrument_core.h"
@@ -40,15 +42,13 @@ private:
     struct Urids {
         LV2_URID atomObject;
         LV2_URID atomBlank;
-        LV2_URID patchSet;
         LV2_URID patchGet;
-        LV2_URID patchProperty;
-        LV2_URID patchValue;
         LV2_URID stateChanged;
     };
 
     Urids urids;
     LV2_Atom_Forge forge;
+    PropertyPut put;
     LV2_URID properties[audio::kParameterCount];  // by parameter id
     int entries[audio::kParameterCount];          // the entry of kParameterPorts, by parameter id
     SequencerReport sequencer;

@@ -17,9 +17,10 @@ inline std::string parameterPropertyUri(const char* symbol) {
 }
 
 // The sequencer as the plugin reports it to its editor on the notification output, each a
-// patch:Set: whether it runs (atom:Bool), the step playing (atom:Int, −1 when none), the
-// pattern's length in steps (atom:Int), every step's note (an atom:Vector of atom:Int, −1 for a
-// rest), the record step, the locks, the motion lanes and the tempo.
+// property of its report (lv2/property_put.h): whether it runs (atom:Bool), the step playing
+// (atom:Int, −1 when none), the pattern's length in steps (atom:Int), every step's note (an
+// atom:Vector of atom:Int, −1 for a rest), the record step, the locks, the motion lanes and the
+// tempo.
 inline constexpr const char* kRunningUri = "urn:kelo:va#running";
 inline constexpr const char* kPlayingStepUri = "urn:kelo:va#playing_step";
 inline constexpr const char* kSequenceLengthUri = "urn:kelo:va#sequence_length";
@@ -44,7 +45,7 @@ inline constexpr const char* kEditVelocityUri = "urn:kelo:va#edit_velocity";
 // An editor asking to load a patch slot or to save into one (plugin/slot_request.h): an
 // atom:Object of this type with the action (atom:Int, 1 load, 2 save), the slot (atom:Int, 0..15)
 // and, for a save, the name (atom:String). The plugin answers on the notification output with a
-// patch:Set of kSlotResultUri whose value is an atom:Vector of three atom:Int: the action, the
+// report of kSlotResultUri whose value is an atom:Vector of three atom:Int: the action, the
 // slot and 1 when done, 0 when not (an empty slot, a file that could not be written, a host
 // without a worker).
 inline constexpr const char* kSlotRequestUri = "urn:kelo:va#SlotRequest";

@@ -1,8 +1,8 @@
-// What came of the editor's patch slot requests, told on the notification output: a patch:Set of
-// the slot result's property whose value is a vector of three whole numbers (plugin_uris.h).
-// Results wait, a few at most, for room in the output. After them, and after everything else the
-// plugin reports, the performance's name (a patch:Set with a string) whenever it was named again
-// and when all is told.
+// What came of the editor's patch slot requests, told on the notification output: a report
+// (property_put.h) of the slot result's property whose value is a vector of three whole numbers
+// (plugin_uris.h), one report a result. Results wait, a few at most, for room in the output.
+// After them, at the end of the block's report, the performance's name (a string) whenever it was
+// named again and when all is told.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/urid/urid.h>
 
+#include "lv2/property_put.h"
 #include "plugin/instrument_core.h"
 #include "plugin/slot_request.h"
 
@@ -23,19 +24,15 @@ public:
     void tell(const SlotResult& result);
     // The name is told again in the next report.
     void tellName() { nameDue = true; }
-    // Append the waiting results, and the name when due once they are told, to the forge's open
-    // sequence, each only when it fits whole. Never allocate.
-    void writeResults(LV2_Atom_Forge& forge);
-    void writeName(LV2_Atom_Forge& forge, const InstrumentCore& core);
+    // Append the waiting results to the forge's open sequence, each a report of its own, and
+    // add the name when due once they are told to the block's report, each only when it fits
+    // whole. Never allocate.
+    void writeResults(LV2_Atom_Forge& forge, PropertyPut& put);
+    void writeName(PropertyPut& put, const InstrumentCore& core);
 
 private:
     static constexpr int kWaiting = 4;
 
-    void beginSet(LV2_Atom_Forge& forge, LV2_Atom_Forge_Frame& object, LV2_URID ofProperty) const;
-
-    LV2_URID patchSet;
-    LV2_URID patchProperty;
-    LV2_URID patchValue;
     LV2_URID atomInt;
     LV2_URID atomString;
     LV2_URID property;

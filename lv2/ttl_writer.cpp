@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lv2/plugin_uris.h"
+#include "lv2/reported_properties.h"
 #include "lv2/ttl_text.h"
 #include "plugin/port_table.h"
 
@@ -36,6 +37,7 @@ void writePrefixes(std::ostream& out) {
            "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
            "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
            "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+           "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
            "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
            "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n\n";
 }
@@ -93,8 +95,9 @@ Properties patternPort() {
         portHead("lv2:InputPort , lv2:ControlPort", kPatternPort, kPatternSymbol, kPatternName);
     pattern.push_back(
         "rdfs:comment \"Follow Host: the pattern runs while the song rolls, on its bars and at "
-        "its tempo (in a host without a transport, with Sequencer Run). Free Run: Sequencer Run "
-        "runs it at the performance's own tempo, whatever the song does. Off: it stays silent.\"");
+        "its tempo; while the song stands, or in a host without a transport, Sequencer Run runs "
+        "it at the performance's own tempo. Free Run: Sequencer Run runs it at the "
+        "performance's own tempo, whatever the song does. Off: it stays silent.\"");
     pattern.push_back("lv2:default 0");
     pattern.push_back("lv2:minimum 0");
     pattern.push_back("lv2:maximum " + std::to_string(std::size(kPatternModeNames) - 1));
@@ -113,10 +116,14 @@ std::string parameterUri(const ParameterPort& port) {
     return uri;
 }
 
-std::string parameterList() {
+// What a host may read of what the plugin reports: its parameters, then its other properties
+// that are told as a single value.
+std::string readableList() {
     std::string list;
     for (const ParameterPort& port : kParameterPorts)
         list += (list.empty() ? "" : " ,\n\t\t") + parameterUri(port);
+    for (const ReportedProperty& property : kReportedProperties)
+        if (property.readable()) list += std::string(" ,\n\t\t<") + property.uri + ">";
     return list;
 }
 
@@ -131,6 +138,47 @@ void writeParameters(std::ostream& out) {
             << "\trdfs:range atom:Float ;\n"
             << "\tlv2:minimum 0.0 ;\n"
             << "\tlv2:maximum 1.0 .\n";
+    }
+}
+
+const char* atomType(ReportedType type) {
+    switch (type) {
+        case ReportedType::Bool:
+            return "atom:Bool";
+        case ReportedType::Int:
+            return "atom:Int";
+        case ReportedType::Double:
+            return "atom:Double";
+        case ReportedType::String:
+            return "atom:String";
+        case ReportedType::IntVector:
+            break;
+    }
+    return "atom:Vector";
+}
+
+// The plugin's other reported properties, and the units of its own they count in.
+void writeReportedProperties(std::ostream& out) {
+    for (const ReportedProperty& property : kReportedProperties) {
+        out << "\n<" << property.uri << ">\n"
+            << (property.readable() ? "\ta lv2:Parameter ;\n" : "\ta rdf:Property ;\n")
+            << "\trdfs:label " << literal(property.label) << " ;\n"
+            << "\trdfs:comment " << literal(property.comment) << " ;\n";
+        if (property.type == ReportedType::Int) {
+            out << "\tlv2:minimum " << int(property.minimum) << " ;\n"
+                << "\tlv2:maximum " << int(property.maximum) << " ;\n";
+        } else if (property.type == ReportedType::Double) {
+            out << "\tlv2:minimum " << decimal(float(property.minimum)) << " ;\n"
+                << "\tlv2:maximum " << decimal(float(property.maximum)) << " ;\n";
+        }
+        if (property.unit != nullptr) out << "\tunits:unit <" << property.unit << "> ;\n";
+        out << "\trdfs:range " << atomType(property.type) << " .\n";
+    }
+    for (const ReportUnit* unit : kReportUnits) {
+        out << "\n<" << unit->uri << ">\n"
+            << "\ta units:Unit ;\n"
+            << "\trdfs:label " << literal(unit->name) << " ;\n"
+            << "\tunits:symbol " << literal(unit->name) << " .\n";
     }
 }
 
@@ -172,7 +220,7 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
         << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options , work:schedule ;\n"
         << "\topts:supportedOption bufsz:sequenceSize ;\n"
         << "\tlv2:extensionData state:interface , work:interface ;\n"
-        << "\tpatch:readable " << parameterList() << " ;\n"
+        << "\tpatch:readable " << readableList() << " ;\n"
         << "\tlv2:port ";
     Properties events = portHead("lv2:InputPort , atom:AtomPort", kEventsPort, "events", "Events");
     events.push_back("atom:bufferType atom:Sequence");
@@ -190,7 +238,8 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
                               kSequencerRunSymbol, kSequencerRunName);
     run.push_back(
         "rdfs:comment \"Runs the pattern at the performance's own tempo: when Pattern is Free "
-        "Run, and when it is Follow Host in a host without a transport.\"");
+        "Run, and when it is Follow Host while the song stands or in a host without a "
+        "transport.\"");
     run.push_back("lv2:default 0");
     run.push_back("lv2:minimum 0");
     run.push_back("lv2:maximum 1");
@@ -205,6 +254,7 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
     notify.push_back("rsz:minimumSize " + std::to_string(kNotifyMinimumSize));
     writePort(out, notify, true);
     writeParameters(out);
+    writeReportedProperties(out);
     writeGroups(out);
     out << "\n<" << kPatchStateKey << ">\n"
         << "\ta rdf:Property ;\n"

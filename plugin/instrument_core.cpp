@@ -192,11 +192,13 @@ void InstrumentCore::endBlock(std::uint32_t frames) {
     }
 }
 
-// Following the host, its transport runs the sequencer, or the run switch where it has none;
-// running free, the run switch does at the performance's own tempo; off, nothing does.
+// One rule for every format, the program's with JACK's transport: following the host, the song
+// runs the sequencer while it rolls, and while it stands (or where the host has no transport)
+// the run switch plays the pattern at the performance's own tempo; running free, the run switch
+// alone does; off, nothing does.
 std::uint32_t InstrumentCore::steerSequencer(std::uint32_t wanted) {
     const PatternMode mode = patternMode();
-    if (mode == PatternMode::FollowHost && transport.present()) {
+    if (mode == PatternMode::FollowHost && transport.rolling()) {
         return transport.steer(*synth, wanted);
     }
     synth->setSequenceTempo(ownTempo);  // the host's tempo no longer counts

@@ -40,8 +40,8 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
             // The held knob follows the pointer, not the echo of its own writes.
             core.showValue(parameter, value);
         } else if (port == plugin::kSequencerRunPort) {
-            if (state.running != (value >= 0.5f)) core.changed();
-            state.running = value >= 0.5f;
+            // Only the switch: whether the pattern plays is the plugin's to report, for the song
+            // may run it while the switch is off.
             state.runSwitch = value >= 0.5f;
         } else if (port == plugin::kPatternPort) {
             if (state.pattern != int(value)) core.changed();
@@ -50,15 +50,20 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         return;
     }
     if (format != urids.eventTransfer || port != plugin::kNotifyPort) return;
-    if (plugin::SlotResult result; readSlotResult(urids, buffer, size, result)) {
-        core.answerSlot(result);
-        return;
+    ReportReader report(urids, buffer, size);
+    LV2_URID property = 0;
+    plugin::AtomRef value;
+    bool changed = false;
+    while (report.next(property, value)) {
+        if (plugin::SlotResult result; readSlotResult(urids, property, value, result)) {
+            core.answerSlot(result);
+        } else if (std::string name; readPerformanceName(urids, property, value, name)) {
+            core.showPerformanceName(name);
+        } else {
+            changed |= applyProperty(urids, property, value, core.heldParameter(), state);
+        }
     }
-    if (std::string name; readPerformanceName(urids, buffer, size, name)) {
-        core.showPerformanceName(name);
-        return;
-    }
-    if (applyReport(urids, buffer, size, core.heldParameter(), state)) core.changed();
+    if (changed) core.changed();
 }
 
 int KeloEditor::idle() {

@@ -25,6 +25,8 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
     patchSet = id(LV2_PATCH__Set);
     patchProperty = id(LV2_PATCH__property);
     patchValue = id(LV2_PATCH__value);
+    patchPut = id(LV2_PATCH__Put);
+    patchBody = id(LV2_PATCH__body);
     for (const plugin::ParameterPort& port : plugin::kParameterPorts) {
         const std::string uri = plugin::parameterPropertyUri(port.symbol);
         properties[audio::parameterIndex(port.parameter)] = id(uri.c_str());

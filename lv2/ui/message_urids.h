@@ -22,6 +22,8 @@ struct MessageUrids {
     LV2_URID patchSet = 0;
     LV2_URID patchProperty = 0;
     LV2_URID patchValue = 0;
+    LV2_URID patchPut = 0;
+    LV2_URID patchBody = 0;
     LV2_URID properties[audio::kParameterCount] = {};  // each parameter's property, by id
     LV2_URID running = 0;
     LV2_URID playingStep = 0;

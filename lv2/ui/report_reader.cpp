@@ -8,7 +8,6 @@
 #include <lv2/atom/atom.h>
 
 #include "formats/patch_slots.h"
-#include "lv2/atom_reader.h"
 
 namespace editor {
 
@@ -68,55 +67,73 @@ bool applySteps(const MessageUrids& urids, const plugin::AtomRef& value, std::in
     return changed;
 }
 
-// A patch:Set in the buffer that fits it: the property it sets and the value.
-bool readPatchSet(const MessageUrids& urids, const void* buffer, std::uint32_t size,
-                  LV2_URID& property, plugin::AtomRef& value) {
+// The object in the buffer when it fits it.
+bool readObject(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+                plugin::AtomRef& object) {
     LV2_Atom header;
     if (buffer == nullptr || size < sizeof header) return false;
     std::memcpy(&header, buffer, sizeof header);
     if (std::uint64_t(header.size) + sizeof header > size) return false;
     if (header.type != urids.atomObject && header.type != urids.atomBlank) return false;
-    const plugin::AtomRef atom = {header.type, header.size,
-                                  static_cast<const std::uint8_t*>(buffer) + sizeof header};
-    plugin::ObjectReader object(atom);
-    if (!object.valid() || object.objectType() != urids.patchSet) return false;
-    property = 0;
-    bool hasValue = false;
-    std::uint32_t key = 0;
-    plugin::AtomRef item;
-    while (object.next(key, item)) {
-        if (key == urids.patchProperty && item.type == urids.atomUrid &&
-            item.size >= sizeof(LV2_URID)) {
-            property = plugin::atomBody<LV2_URID>(item);
-        } else if (key == urids.patchValue) {
-            value = item;
-            hasValue = true;
-        }
-    }
-    return property != 0 && hasValue;
+    object = {header.type, header.size, static_cast<const std::uint8_t*>(buffer) + sizeof header};
+    return true;
 }
 
 }  // namespace
 
-bool readPerformanceName(const MessageUrids& urids, const void* buffer, std::uint32_t size,
-                         std::string& name) {
+ReportReader::ReportReader(const MessageUrids& urids, const void* buffer, std::uint32_t size)
+    : body(plugin::AtomRef{}) {
+    plugin::AtomRef atom;
+    if (!readObject(urids, buffer, size, atom)) return;
+    plugin::ObjectReader object(atom);
+    if (!object.valid()) return;
+    const bool set = object.objectType() == urids.patchSet;
+    if (!set && object.objectType() != urids.patchPut) return;
     LV2_URID property = 0;
-    plugin::AtomRef value;
-    if (!readPatchSet(urids, buffer, size, property, value) || property != urids.performanceName ||
-        value.type != urids.atomString)
-        return false;
+    bool hasValue = false;
+    std::uint32_t key = 0;
+    plugin::AtomRef item;
+    while (object.next(key, item)) {
+        if (set && key == urids.patchProperty && item.type == urids.atomUrid &&
+            item.size >= sizeof(LV2_URID)) {
+            property = plugin::atomBody<LV2_URID>(item);
+        } else if (set && key == urids.patchValue) {
+            setValue = item;
+            hasValue = true;
+        } else if (!set && key == urids.patchBody &&
+                   (item.type == urids.atomObject || item.type == urids.atomBlank)) {
+            body = plugin::ObjectReader(item);
+            putting = body.valid();
+        }
+    }
+    if (set && hasValue) setProperty = property;
+}
+
+bool ReportReader::next(LV2_URID& property, plugin::AtomRef& value) {
+    if (setProperty != 0) {
+        property = setProperty;
+        value = setValue;
+        setProperty = 0;
+        return true;
+    }
+    std::uint32_t key = 0;
+    if (!putting || !body.next(key, value)) return false;
+    property = key;
+    return true;
+}
+
+bool readPerformanceName(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
+                         std::string& name) {
+    if (property != urids.performanceName || value.type != urids.atomString) return false;
     const auto* text = reinterpret_cast<const char*>(value.body);
     const std::size_t bytes = std::min<std::size_t>(value.size, plugin::kMaxSlotNameBytes);
     name.assign(text, std::find(text, text + bytes, '\0'));
     return true;
 }
 
-bool readSlotResult(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+bool readSlotResult(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
                     plugin::SlotResult& result) {
-    LV2_URID property = 0;
-    plugin::AtomRef value;
-    if (!readPatchSet(urids, buffer, size, property, value) || property != urids.slotResult)
-        return false;
+    if (property != urids.slotResult) return false;
     std::int32_t fields[3] = {};
     LV2_Atom_Vector_Body body;
     if (value.type != urids.atomVector || value.size != sizeof body + sizeof fields) return false;
@@ -132,11 +149,8 @@ bool readSlotResult(const MessageUrids& urids, const void* buffer, std::uint32_t
     return true;
 }
 
-bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t size,
-                 int heldParameter, EditorState& state) {
-    LV2_URID property = 0;
-    plugin::AtomRef value;
-    if (!readPatchSet(urids, buffer, size, property, value)) return false;
+bool applyProperty(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
+                   int heldParameter, EditorState& state) {
     if (property == urids.sequenceNotes) return applySteps(urids, value, -1, 127, state.notes);
     if (property == urids.stepLocks)
         return applySteps(urids, value, 0, audio::kParameterCount, state.locks);

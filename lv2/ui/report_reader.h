@@ -1,28 +1,48 @@
 // The plugin's reports on its notification output, as the host hands them to the editor: a
-// patch:Set of a parameter's property with its float value, or of one of the sequencer's
-// properties (running, the step playing, the pattern's length, its notes).
+// patch:Put whose body holds properties with their values (how the plugin reports), or a patch:Set
+// of one property; each a parameter's property with its float value, one of the sequencer's
+// properties (running, the step playing, the pattern's length, its notes, ...), a patch slot's
+// result or the name of the performance that plays.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include <lv2/urid/urid.h>
+
 #include "editor/editor_state.h"
+#include "lv2/atom_reader.h"
 #include "lv2/ui/message_urids.h"
 #include "plugin/slot_request.h"
 
 namespace editor {
 
-// Applies the report in the buffer (`size` bytes, as the host gave it) to the state, leaving the
-// held parameter (the knob under the pointer) alone; true when what the editor shows changed.
-// Any other message, or one that does not fit its buffer, changes nothing.
-bool applyReport(const MessageUrids& urids, const void* buffer, std::uint32_t size,
-                 int heldParameter, EditorState& state);
+// The properties a report in the buffer (`size` bytes, as the host gave it) tells, in order; none
+// for any other message, or one that does not fit its buffer.
+class ReportReader {
+public:
+    ReportReader(const MessageUrids& urids, const void* buffer, std::uint32_t size);
+    // The next property with its value, which lies wholly inside the report; false once none is
+    // left.
+    bool next(LV2_URID& property, plugin::AtomRef& value);
+
+private:
+    plugin::ObjectReader body;  // a patch:Put's body
+    LV2_URID setProperty = 0;   // a patch:Set's property, until it is read
+    plugin::AtomRef setValue;
+    bool putting = false;
+};
+
+// Applies a property told to the state, leaving the held parameter (the knob under the pointer)
+// alone; true when what the editor shows changed.
+bool applyProperty(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
+                   int heldParameter, EditorState& state);
 // The name of the performance the plugin plays, at most 22 bytes up to its first NUL; false for
-// any other message.
-bool readPerformanceName(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+// any other property.
+bool readPerformanceName(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
                          std::string& name);
-// The plugin's answer to a patch slot request; false for any other message.
-bool readSlotResult(const MessageUrids& urids, const void* buffer, std::uint32_t size,
+// The plugin's answer to a patch slot request; false for any other property.
+bool readSlotResult(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
                     plugin::SlotResult& result);
 
 }  // namespace editor

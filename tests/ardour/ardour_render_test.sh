@@ -4,7 +4,8 @@
 # preset loaded on it and the song's tempo set to the performance's; the session saved, opened
 # again and its master bus exported while the song rolls, so the preset's pattern plays from the
 # host's transport. The export is then measured against `kelo-va --render` of the same factory
-# performance (render_compare).
+# performance (render_compare), and Ardour must have said nothing of the plugin's reports, which
+# it passes on to the plugin's editor while the pattern plays.
 #
 # Usage: ardour_render_test.sh LV2_PATH KELO_VA RENDER_COMPARE PERFORMANCE.kva WORK_DIR
 set -uo pipefail
@@ -29,9 +30,9 @@ log=$work/ardour.log
 fail() {
     echo "FAIL: $*"
     echo "--- Ardour's output, all attempts ($log):"
-    grep -v 'patch:Set for unknown property' "$log"
-    echo "--- (Ardour's warnings about patch:Set for read-only properties left out:" \
-        "$(grep -c 'patch:Set for unknown property' "$log") lines)"
+    grep -v 'patch:Set for' "$log"
+    echo "--- (Ardour's warnings of patch:Set messages left out:" \
+        "$(grep -c 'patch:Set for' "$log") lines)"
     exit 1
 }
 
@@ -108,6 +109,12 @@ run_ardour saved clear_session "$here/make_session.lua" "$session" kelo "$plugin
 run_ardour exported clear_export "$here/export_session.lua" "$session" kelo \
     "$export_preset" "$work/export" "$frames" "$name"
 grep '^kelo-ardour:' "$log"
+
+# Ardour 7 knows a plugin's properties only when it may write them (patch:writable): of a patch:Set
+# of any other it warns on its standard error, once a message, many times a second while a pattern
+# plays. The plugin's reports must pass it without a word.
+warned=$(grep -c -e 'patch:Set for' -e 'LV2<[^>]*>: property' "$log")
+((warned == 0)) || fail "Ardour warned $warned times of the plugin's reports"
 
 shopt -s nullglob
 exported=("$work/export/"*.wav)

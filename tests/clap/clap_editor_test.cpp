@@ -218,6 +218,35 @@ TEST_F(ClapEditorTest, TheSequencerScreenFollowsTheStepPlaying) {
         EXPECT_EQ(marked[i], marked[i - 1] + 1) << ::testing::PrintToString(marked);
 }
 
+// RUN's caption (STOP while the pattern plays), on the transport's first button.
+panel::KnobSpot runCaption() {
+    const SDL_Rect& face = panel::kTransportButtonFaces[0];
+    return {face.x + face.w / 2, face.y + face.h / 2, face.w / 3};
+}
+
+// An editor opened while the song rolls shows the pattern playing (RUN's caption STOP), though the
+// run switch is off: it shows what the instrument plays.
+TEST_F(ClapEditorTest, AnEditorOpenedWhileTheSongRollsShowsThePatternPlaying) {
+    const std::vector<std::uint32_t> stopped = settledKnob(*plugin, window(), runCaption());
+    ASSERT_FALSE(stopped.empty());
+    editor.reset();
+    plugin->blockTransport({.playing = true,
+                            .tempo = 120.0,
+                            .beats = 0.0,
+                            .bar = 0,
+                            .barStart = 0.0,
+                            .beatsPerBar = 4,
+                            .beatUnit = 4});
+    plugin->play(12000);
+    editor = std::make_unique<EmbeddedEditor>(*plugin, display.name());
+    const std::string problem = editor->open();
+    ASSERT_TRUE(problem.empty()) << problem;
+    EXPECT_TRUE(tickUntil(*plugin, [&] {
+        plugin->run(256);
+        return differing(stopped, window().knobPixels(runCaption())) > 20;
+    }));
+}
+
 struct DragCase {
     bool processing;  // the host processes; else it hands events over with flush
 };

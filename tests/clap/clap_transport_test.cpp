@@ -1,6 +1,7 @@
 // The sequencer in the song: with the host's transport (in each process call, or as events in the
-// block) the pattern plays only while the host rolls, at the host's tempo with step 1 on the bar,
-// exactly as the LV2 plugin plays it; the Pattern parameter chooses who runs it.
+// block) the pattern plays while the host rolls, at the host's tempo with step 1 on the bar,
+// exactly as the LV2 plugin plays it, and while the host stands Sequencer Run plays it at the
+// performance's own tempo; the Pattern parameter chooses who runs it.
 #include <cmath>
 
 #include "tests/clap/clap_fixture.h"
@@ -52,11 +53,10 @@ Transport rollingAt(std::uint64_t frame, bool playing = true) {
 }
 
 // The host rolls for two bars, stops for one, rolls again: the steps land on the song's grid
-// while it rolls, and nothing plays while it stands, though Sequencer Run is on.
+// while it rolls, and with Sequencer Run off nothing plays while it stands.
 TEST(ClapTransport, ThePatternPlaysOnlyWhileTheHostRolls) {
     Instance plugin(kRate);
     ASSERT_TRUE(plugin.loadState(twoNotePattern()));
-    plugin.set(0, "Sequencer Run", 1.0);
     const std::uint64_t bar = std::uint64_t(16 * kStep);
     std::uint64_t frame = 0;
     std::uint64_t song = 0;  // the host's position: it stands still while stopped
@@ -117,27 +117,46 @@ struct PatternCase {
     double pattern;
     bool withTransport;
     bool rolling;
-    bool plays;
+    bool run;       // Sequencer Run
+    long twoNotes;  // frames from the first note to the second (steps 1 and 9); 0: silent
 };
 
-// Who runs the pattern, with Sequencer Run on: Follow Host lets the host's transport decide (the
-// run switch where the host has none), Free Run plays whatever the song does, Off never plays.
+constexpr long kOwnTempo = 8 * 8000;          // eight steps at the performance's 90 BPM
+constexpr long kSongTempo = long(8 * kStep);  // eight steps at the song's 150 BPM
+
+// Who runs the pattern: Follow Host lets the host's rolling transport lead, and while it stands
+// (or where the host has none) Sequencer Run plays the pattern at the performance's own tempo;
+// Free Run plays it from Sequencer Run whatever the song does; Off never plays.
 TEST(ClapTransport, ThePatternParameterChoosesWhoRunsIt) {
     const PatternCase cases[] = {
-        {0.0, true, true, true},    {0.0, true, false, false}, {0.0, false, false, true},
-        {1.0, true, false, true},   {1.0, false, false, true}, {2.0, true, true, false},
-        {2.0, false, false, false},
+        {0.0, true, true, true, kSongTempo},  {0.0, true, true, false, kSongTempo},
+        {0.0, true, false, true, kOwnTempo},  {0.0, true, false, false, 0},
+        {0.0, false, false, true, kOwnTempo}, {0.0, false, false, false, 0},
+        {1.0, true, true, true, kOwnTempo},   {1.0, true, false, true, kOwnTempo},
+        {1.0, false, false, true, kOwnTempo}, {1.0, true, true, false, 0},
+        {2.0, true, true, true, 0},           {2.0, true, false, true, 0},
+        {2.0, false, false, true, 0},
     };
     for (const PatternCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << " transport "
-                                        << c.withTransport << " rolling " << c.rolling);
+        SCOPED_TRACE(testing::Message()
+                     << "pattern " << c.pattern << " transport " << c.withTransport << " rolling "
+                     << c.rolling << " run " << c.run);
         Instance plugin(kRate);
         ASSERT_TRUE(plugin.loadState(twoNotePattern()));
-        plugin.set(0, "Sequencer Run", 1.0);
+        plugin.set(0, "Sequencer Run", c.run ? 1.0 : 0.0);
         plugin.set(0, "Pattern", c.pattern);
-        if (c.withTransport) plugin.blockTransport(rollingAt(0, c.rolling));
-        plugin.play(std::uint64_t(kRate * 2));
-        EXPECT_EQ(probe::peak(plugin.left) > 0.0, c.plays);
+        for (std::uint64_t frame = 0; frame < std::uint64_t(kRate * 2); frame += 256) {
+            if (c.withTransport) plugin.blockTransport(rollingAt(c.rolling ? frame : 0, c.rolling));
+            plugin.run(256);
+        }
+        const std::vector<long> heard = onsets(plugin.left);
+        if (c.twoNotes == 0) {
+            EXPECT_TRUE(heard.empty()) << heard.size() << " notes";
+            continue;
+        }
+        ASSERT_GE(heard.size(), 2u);
+        EXPECT_NEAR(heard[0], 0, 2);
+        EXPECT_NEAR(heard[1] - heard[0], c.twoNotes, 2);
     }
 }
 

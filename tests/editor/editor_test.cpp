@@ -209,6 +209,37 @@ TEST_F(EditorTest, APluginReportRedrawsItsKnob) {
     EXPECT_EQ(differing(cutoffBefore, knobPixels(*host, kCutoff)), 0);
 }
 
+// The plugin reports as a patch:Put whose body holds every property it tells in a block: each of
+// them shows, here two knobs' values at once.
+TEST_F(EditorTest, EveryPropertyOfAReportShows) {
+    const std::vector<std::uint32_t> resonanceBefore = settledKnob(*host, kResonance);
+    const std::vector<std::uint32_t> cutoffBefore = knobPixels(*host, kCutoff);
+    LV2_URID_Map map = {host.get(), [](LV2_URID_Map_Handle h, const char* uri) {
+                            return static_cast<EditorHost*>(h)->map(uri);
+                        }};
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, &map);
+    alignas(8) std::uint8_t buffer[256];
+    lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+    LV2_Atom_Forge_Frame put;
+    LV2_Atom_Forge_Frame body;
+    lv2_atom_forge_object(&forge, &put, 0, host->map(LV2_PATCH__Put));
+    lv2_atom_forge_key(&forge, host->map(LV2_PATCH__body));
+    lv2_atom_forge_object(&forge, &body, 0, 0);
+    lv2_atom_forge_key(&forge, host->map("urn:kelo:va#resonance"));
+    lv2_atom_forge_float(&forge, 0.95f);
+    lv2_atom_forge_key(&forge, host->map("urn:kelo:va#cutoff"));
+    lv2_atom_forge_float(&forge, 0.05f);
+    lv2_atom_forge_pop(&forge, &body);
+    lv2_atom_forge_pop(&forge, &put);
+    const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
+    host->sendAtom(plugin::kNotifyPort, atom, std::uint32_t(sizeof(LV2_Atom) + atom->size));
+    EXPECT_TRUE(idleUntil(*host, [&] {
+        return differing(resonanceBefore, knobPixels(*host, kResonance)) > 20 &&
+               differing(cutoffBefore, knobPixels(*host, kCutoff)) > 20;
+    }));
+}
+
 // The pixels of one step's column on the sequencer screen.
 std::vector<std::uint32_t> stepColumn(EditorHost& host, int column) {
     const int left = panel::kStepColumnsLeft + column * panel::kStepColumnsWidth / 16;
@@ -473,6 +504,43 @@ TEST_F(EditorTest, TheSequencerScreenAndItsButtonsEditThePattern) {
     EXPECT_EQ(host->touches()[0].port, plugin::kSequencerRunPort);
     EXPECT_TRUE(host->touches()[0].grabbed);
     EXPECT_FALSE(host->touches()[1].grabbed);
+}
+
+// The RUN button shows what plays as the plugin reports it (its caption STOP while the pattern
+// runs), not the run switch, which the host tells an editor that opens and which stays off while
+// the song leads the pattern. Pressed while the song leads, it leaves the switch off; pressed
+// while nothing plays, it turns the switch on.
+TEST_F(EditorTest, TheRunButtonShowsWhatPlaysWhateverTheRunSwitchSays) {
+    const SDL_Rect& runFace = panel::kTransportButtonFaces[0];
+    const panel::KnobSpot caption = {runFace.x + runFace.w / 2, runFace.y + runFace.h / 2,
+                                     runFace.w / 3};
+    host->setControl(plugin::kSequencerRunPort, 0.0f);
+    const std::vector<std::uint32_t> stopped = settledKnob(*host, caption);
+    ASSERT_FALSE(stopped.empty());
+    Report(*host, "urn:kelo:va#running").sendInt(1);
+    ASSERT_TRUE(idleUntil(*host, [&] {
+        return differing(stopped, knobPixels(*host, caption)) > 20;
+    })) << "the caption looks the same running as stopped";
+    const std::vector<std::uint32_t> playing = settledKnob(*host, caption);
+
+    // The host tells the switch's value, as it does to an editor that opens while the song rolls.
+    host->setControl(plugin::kSequencerRunPort, 0.0f);
+    EXPECT_EQ(differing(playing, settledKnob(*host, caption)), 0) << "RUN shows the switch";
+
+    host->forget();
+    pressTransport(*host, panel::PanelButton::Run);
+    ASSERT_TRUE(idleUntil(*host, [&] { return !host->writes().empty(); }));
+    EXPECT_EQ(host->writes()[0].port, plugin::kSequencerRunPort);
+    EXPECT_EQ(host->writes()[0].value(), 0.0f) << "a press while the song leads";
+
+    Report(*host, "urn:kelo:va#running").sendInt(0);
+    ASSERT_TRUE(
+        idleUntil(*host, [&] { return differing(stopped, knobPixels(*host, caption)) == 0; }));
+    host->forget();
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", "0", "0"}));  // a new press, from elsewhere
+    pressTransport(*host, panel::PanelButton::Run);
+    ASSERT_TRUE(idleUntil(*host, [&] { return !host->writes().empty(); }));
+    EXPECT_EQ(host->writes()[0].value(), 1.0f) << "a press while nothing plays";
 }
 
 // The patch slot requests among the host's writes, in order: each urn:kelo:va#SlotRequest object

@@ -50,16 +50,20 @@ Window editorWindow(Display* display, Window top) {
 }
 
 // The values the plugin reported for its property urn:kelo:va#<name> in jalv's dump, in order, as
-// written there (without quotes and type): "0.62", "3", "true".
+// written there (without quotes and type): "0.62", "3", "true". The plugin's reports are patch:Put
+// messages, whose body gives each property with its value; a patch:Set names the property first.
 std::vector<std::string> reportedValues(const std::string& dump, const std::string& name) {
-    const std::string property = "patch:property <urn:kelo:va#" + name + "> ;";
-    const std::string value = "patch:value ";
+    const std::string property = "<urn:kelo:va#" + name + "> ";
+    const std::string setValue = "patch:value ";
     std::vector<std::string> values;
     for (std::size_t at = dump.find(property); at != std::string::npos;
          at = dump.find(property, at + 1)) {
-        std::size_t from = dump.find(value, at + property.size());
-        if (from == std::string::npos) break;
-        from += value.size();
+        std::size_t from = at + property.size();
+        if (from < dump.size() && dump[from] == ';') {
+            from = dump.find(setValue, from);
+            if (from == std::string::npos) break;
+            from += setValue.size();
+        }
         if (from < dump.size() && dump[from] == '"') ++from;
         std::size_t to = from;
         while (to < dump.size() && dump[to] != '"' && dump[to] != ' ' && dump[to] != '\n')
@@ -312,6 +316,38 @@ TEST_F(JalvEditor, RecPressedInTheEditorArmsThePlugin) {
         [&] {
             const std::vector<int> told = reportedNumbers(e2e::fileText(log), "record_step");
             return !told.empty() && told.back() == 0;
+        },
+        10.0))
+        << e2e::fileText(log).substr(0, 4000);
+}
+
+// RUN pressed in the editor while JACK's transport stands, which jalv tells the plugin, plays the
+// pattern at the performance's own tempo, as RUN does in the program: the plugin reports it
+// running and its steps moving on.
+TEST_F(JalvEditor, RunPressedWhileTheTransportStandsPlaysThePattern) {
+    start({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return !reportedNumbers(e2e::fileText(log), "running").empty(); }, 10.0))
+        << e2e::fileText(log).substr(0, 4000);
+    EXPECT_EQ(reportedNumbers(e2e::fileText(log), "running").back(), 0);
+    ASSERT_NE(e2e::fileText(log).find("time:speed \"0.0\""), std::string::npos)
+        << "jalv tells the plugin that the transport stands";
+    const SDL_Rect& run = panel::kTransportButtonFaces[0];
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(connection, editor, DefaultRootWindow(connection),
+                                      windowX(run.x + run.w / 2), windowY(run.y + run.h / 2), &x,
+                                      &y, &child));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            const std::string dump = e2e::fileText(log);
+            const std::vector<int> running = reportedNumbers(dump, "running");
+            const std::vector<int> steps = reportedNumbers(dump, "playing_step");
+            return !running.empty() && running.back() == 1 && steps.size() >= 3 && steps.back() > 0;
         },
         10.0))
         << e2e::fileText(log).substr(0, 4000);

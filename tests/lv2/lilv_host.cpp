@@ -250,7 +250,6 @@ float PluginInstance::reported(const std::string& symbol) const {
     return found != reports.end() ? found->second : std::nanf("");
 }
 
-// The notification output as a host reads it: every patch:Set of a parameter of the plugin.
 std::vector<std::int32_t> PluginInstance::reportedNumbers(const std::string& name) const {
     const auto found = numberReports.find(name);
     return found != numberReports.end() ? found->second : std::vector<std::int32_t>{};
@@ -292,35 +291,45 @@ void PluginInstance::readReports() {
     if (notifyBuffer.empty()) return;
     const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(notifyBuffer.data());
     if (sequence->atom.type != host.map(LV2_ATOM__Sequence)) return;
-    const std::string prefix = std::string(kPluginUri) + "#";
     LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
         if (event->body.type != host.map(LV2_ATOM__Object)) continue;
         const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
         if (object->body.otype == host.map(LV2_STATE__StateChanged)) ++stateChanges;
-        if (object->body.otype != host.map(LV2_PATCH__Set)) continue;
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get(object, host.map(LV2_PATCH__property), &property,
-                            host.map(LV2_PATCH__value), &value, 0);
-        if (property == nullptr || value == nullptr || property->type != host.map(LV2_ATOM__URID))
-            continue;
-        const char* uri = host.unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body);
-        if (uri == nullptr || std::string(uri).rfind(prefix, 0) != 0) continue;
-        if (readNumbers(std::string(uri).substr(prefix.size()), value)) continue;
-        if (value->type == host.map(LV2_ATOM__Double)) {
-            doubleReports[std::string(uri).substr(prefix.size())] =
-                reinterpret_cast<const LV2_Atom_Double*>(value)->body;
-            continue;
+        if (object->body.otype == host.map(LV2_PATCH__Set)) {
+            const LV2_Atom* property = nullptr;
+            const LV2_Atom* value = nullptr;
+            lv2_atom_object_get(object, host.map(LV2_PATCH__property), &property,
+                                host.map(LV2_PATCH__value), &value, 0);
+            if (property != nullptr && value != nullptr &&
+                property->type == host.map(LV2_ATOM__URID))
+                readReport(reinterpret_cast<const LV2_Atom_URID*>(property)->body, value);
+        } else if (object->body.otype == host.map(LV2_PATCH__Put)) {
+            const LV2_Atom* body = nullptr;
+            lv2_atom_object_get(object, host.map(LV2_PATCH__body), &body, 0);
+            if (body == nullptr || body->type != host.map(LV2_ATOM__Object)) continue;
+            LV2_ATOM_OBJECT_FOREACH(reinterpret_cast<const LV2_Atom_Object*>(body), property) {
+                readReport(property->key, &property->value);
+            }
         }
-        if (value->type == host.map(LV2_ATOM__String)) {
-            const auto* text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
-            textReports[std::string(uri).substr(prefix.size())] =
-                std::string(text, strnlen(text, value->size));
-            continue;
-        }
-        if (value->type != host.map(LV2_ATOM__Float)) continue;
-        reports[std::string(uri).substr(prefix.size())] =
-            reinterpret_cast<const LV2_Atom_Float*>(value)->body;
+    }
+}
+
+// One property the plugin told, kept by its name after the plugin's URI and "#", with its value.
+void PluginInstance::readReport(LV2_URID key, const LV2_Atom* value) {
+    const char* uri = host.unmap(key);
+    if (uri == nullptr) return;
+    toldTypes[uri] = value->type;
+    const std::string prefix = std::string(kPluginUri) + "#";
+    if (std::string(uri).rfind(prefix, 0) != 0) return;
+    const std::string name = std::string(uri).substr(prefix.size());
+    if (readNumbers(name, value)) return;
+    if (value->type == host.map(LV2_ATOM__Double)) {
+        doubleReports[name] = reinterpret_cast<const LV2_Atom_Double*>(value)->body;
+    } else if (value->type == host.map(LV2_ATOM__String)) {
+        const auto* text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
+        textReports[name] = std::string(text, strnlen(text, value->size));
+    } else if (value->type == host.map(LV2_ATOM__Float)) {
+        reports[name] = reinterpret_cast<const LV2_Atom_Float*>(value)->body;
         ++lastReports;
     }
 }

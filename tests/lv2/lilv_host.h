@@ -107,8 +107,9 @@ public:
     void slotRequest(std::uint64_t frame, std::int32_t action, std::int32_t slot,
                      const std::string& name = {});
 
-    // The parameters as the plugin last reported them on its notification output (patch:Set of
-    // urn:kelo:va#<symbol>), by port symbol; NaN for one never reported.
+    // The notification output as a host reads it: the plugin's properties urn:kelo:va#<name>,
+    // each told by a patch:Put (in its body) or a patch:Set.
+    // The parameters as the plugin last reported them, by port symbol; NaN for one never reported.
     float reported(const std::string& symbol) const;
     // How many reports the last block carried.
     std::size_t reportsInLastBlock() const { return lastReports; }
@@ -121,6 +122,8 @@ public:
     // The last report of the plugin's property urn:kelo:va#<name> as an atom:String; empty when
     // none came.
     std::string reportedText(const std::string& name) const;
+    // Every property the plugin told so far, by its URI, with the type of the value last told.
+    const std::map<std::string, LV2_URID>& toldProperties() const { return toldTypes; }
     // How often the plugin told the host that its state changed (state:StateChanged).
     std::size_t stateChangesTold() const { return stateChanges; }
     // How many whole-number reports the last block carried.
@@ -190,6 +193,7 @@ private:
     void doScheduledWork();
     void deliverAnswers();
     void readReports();
+    void readReport(LV2_URID key, const LV2_Atom* value);
     bool readNumbers(const std::string& name, const LV2_Atom* value);
     const LV2_State_Interface* stateInterface() const;
     void forgePosition(const Position& position);
@@ -211,6 +215,7 @@ private:
     std::map<std::string, std::vector<std::int32_t>> numberReports;
     std::map<std::string, double> doubleReports;
     std::map<std::string, std::string> textReports;
+    std::map<std::string, LV2_URID> toldTypes;
     std::size_t lastNumberReports = 0;
     std::size_t lastReports = 0;
     std::int32_t sequenceSize = 0;

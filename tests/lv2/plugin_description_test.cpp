@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "tests/lv2/plugin_fixture.h"
@@ -261,11 +262,12 @@ TEST(PluginDescription, LicenceMaintainerVersionSectionsAndReportedParameters) {
     for (const auto& [symbol, section] : sections)
         EXPECT_EQ(sectionOf(symbol), section) << symbol;
 
-    // The parameters it reports: one for each control of the panel, labelled as its port.
+    // The parameters it reports: one for each control of the panel, labelled as its port (the
+    // other properties it reports are the next test's).
     LilvNodes* readable =
         lilv_plugin_get_value(plugin, world().uri("http://lv2plug.in/ns/ext/patch#readable"));
     const std::vector<std::string> reported = uris(readable);
-    ASSERT_EQ(reported.size(), kControls.size());
+    ASSERT_GE(reported.size(), kControls.size());
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin, std::uint32_t(3 + i));
         const std::string uri =
@@ -278,6 +280,42 @@ TEST(PluginDescription, LicenceMaintainerVersionSectionsAndReportedParameters) {
                   kControls[i].name);
         lilv_nodes_free(labels);
     }
+}
+
+// Every property the plugin tells on its notification output is one its description declares,
+// with the type it is told with as its range, and readable by a host (patch:readable) unless it
+// is told as a vector, which no host can show; every readable one is told: what the plugin forges
+// while it plays its pattern, answers a patch slot request and is asked for everything, against
+// the bundle's description.
+TEST(PluginDescription, DeclaresEveryPropertyItReportsWithTheTypeItIsToldWith) {
+    // Without the host's worker, a slot request is answered at once, and no slot's file is read.
+    lv2test::PluginInstance player(world(), 48000.0, 0, 0, false);
+    ASSERT_TRUE(player.valid());
+    player.setControl("pattern", 1.0f);  // Free Run
+    player.setControl("sequencer_run", 1.0f);
+    player.slotRequest(0, 1, 3);
+    player.play(48000);
+    player.askForParameters(player.framesPlayed());
+    player.play(256);
+    const std::map<std::string, LV2_URID>& told = player.toldProperties();
+    ASSERT_GT(told.size(), std::size_t(audio::kParameterCount));
+
+    const LilvPlugin* plugin = world().plugin();
+    ASSERT_NE(plugin, nullptr);
+    std::set<std::string> declared;
+    for (const std::string& uri :
+         uris(lilv_plugin_get_value(plugin, world().uri(LV2_PATCH__readable))))
+        declared.insert(uri);
+    LilvNode* range = world().uri(LILV_NS_RDFS "range");
+    for (const auto& [uri, type] : told) {
+        const bool vector = type == world().map(LV2_ATOM__Vector);
+        EXPECT_EQ(declared.count(uri), vector ? 0u : 1u) << uri << " is told, readable or not";
+        LilvNodes* ranges =
+            lilv_world_find_nodes(world().world(), world().uri(uri.c_str()), range, nullptr);
+        EXPECT_EQ(uris(ranges), std::vector<std::string>{world().unmap(type)}) << uri;
+    }
+    for (const std::string& uri : declared)
+        EXPECT_EQ(told.count(uri), 1u) << uri << " is declared, never told";
 }
 
 // Each named position of a selector is a value the engine stores and reports back unchanged, one

@@ -53,8 +53,9 @@ TEST(PluginReport, AStateLoadIsReportedOverTheHostsOwnControls) {
 
 TEST(PluginReport, ASmallOutputBufferSpreadsTheReportOverBlocks) {
     PluginInstance plugin(world(), kRate);
-    // Room for the sequence header and five messages of 72 bytes.
-    plugin.limitNotifyBuffer(8 + 8 + 5 * 72);
+    // Room for the sequence header and one report (a patch:Put of 48 bytes around its body) of
+    // five parameters of 24 bytes.
+    plugin.limitNotifyBuffer(8 + 8 + 48 + 5 * 24);
     ASSERT_EQ(plugin.restoreText(restoredCutoff(0.301f)), LV2_STATE_SUCCESS);
     std::size_t told = 0;
     for (int block = 0; block < 8; ++block) {

@@ -77,8 +77,9 @@ TEST(PluginSequencerReport, TellsTheRunningPatternStepByStep) {
 // the blocks after, the notes when a whole vector fits.
 TEST(PluginSequencerReport, WaitsForTheParametersAndForRoom) {
     PluginInstance plugin(world(), kRate);
-    // The sequence header, 38 parameter messages of 72 bytes and two small messages more.
-    plugin.limitNotifyBuffer(8 + 8 + (audio::kParameterCount + 2) * 72);
+    // The sequence header and one report (a patch:Put of 48 bytes around its body) of the 38
+    // parameters and two small numbers more, of 24 bytes each.
+    plugin.limitNotifyBuffer(8 + 8 + 48 + (audio::kParameterCount + 2) * 24);
     plugin.run(64);
     EXPECT_EQ(plugin.reportsInLastBlock(), std::size_t(audio::kParameterCount));
     EXPECT_EQ(plugin.numberReportsInLastBlock(), 2u);

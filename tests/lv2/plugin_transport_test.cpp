@@ -1,6 +1,7 @@
 // The sequencer in the song: with the host's transport the pattern runs while the host rolls, at
-// the host's tempo, step 1 on the bar; it stops with the host and follows tempo changes. Without
-// a transport the run switch plays it at the performance's own tempo.
+// the host's tempo, step 1 on the bar; it stops with the host and follows tempo changes. While the
+// host stands, or in a host without a transport, the run switch plays it at the performance's own
+// tempo.
 #include <cmath>
 
 #include "tests/lv2/plugin_fixture.h"
@@ -163,10 +164,9 @@ TEST(PluginTransport, StartingInsideABarWaitsForTheGrid) {
 TEST(PluginTransport, TheSequencerStopsWithTheHostAndFollowsTempoChanges) {
     PluginInstance plugin(world(), kRate);
     loadTwoNotePattern(plugin);
-    plugin.setControl("sequencer_run", 1.0f);  // ignored once the host has a transport
     plugin.position(0, {.beatsPerMinute = 120.0, .speed = 0.0, .bar = 0, .barBeat = 0.0});
     plugin.play(24000);
-    EXPECT_EQ(probe::peak(plugin.left), 0.0) << "the host stands: nothing plays";
+    EXPECT_EQ(probe::peak(plugin.left), 0.0) << "the host stands and the run switch is off";
 
     // Rolling from bar 1, then at bar 2 the tempo drops to 60 BPM, then the host stops in the
     // middle of a note.
@@ -212,6 +212,44 @@ TEST(PluginTransport, WithoutATransportTheRunSwitchPlaysAtThePerformancesTempo) 
     ASSERT_GE(framed.size(), 1u);
     EXPECT_NEAR(framed[0].frame, 8 * step - 4000, 2);
     EXPECT_NEAR(framed[0].hz, kLowHz, 3.0);
+}
+
+// While the song stands, the run switch plays the pattern at the performance's own 90 BPM (8000
+// frames a step), as RUN does while JACK's transport stands; when the song rolls, the pattern
+// follows its 150 BPM (4800 frames a step) and bars; when the song stops with the switch still
+// on, the pattern goes on at its own tempo from where the song left it, until the switch is off.
+TEST(PluginTransport, WhileTheHostStandsTheRunSwitchPlaysAtThePerformancesTempo) {
+    PluginInstance plugin(world(), kRate);
+    loadTwoNotePattern(plugin, 90.0f);
+    plugin.position(0, {.beatsPerMinute = 150.0, .speed = 0.0, .bar = 0, .barBeat = 0.0});
+    plugin.play(5000);
+    plugin.setControl("sequencer_run", 1.0f);
+    plugin.play(95000);
+    // Rolling from bar 2, beat 2: step 5 of the pattern plays now, step 9 four steps on.
+    const std::uint64_t roll = plugin.framesPlayed();
+    plugin.position(roll, {.beatsPerMinute = 150.0, .speed = 1.0, .bar = 1, .barBeat = 1.0});
+    plugin.play(16 * 4800);
+    const std::uint64_t stop = plugin.framesPlayed();  // on the boundary of step 5 again
+    plugin.position(stop, {.speed = 0.0});
+    plugin.play(14 * 8000);
+    plugin.setControl("sequencer_run", 0.0f);
+    const std::uint64_t off = plugin.framesPlayed();
+    plugin.play(48000);
+
+    const std::vector<Onset> heard = onsets(plugin.left);
+    const Onset expected[] = {{5000, kHighHz},                    // step 1 at the switch
+                              {5000 + 8 * 8000, kLowHz},          // step 9, its own tempo
+                              {long(roll) + 4 * 4800, kLowHz},    // step 9 on the song's grid
+                              {long(roll) + 12 * 4800, kHighHz},  // step 1 on the next bar
+                              {long(stop) + 4 * 8000, kLowHz},    // its own tempo again
+                              {long(stop) + 12 * 8000, kHighHz}};
+    ASSERT_EQ(heard.size(), std::size(expected));
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].frame, expected[i].frame, 2) << i;
+        EXPECT_NEAR(heard[i].hz, expected[i].hz, 3.0) << i;
+    }
+    EXPECT_EQ(probe::peak(lv2test::segment(plugin.left, off + 4800, 48000 - 4800)), 0.0)
+        << "the switch is off";
 }
 
 // The Pattern control while the song rolls at 150 BPM (steps of 4800 frames): Off mutes the

@@ -334,6 +334,22 @@ TEST_F(Vst3EditorTest, DraggingTheCutoffKnobUpTellsTheHostItsEdits) {
 
 // A double click on an empty step puts a note there, which the processor plays and saves from its
 // next block on.
+// While the song rolls, the editor shows the pattern playing (RUN's caption STOP), though the run
+// switch is off: it shows what the instrument plays.
+TEST_F(Vst3EditorTest, ShowsThePatternTheSongPlays) {
+    const SDL_Rect& face = panel::kTransportButtonFaces[0];
+    const panel::KnobSpot caption = {face.x + face.w / 2, face.y + face.h / 2, face.w / 3};
+    const std::vector<std::uint32_t> stopped = settledKnob(caption);
+    ASSERT_FALSE(stopped.empty());
+    plugin->contextAt = [](std::uint64_t frame) -> std::optional<v3_process_context> {
+        return vst3test::songContext(48000.0, frame, 120.0);
+    };
+    EXPECT_TRUE(tickUntil([&] {
+        plugin->run(256);
+        return differing(stopped, window->knobPixels(caption)) > 20;
+    }));
+}
+
 TEST_F(Vst3EditorTest, ADoubleClickOnAStepPutsANoteInTheSavedPattern) {
     plugin->run(256);
     settledKnob(kCutoffKnob);

@@ -1,6 +1,7 @@
-// The sequencer in the song: with the host's process context the pattern plays only while the
-// host rolls, at the host's tempo with step 1 on the bar, placed where the CLAP plugin places it
-// for the same song; the Pattern parameter chooses who runs it.
+// The sequencer in the song: with the host's process context the pattern plays while the host
+// rolls, at the host's tempo with step 1 on the bar, placed where the CLAP plugin places it for
+// the same song, and while the host stands Sequencer Run plays it at the performance's own tempo;
+// the Pattern parameter chooses who runs it.
 #include "tests/vst3/vst3_fixture.h"
 
 namespace {
@@ -36,11 +37,10 @@ std::vector<long> onsets(const std::vector<float>& signal) {
 }
 
 // The host rolls for two bars, stops for one, rolls again: the steps land on the song's grid
-// while it rolls, and nothing plays while it stands, though Sequencer Run is on.
+// while it rolls, and with Sequencer Run off nothing plays while it stands.
 TEST(Vst3Transport, ThePatternPlaysOnlyWhileTheHostRolls) {
     Instance plugin(kRate);
     ASSERT_EQ(plugin.loadState(twoNotePattern()), V3_OK);
-    plugin.set(0, "Sequencer Run", 1.0);
     const std::uint64_t bar = std::uint64_t(16 * kStep);
     std::uint64_t song = 0;  // the host's position: it stands still while stopped
     plugin.contextAt = [&](std::uint64_t frame) -> std::optional<v3_process_context> {
@@ -107,23 +107,32 @@ struct PatternCase {
     double pattern;
     bool withContext;
     bool rolling;
-    bool plays;
+    bool run;       // Sequencer Run
+    long twoNotes;  // frames from the first note to the second (steps 1 and 9); 0: silent
 };
 
-// Who runs the pattern, with Sequencer Run on: Follow Host lets the host's transport decide (the
-// run switch where the host has none), Free Run plays whatever the song does, Off never plays.
+constexpr long kOwnTempo = 8 * 8000;          // eight steps at the performance's 90 BPM
+constexpr long kSongTempo = long(8 * kStep);  // eight steps at the song's 150 BPM
+
+// Who runs the pattern: Follow Host lets the host's rolling transport lead, and while it stands
+// (or where the host gives no context) Sequencer Run plays the pattern at the performance's own
+// tempo; Free Run plays it from Sequencer Run whatever the song does; Off never plays.
 TEST(Vst3Transport, ThePatternParameterChoosesWhoRunsIt) {
     const PatternCase cases[] = {
-        {0.0, true, true, true},    {0.0, true, false, false}, {0.0, false, false, true},
-        {1.0, true, false, true},   {1.0, false, false, true}, {2.0, true, true, false},
-        {2.0, false, false, false},
+        {0.0, true, true, true, kSongTempo},  {0.0, true, true, false, kSongTempo},
+        {0.0, true, false, true, kOwnTempo},  {0.0, true, false, false, 0},
+        {0.0, false, false, true, kOwnTempo}, {0.0, false, false, false, 0},
+        {1.0, true, true, true, kOwnTempo},   {1.0, true, false, true, kOwnTempo},
+        {1.0, false, false, true, kOwnTempo}, {1.0, true, true, false, 0},
+        {2.0, true, true, true, 0},           {2.0, true, false, true, 0},
+        {2.0, false, false, true, 0},
     };
     for (const PatternCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << " context " << c.withContext
-                                        << " rolling " << c.rolling);
+                                        << " rolling " << c.rolling << " run " << c.run);
         Instance plugin(kRate);
         ASSERT_EQ(plugin.loadState(twoNotePattern()), V3_OK);
-        plugin.set(0, "Sequencer Run", 1.0);
+        plugin.set(0, "Sequencer Run", c.run ? 1.0 : 0.0);
         plugin.set(0, "Pattern", c.pattern);
         if (c.withContext) {
             plugin.contextAt = [&c](std::uint64_t frame) -> std::optional<v3_process_context> {
@@ -131,7 +140,14 @@ TEST(Vst3Transport, ThePatternParameterChoosesWhoRunsIt) {
             };
         }
         plugin.play(std::uint64_t(kRate * 2));
-        EXPECT_EQ(probe::peak(plugin.left) > 0.0, c.plays);
+        const std::vector<long> heard = onsets(plugin.left);
+        if (c.twoNotes == 0) {
+            EXPECT_TRUE(heard.empty()) << heard.size() << " notes";
+            continue;
+        }
+        ASSERT_GE(heard.size(), 2u);
+        EXPECT_NEAR(heard[0], 0, 2);
+        EXPECT_NEAR(heard[1] - heard[0], c.twoNotes, 2);
     }
 }
 
