@@ -1,4 +1,4 @@
-// Touch timers of the parameters outside controllers move, counted in frames.
+// The touch timer counted in frames, and what its touches do to the engine.
 #include "plugin/controller_touches.h"
 
 #include <algorithm>
@@ -6,46 +6,39 @@
 
 namespace plugin {
 
-ControllerTouches::ControllerTouches(double sampleRate)
-    : stillFrames(std::max<std::int64_t>(1, std::llround(kStillSeconds * sampleRate))) {}
+namespace {
+
+// A touch closes once it has stood still for more than the timer's time: one frame short of
+// 120 ms closes it at the end of the block that reaches 120 ms.
+std::int64_t stillFrames(double sampleRate) {
+    return std::max<std::int64_t>(
+               1, std::llround(instrument::TouchTimer::kStillSeconds * sampleRate)) -
+           1;
+}
+
+}  // namespace
+
+ControllerTouches::ControllerTouches(double sampleRate) : timer(stillFrames(sampleRate)) {}
 
 void ControllerTouches::move(audio::VirtualAnalogSynth& synth, audio::VaParameter parameter,
                              float value) {
-    const int p = audio::parameterIndex(parameter);
-    if (p < 0) return;
+    if (timer.move(parameter, frame) == instrument::TouchTimer::Move::Ignored) return;
     // Begun on every movement: a transport change inside a touch has ended the engine's side.
     synth.beginControllerTouch(parameter);
     synth.setParameterValue(parameter, value);
-    framesLeft[p] = stillFrames;
 }
 
 void ControllerTouches::elapse(audio::VirtualAnalogSynth& synth, std::uint32_t frames) {
-    for (int p = 0; p < audio::kParameterCount; ++p) {
-        if (framesLeft[p] <= 0) continue;
-        framesLeft[p] -= frames;
-        if (framesLeft[p] <= 0) {
-            framesLeft[p] = 0;
-            synth.endParameterTouch(static_cast<audio::VaParameter>(p));
-        }
-    }
+    frame += frames;
+    timer.expire(frame, [&synth](audio::VaParameter p) { synth.endParameterTouch(p); });
 }
 
 void ControllerTouches::holdAgain(audio::VirtualAnalogSynth& synth) {
-    for (int p = 0; p < audio::kParameterCount; ++p) {
-        if (framesLeft[p] > 0) synth.beginControllerTouch(static_cast<audio::VaParameter>(p));
-    }
+    timer.forEachOpen([&synth](audio::VaParameter p) { synth.beginControllerTouch(p); });
 }
 
 void ControllerTouches::clear(audio::VirtualAnalogSynth& synth) {
-    for (int p = 0; p < audio::kParameterCount; ++p) {
-        if (framesLeft[p] > 0) synth.endParameterTouch(static_cast<audio::VaParameter>(p));
-        framesLeft[p] = 0;
-    }
-}
-
-bool ControllerTouches::open(audio::VaParameter parameter) const {
-    const int p = audio::parameterIndex(parameter);
-    return p >= 0 && framesLeft[p] > 0;
+    timer.clear([&synth](audio::VaParameter p) { synth.endParameterTouch(p); });
 }
 
 }  // namespace plugin

@@ -1,19 +1,19 @@
-// Touches from controllers outside the panel: a moved control port or a MIDI controller opens a
-// touch of its parameter, each further movement extends it, and it closes once the parameter has
-// stood still for 120 ms (as the application does for MIDI controllers). While a touch is open
-// the sequencer's locks and motion leave the parameter to the controller.
+// Touches from controllers outside the panel, on the engine itself: a host's control or a MIDI
+// controller opens a touch of its parameter, each further movement extends it, and it closes by
+// the instrument's rule (instrument/touch_timer.h), counted here in frames: at the end of the
+// block in which the parameter has stood still for 120 ms. While a touch is open the sequencer's
+// locks and motion leave the parameter to the controller.
 #pragma once
 
 #include <cstdint>
 
 #include "audio/virtual_analog_synth.h"
+#include "instrument/touch_timer.h"
 
 namespace plugin {
 
 class ControllerTouches {
 public:
-    static constexpr double kStillSeconds = 0.120;
-
     explicit ControllerTouches(double sampleRate);
 
     // Sets the value and opens or extends the parameter's touch.
@@ -25,11 +25,11 @@ public:
     void holdAgain(audio::VirtualAnalogSynth& synth);
     // Forgets every touch.
     void clear(audio::VirtualAnalogSynth& synth);
-    bool open(audio::VaParameter parameter) const;
+    bool open(audio::VaParameter parameter) const { return timer.open(parameter); }
 
 private:
-    std::int64_t stillFrames;
-    std::int64_t framesLeft[audio::kParameterCount] = {};  // 0: no touch open
+    instrument::TouchTimer timer;
+    std::int64_t frame = 0;  // frames played since the touches began
 };
 
 }  // namespace plugin

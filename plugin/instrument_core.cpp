@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "host/apply_command.h"
-#include "plugin/midi_input.h"
+#include "instrument/midi_rules.h"
 #include "plugin/saved_performance.h"
 
 namespace plugin {
@@ -127,17 +127,29 @@ void InstrumentCore::silenceAllNotes() {
     synth->allNotesOff();
 }
 
+// The instrument's MIDI rule (instrument/midi_rules.h) played on the engine: a controller is a
+// touch while it moves, and notes and turns are recorded while the pattern records.
+struct InstrumentCore::MidiPlayer {
+    InstrumentCore& core;
+    void noteOn(int note, int velocity) { core.noteOn(note, velocity); }
+    void noteOff(int note) { core.noteOff(note); }
+    void silenceAll() { core.silenceAllNotes(); }
+    void releaseAll() { core.releaseAllNotes(); }
+    void sustain(bool down) { core.synth->setSustain(down); }
+    void pitchBend(float semitones) { core.synth->pitchBend = semitones; }
+    void pressure(float level) { core.synth->pressure = level; }
+    bool learned(int, int) { return false; }
+    void turn(audio::VaParameter parameter, float value) {
+        core.touches.move(*core.synth, parameter, value);
+        if (core.synth->recording) core.recordMove(parameter, value);
+    }
+};
+
 void InstrumentCore::playMidi(const std::uint8_t* bytes, std::uint32_t size) {
-    playMidiMessage(bytes, size, *synth, touches);
-    const bool noteOn = bytes != nullptr && size >= 3 && (bytes[0] & 0xF0) == 0x90 &&
-                        bytes[1] < 0x80 && bytes[2] > 0 && bytes[2] < 0x80;
-    if (noteOn && synth->recording) recordNote(bytes[1], bytes[2]);
-    const bool turn = bytes != nullptr && size >= 3 && (bytes[0] & 0xF0) == 0xB0 &&
-                      bytes[1] < 0x80 && bytes[2] < 0x80;
-    const audio::VaParameter turned =
-        turn ? parameterOfController(bytes[1]) : audio::VaParameter::Count;
-    if (turned != audio::VaParameter::Count && synth->recording)
-        recordMove(turned, controllerLevel(bytes[2]));
+    midi::MidiInputEvent event;
+    if (!midi::decodeChannelMessage(bytes, size, event)) return;
+    MidiPlayer player{*this};
+    instrument::playChannelMessage(event, player);
 }
 
 void InstrumentCore::moveParameter(int index, float value) {

@@ -113,6 +113,7 @@ public:
 
 private:
     static constexpr std::uint32_t kChunkFrames = 256;
+    struct MidiPlayer;
 
     std::uint32_t steerSequencer(std::uint32_t wanted);
     void recordNote(int key, int velocity);

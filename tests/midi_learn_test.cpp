@@ -85,10 +85,10 @@ TEST(MidiLearn, AKnobTurnedThenAControllerMovedBindsThem) {
     EXPECT_EQ(app->controls.controlReadoutLabel(), "FILTER CUTOFF");
     EXPECT_EQ(app->controls.controlReadoutValue(), "20 KHZ");
     EXPECT_GT(app->controls.readoutUntil, SDL_GetTicks());
-    EXPECT_NE(app->controllers.learnedTouchTicks[int(VaParameter::FilterCutoff)], 0u);
+    EXPECT_TRUE(app->controllers.touches.open(VaParameter::FilterCutoff));
     std::this_thread::sleep_for(std::chrono::milliseconds(130));
     app->pollMidi();  // the touch closes 120 ms after the last message
-    EXPECT_EQ(app->controllers.learnedTouchTicks[int(VaParameter::FilterCutoff)], 0u);
+    EXPECT_FALSE(app->controllers.touches.open(VaParameter::FilterCutoff));
 }
 
 // The recording rule of a knob: a lock on the selected step while stopped, motion while running.

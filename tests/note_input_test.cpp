@@ -168,7 +168,8 @@ TEST(MidiInput, ControllerStreamsAreOneTouchUntil120msOfSilence) {
     app->synth.render(buffer.data(), 1);
     send(*app, {0xB0, 74, 20});
     app->pollMidi();
-    EXPECT_NE(app->controllers.midiCutoffTouchTick, 0u);
+    const std::uint32_t sent = SDL_GetTicks();
+    EXPECT_TRUE(app->controllers.touches.open(VaParameter::FilterCutoff));
     EXPECT_TRUE(app->synth.hasMotion(VaParameter::FilterCutoff));
     // Playback leaves a touched parameter alone.
     app->synth.setParameterValue(VaParameter::FilterCutoff, 0.5f);
@@ -176,15 +177,16 @@ TEST(MidiInput, ControllerStreamsAreOneTouchUntil120msOfSilence) {
     EXPECT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.5f);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    const std::uint32_t quiet = SDL_GetTicks() - app->controllers.midiCutoffTouchTick;
+    const std::uint32_t quiet = SDL_GetTicks() - sent;
     app->pollMidi();
     // Still open, unless a busy machine let more than the time-out pass during the sleep.
     if (quiet < 110) {
-        EXPECT_NE(app->controllers.midiCutoffTouchTick, 0u);
+        EXPECT_TRUE(app->controllers.touches.open(VaParameter::FilterCutoff));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     app->pollMidi();
-    EXPECT_EQ(app->controllers.midiCutoffTouchTick, 0u);  // closed: playback resumes
+    EXPECT_FALSE(
+        app->controllers.touches.open(VaParameter::FilterCutoff));  // closed: playback resumes
     app->synth.render(buffer.data(), 64);
     EXPECT_NEAR(app->synth.parameterValue(VaParameter::FilterCutoff), 20.0f / 127.0f, 1e-6);
 }

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "app/core/app_lock_release.h"
-#include "midi/controller_numbers.h"
+#include "instrument/midi_rules.h"
 
 namespace app {
 
@@ -14,46 +14,38 @@ namespace {
 constexpr std::uint32_t kLearnPromptMs = 30000;
 constexpr std::uint32_t kLearnMessageMs = 2200;
 constexpr std::uint32_t kLearnCancelMs = 1400;
-constexpr std::uint32_t kControllerTouchTimeoutMs = 120;
 constexpr std::uint32_t kReadoutAfterControllerMs = 3200;
 
 }  // namespace
 
 void ControllerInput::handle(int controller, int value) {
-    if (controller == midi::kAllSoundOff) {
-        engine.allNotesOff();
-        return;
-    }
-    if (controller == midi::kAllNotesOff) {
-        engine.sustain(false);  // held notes go too
-        for (int note = 0; note < 128; ++note)
-            engine.noteOff(note);
-        return;
-    }
-    if (handleLearnedController(controller, value)) return;
-    if (controller == midi::kSustainPedal) {
-        engine.sustain(value >= midi::kPedalDown);
-        return;
-    }
-    VaParameter parameter = VaParameter::Count;
-    std::uint32_t* touchTick = nullptr;
-    if (controller == midi::kModulationWheel || controller == midi::kBrightness) {
-        parameter = VaParameter::FilterCutoff;
-        touchTick = &midiCutoffTouchTick;
-    } else if (controller == midi::kExpression) {
-        parameter = VaParameter::MasterLevel;
-        touchTick = &midiLevelTouchTick;
-    }
-    if (touchTick == nullptr) return;
-    const std::uint32_t now = SDL_GetTicks();
-    if (*touchTick != 0 && now - *touchTick > kControllerTouchTimeoutMs) {
+    instrument::playController(controller, value, *this);
+}
+
+void ControllerInput::silenceAll() {
+    engine.allNotesOff();
+}
+
+void ControllerInput::releaseAll() {
+    for (int note = 0; note < 128; ++note)
+        engine.noteOff(note);
+}
+
+void ControllerInput::sustain(bool down) {
+    engine.sustain(down);
+}
+
+void ControllerInput::touch(VaParameter parameter, std::uint32_t now) {
+    if (touches.move(parameter, now) == instrument::TouchTimer::Move::Reopens) {
         engine.release(parameter);
     }
     engine.touch(parameter);
-    const float turned = static_cast<float>(value) / 127.0f;
-    engine.setParameter(parameter, turned);
-    controls.recordSelectedParameterLock(parameter, turned);
-    *touchTick = now;
+}
+
+void ControllerInput::turn(VaParameter parameter, float value) {
+    touch(parameter, SDL_GetTicks());
+    engine.setParameter(parameter, value);
+    controls.recordSelectedParameterLock(parameter, value);
 }
 
 bool ControllerInput::pressMidiLearn(bool clearAll) {
@@ -87,7 +79,7 @@ void ControllerInput::learnKnob(const ControlSurface::KnobAddress& knob) {
                 kLearnPromptMs);
 }
 
-bool ControllerInput::handleLearnedController(int controller, int value) {
+bool ControllerInput::learned(int controller, int value) {
     if (mappings.stage() == MidiLearn::Stage::WaitingForController && mappings.bind(controller)) {
         const MidiLearn::Control control = mappings.chosen();
         applyLearnedController(control, value);
@@ -118,32 +110,14 @@ void ControllerInput::applyLearnedController(const MidiLearn::Control& control, 
         controls.setControlValue(section, control.row, control.index, v, false);
     } else {
         // A stream of messages is one touch, as a held knob is.
-        std::uint32_t& touch = learnedTouchTicks[static_cast<int>(parameter)];
-        if (touch != 0 && now - touch > kControllerTouchTimeoutMs) {
-            engine.release(parameter);
-        }
-        engine.touch(parameter);
+        touch(parameter, now);
         controls.setControlValue(section, control.row, control.index, v, true);
-        touch = now;
     }
     controls.showTurned({section, control.row, control.index}, now + kReadoutAfterControllerMs);
 }
 
 void ControllerInput::expireTouches(std::uint32_t now) {
-    if (midiCutoffTouchTick != 0 && now - midiCutoffTouchTick > kControllerTouchTimeoutMs) {
-        engine.release(VaParameter::FilterCutoff);
-        midiCutoffTouchTick = 0;
-    }
-    if (midiLevelTouchTick != 0 && now - midiLevelTouchTick > kControllerTouchTimeoutMs) {
-        engine.release(VaParameter::MasterLevel);
-        midiLevelTouchTick = 0;
-    }
-    for (int id = 0; id < audio::kParameterCount; ++id) {
-        std::uint32_t& touch = learnedTouchTicks[id];
-        if (touch == 0 || now - touch <= kControllerTouchTimeoutMs) continue;
-        engine.release(static_cast<VaParameter>(id));
-        touch = 0;
-    }
+    touches.expire(now, [this](VaParameter parameter) { engine.release(parameter); });
 }
 
 std::string ControllerInput::midiLearnHint() const {

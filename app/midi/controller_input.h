@@ -15,6 +15,7 @@
 #include "app/core/status_line.h"
 #include "app/midi/midi_learn.h"
 #include "audio/va_parameter.h"
+#include "instrument/touch_timer.h"
 
 namespace app {
 
@@ -29,10 +30,20 @@ public:
           mappings(mappings),
           appLock(appLock) {}
 
-    // A controller message from a MIDI input.
+    // A controller message from a MIDI input, by the instrument's rule (instrument/midi_rules.h),
+    // whose player for controllers this is.
     void handle(int controller, int value);
     // Touches of controllers that stood still for a while close.
     void expireTouches(std::uint32_t now);
+
+    // What the rule asks of the controllers.
+    void silenceAll();
+    void releaseAll();
+    void sustain(bool down);
+    // A controller message for learning or for a learned knob; false when it is neither.
+    bool learned(int controller, int value);
+    // A fixed controller turns its parameter as a drag does, a touch while it moves.
+    void turn(audio::VaParameter parameter, float value);
 
     // MIDI learn: arm or cancel (or, with clearAll, forget every mapping); true when it armed,
     // and the home page shows the prompt.
@@ -42,13 +53,14 @@ public:
     // The status screen's hint while learning, empty otherwise.
     std::string midiLearnHint() const;
 
-    std::uint32_t midiCutoffTouchTick = 0;
-    std::uint32_t midiLevelTouchTick = 0;
-    std::uint32_t learnedTouchTicks[audio::kParameterCount] = {};
+    // The controllers' touches, in milliseconds of the ticks.
+    instrument::TouchTimer touches{kControllerTouchMs};
 
 private:
-    // A controller message for learning or for a learned knob; false when it is neither.
-    bool handleLearnedController(int controller, int value);
+    static constexpr std::int64_t kControllerTouchMs = 120;
+
+    // The touch of a controller's parameter opens or goes on.
+    void touch(audio::VaParameter parameter, std::uint32_t now);
     void applyLearnedController(const MidiLearn::Control& control, int value);
 
     EngineLink& engine;

@@ -6,6 +6,7 @@
 
 #include "app/core/panel_names.h"
 #include "app/shell/va_app.h"
+#include "instrument/midi_rules.h"
 
 namespace app {
 
@@ -27,6 +28,21 @@ constexpr KeyNote kKeyboardMap[] = {
     {SDL_SCANCODE_2, 61},     {SDL_SCANCODE_W, 62}, {SDL_SCANCODE_3, 63},      {SDL_SCANCODE_E, 64},
     {SDL_SCANCODE_R, 65},     {SDL_SCANCODE_5, 66}, {SDL_SCANCODE_T, 67},      {SDL_SCANCODE_6, 68},
     {SDL_SCANCODE_Y, 69},     {SDL_SCANCODE_7, 70}, {SDL_SCANCODE_U, 71},
+};
+
+// The instrument's MIDI rule (instrument/midi_rules.h) played on the program: notes record into
+// the sequence while it records, controllers go through the controllers' part.
+struct ProgramMidiPlayer {
+    VaApp& app;
+    void noteOn(int note, int velocity) { app.noteOn(note, velocity); }
+    void noteOff(int note) { app.noteOff(note); }
+    void silenceAll() { app.controllers.silenceAll(); }
+    void releaseAll() { app.controllers.releaseAll(); }
+    void sustain(bool down) { app.controllers.sustain(down); }
+    void pitchBend(float semitones) { app.engine.pitchBend(semitones); }
+    void pressure(float level) { app.engine.pressure(level); }
+    bool learned(int controller, int value) { return app.controllers.learned(controller, value); }
+    void turn(VaParameter parameter, float value) { app.controllers.turn(parameter, value); }
 };
 
 }  // namespace
@@ -76,19 +92,10 @@ void VaApp::reconcileKeyboardNotes() {
 void VaApp::pollMidi() {
     if (!midiPorts.midiReady) return;
     midi::MidiInputEvent event;
+    ProgramMidiPlayer player{*this};
     while (midiPorts.midi.pollInput(event)) {
         sequencer.clearArmed = false;
-        if (event.controlChange) {
-            controllers.handle(event.controller, event.value);
-        } else if (event.pitchBend) {
-            engine.pitchBend((static_cast<float>(event.pitchBendValue) - 8192.0f) / 8192.0f * 2.0f);
-        } else if (event.aftertouch) {
-            engine.pressure(static_cast<float>(event.pressure) / 127.0f);
-        } else if (event.noteOn) {
-            noteOn(event.note, event.velocity);
-        } else {
-            noteOff(event.note);
-        }
+        instrument::playChannelMessage(event, player);
     }
     controllers.expireTouches(SDL_GetTicks());
 }

@@ -9,7 +9,7 @@ cd "$root"
 
 declare -A level=(
     [rt]=0 [audio]=1 [formats]=2 [midi]=2 [host]=3 [panel]=3
-    [plugin]=4 [cli]=4 [editor]=5 [lv2]=6 [clap]=6 [vst3]=6
+    [instrument]=4 [cli]=4 [plugin]=5 [editor]=6 [lv2]=7 [clap]=7 [vst3]=7
     [app/core]=10 [app/files]=11 [app/controls]=12 [app/midi]=13 [app/keeping]=14
     [app/jack]=15 [app/export]=15 [app/shell]=16
 )
