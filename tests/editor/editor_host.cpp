@@ -17,7 +17,8 @@ float PortWrite::value() const {
     return v;
 }
 
-EditorHost::EditorHost(const std::string& binary, const std::string& displayName, bool offerTouch) {
+EditorHost::EditorHost(const std::string& binary, const std::string& displayName, bool offerTouch,
+                       const MakeParent& makeParent) {
     // The editor opens a connection of its own to the display its host runs on.
     ::setenv("DISPLAY", displayName.c_str(), 1);
     display = XOpenDisplay(displayName.c_str());
@@ -25,10 +26,14 @@ EditorHost::EditorHost(const std::string& binary, const std::string& displayName
         problem = "no display " + displayName;
         return;
     }
-    parentWindow =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1152, 648, 0, 0, 0x202020);
-    XMapRaised(display, parentWindow);
-    XSync(display, False);
+    if (makeParent) {
+        parentWindow = makeParent(display);
+    } else {
+        parentWindow = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1152, 648, 0,
+                                           0, 0x202020);
+        XMapRaised(display, parentWindow);
+        XSync(display, False);
+    }
     library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         problem = dlerror();
@@ -115,9 +120,13 @@ bool EditorHost::tellSize(int width, int height) {
     return resize->ui_resize(handle, width, height) == 0;
 }
 
-void EditorHost::destroyParent() {
+void EditorHost::destroyParent(bool wait) {
     XDestroyWindow(display, parentWindow);
-    XSync(display, False);
+    if (wait) {
+        XSync(display, False);
+    } else {
+        XFlush(display);
+    }
 }
 
 void EditorHost::close() {

@@ -8,6 +8,7 @@
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,14 @@ struct TouchCall {
 
 class EditorHost {
 public:
+    // Makes the window the editor gets as its parent, on the host's connection.
+    using MakeParent = std::function<Window(Display*)>;
+
     // The editor's shared object and the display to show it on; offerTouch gives it ui:touch.
-    EditorHost(const std::string& binary, const std::string& display, bool offerTouch = true);
+    // The parent is a top-level window of the host's, flushed to the server, unless makeParent
+    // makes another.
+    EditorHost(const std::string& binary, const std::string& display, bool offerTouch = true,
+               const MakeParent& makeParent = {});
     ~EditorHost();
     EditorHost(const EditorHost&) = delete;
     EditorHost& operator=(const EditorHost&) = delete;
@@ -55,8 +62,9 @@ public:
     // A point of the editor's window on the screen, for pointer events.
     bool rootPosition(int x, int y, int& rootX, int& rootY);
 
-    // Destroys the host's window, and the editor's in it, as a host that closes its window first.
-    void destroyParent();
+    // Destroys the host's window, and the editor's in it, as a host that closes its window first;
+    // waits until the server has done it unless told not to.
+    void destroyParent(bool wait = true);
     // Lets the editor go (cleanup); the destructor does it otherwise.
     void close();
 

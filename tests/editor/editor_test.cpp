@@ -7,12 +7,14 @@
 #include <lv2/patch/patch.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/patch_file.h"
@@ -23,6 +25,7 @@
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 #include "tests/editor/window_pixels.h"
+#include "tests/editor/x_error_host.h"
 #include "tests/user_files.h"
 
 namespace {
@@ -683,6 +686,130 @@ TEST_F(EditorTest, ADragBesideTheKnobsOrAClickWithoutMovingWritesNothing) {
     EXPECT_EQ(host->touches()[0].port, kCutoffPort);
     EXPECT_EQ(host->touches()[1].port, kCutoffPort);
     EXPECT_TRUE(host->writes().empty());
+}
+
+// A host that hands the editor a parent the X server does not know: instantiate returns null and
+// the host lives on (Xlib's default handler would end it at the editor's first error) with the
+// handler it had, which heard none of the editor's errors; an editor in a good window opens after.
+class EditorBadParentTest : public ::testing::TestWithParam<editor_test::XErrorCase> {};
+
+TEST_P(EditorBadParentTest, InstantiateFailsAndTheHostLivesOnWithItsHandler) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const editor_test::XErrorCase kind = GetParam();
+    const auto host = [&](editor_test::HostChecks& check) {
+        if (kind.hostHandler) XSetErrorHandler(editor_test::countHostError);
+        const XErrorHandler before = editor_test::installedErrorHandler();
+        {
+            const auto badParent = [&](Display* connection) {
+                return editor_test::makeBadParent(connection, kind.parent);
+            };
+            EditorHost refused(kEditorBinary, display.name(), true, badParent);
+            check.expect(!refused.ready(), "the editor instantiated in a parent the server lacks");
+            check.expect(editor_test::installedErrorHandler() == before,
+                         "another X error handler is installed after the refusal");
+        }
+        EditorHost good(kEditorBinary, display.name());
+        check.expect(good.ready() && good.idle() == 0, "no editor in a good window after it");
+        good.close();
+        check.expect(editor_test::installedErrorHandler() == before,
+                     "another X error handler is installed at the end");
+        check.expect(editor_test::hostErrors() == 0,
+                     "the host's handler heard the editor's errors");
+    };
+    EXPECT_EXIT(editor_test::runHost(host), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, EditorBadParentTest,
+                         ::testing::ValuesIn(editor_test::kXErrorCases),
+                         [](const ::testing::TestParamInfo<editor_test::XErrorCase>& info) {
+                             return editor_test::caseName(info.param);
+                         });
+
+// A host that destroys its window while the editor has frames to draw: the editor closes, and
+// neither its idle nor its cleanup ends the host or changes the host's handler, which hears none
+// of the editor's errors.
+class EditorLostParentTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EditorLostParentTest, TheEditorClosesAndTheHostLivesOnWithItsHandler) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const bool hostHandler = GetParam();
+    const auto host = [&](editor_test::HostChecks& check) {
+        if (hostHandler) XSetErrorHandler(editor_test::countHostError);
+        const XErrorHandler before = editor_test::installedErrorHandler();
+        EditorHost editor(kEditorBinary, display.name());
+        check.expect(editor.ready() && editor.idle() == 0, "no editor: " + editor.error());
+        // The host destroys its window and goes on at once: the editor may draw on its window
+        // before it reads of its end, and draw again.
+        editor.destroyParent(false);
+        float cutoff = 0.0f;
+        check.expect(idleUntil(editor,
+                               [&] {
+                                   cutoff = 1.0f - cutoff;
+                                   editor.setControl(kCutoffPort, cutoff);
+                                   return editor.idle() == 1;
+                               }),
+                     "the editor did not close with its window");
+        editor.close();
+        check.expect(editor_test::installedErrorHandler() == before,
+                     "another X error handler is installed");
+        check.expect(editor_test::hostErrors() == 0,
+                     "the host's handler heard the editor's errors");
+    };
+    EXPECT_EXIT(editor_test::runHost(host), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, EditorLostParentTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithTheHostsHandler"
+                                                           : "WithXlibsHandler");
+                         });
+
+// Two editors idling on threads of their own while the host's thread makes X errors on its own
+// connection: the host's handler hears every error of the host's and none of the editors', and
+// it is the installed handler when they stop (the editors' handlers came and went one at a time).
+TEST(EditorXErrorThreads, EditorsOnThreadsOfTheirOwnLeaveTheHostsErrorsToTheHostsHandler) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const auto host = [&](editor_test::HostChecks& check) {
+        XSetErrorHandler(editor_test::countHostError);
+        EditorHost first(kEditorBinary, display.name());
+        EditorHost second(kEditorBinary, display.name());
+        check.expect(first.ready() && second.ready(), "no editors");
+        if (!first.ready() || !second.ready()) return;
+        // Their first frames, drawn here: the threads below only read events and show frames.
+        first.idle();
+        second.idle();
+        Display* own = XOpenDisplay(display.name().c_str());
+        check.expect(own != nullptr, "no connection of the host's");
+        if (own == nullptr) return;
+        const Window gone = editor_test::makeBadParent(own, editor_test::BadParent::Destroyed);
+        std::atomic<bool> stop{false};
+        const auto idling = [&](EditorHost* editor) {
+            while (!stop.load())
+                editor->idle();
+        };
+        std::thread one(idling, &first);
+        std::thread two(idling, &second);
+        constexpr int kErrors = 400;
+        for (int i = 0; i < kErrors; ++i) {
+            XMapWindow(own, gone);
+            XSync(own, False);
+        }
+        stop.store(true);
+        one.join();
+        two.join();
+        check.expect(editor_test::hostErrors() == kErrors,
+                     "the host's handler heard " + std::to_string(editor_test::hostErrors()) +
+                         " errors, not " + std::to_string(kErrors));
+        check.expect(editor_test::installedErrorHandler() == editor_test::countHostError,
+                     "the host's handler is no longer installed");
+        first.close();
+        second.close();
+        XCloseDisplay(own);
+    };
+    EXPECT_EXIT(editor_test::runHost(host), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
