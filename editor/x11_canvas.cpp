@@ -57,15 +57,14 @@ bool X11Canvas::makeWindow(unsigned long parent, int width, int height) {
                              CopyFromParent, InputOutput, CopyFromParent,
                              CWEventMask | CWBackPixmap, &attributes);
     if (windowId == 0) return false;
-    // Hosts that embed the window read its wanted and smallest size from the normal hints.
+    // Hosts that embed the window read its wanted and smallest size from the normal hints. No
+    // aspect is hinted: the panel keeps its shape inside a window of any shape (letterboxed).
     XSizeHints hints = {};
-    hints.flags = PMinSize | PBaseSize | PAspect;
+    hints.flags = PMinSize | PBaseSize;
     hints.min_width = kMinimumWidth;
     hints.min_height = kMinimumHeight;
     hints.base_width = width;
     hints.base_height = height;
-    hints.min_aspect.x = hints.max_aspect.x = kLogicalWidth;
-    hints.min_aspect.y = hints.max_aspect.y = kLogicalHeight;
     XSetWMNormalHints(connection, windowId, &hints);
     context = XCreateGC(connection, windowId, 0, nullptr);
     if (context == nullptr) return false;

@@ -116,9 +116,16 @@ protected:
     std::unique_ptr<EditorHost> host;
 };
 
-TEST_F(EditorTest, AsksForItsDefaultSizeAndForEveryParameterOnOpening) {
-    EXPECT_EQ(host->requestedWidth(), 1152);
-    EXPECT_EQ(host->requestedHeight(), 648);
+// Its wanted and smallest size are its window's normal hints, as hosts that embed X11 windows read
+// them; no aspect is hinted, as the panel keeps its shape in a window of any shape.
+TEST_F(EditorTest, TellsItsSizesInItsWindowsHintsAndAsksForEveryParameterOnOpening) {
+    XSizeHints hints;
+    ASSERT_TRUE(host->sizeHints(hints));
+    EXPECT_EQ(hints.flags & (PBaseSize | PMinSize | PAspect), PBaseSize | PMinSize);
+    EXPECT_EQ(hints.base_width, 1152);
+    EXPECT_EQ(hints.base_height, 648);
+    EXPECT_EQ(hints.min_width, 384);
+    EXPECT_EQ(hints.min_height, 216);
     // One patch:Get of the plugin on the event input, which the plugin answers with a report.
     ASSERT_EQ(host->writes().size(), 1u);
     const editor_test::PortWrite& request = host->writes()[0];
@@ -599,11 +606,10 @@ TEST_F(EditorTest, ASaveGoesUnderTheNameOfThePerformanceThatPlays) {
 struct DragCase {
     int width;
     int height;
-    bool told;  // the host tells the size through the editor's resize interface
 };
 
 void PrintTo(const DragCase& size, std::ostream* out) {
-    *out << size.width << "x" << size.height << (size.told ? " told" : "");
+    *out << size.width << "x" << size.height;
 }
 
 class EditorDragTest : public EditorTest, public ::testing::WithParamInterface<DragCase> {};
@@ -613,11 +619,7 @@ class EditorDragTest : public EditorTest, public ::testing::WithParamInterface<D
 // its aspect, with bars where the window is wider or taller).
 TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
     const DragCase size = GetParam();
-    if (size.told) {
-        ASSERT_TRUE(host->tellSize(size.width, size.height));
-    } else {
-        host->resizeEditor(size.width, size.height);
-    }
+    host->resizeEditor(size.width, size.height);
     host->setControl(kCutoffPort, 0.25f);
     settledKnob(*host, kCutoff);
     host->forget();
@@ -654,13 +656,12 @@ TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, EditorDragTest,
-                         ::testing::Values(DragCase{1152, 648, false}, DragCase{768, 432, false},
-                                           DragCase{1100, 480, false}, DragCase{700, 600, false},
-                                           DragCase{960, 540, true}, DragCase{1000, 700, true}),
+                         ::testing::Values(DragCase{1152, 648}, DragCase{768, 432},
+                                           DragCase{1100, 480}, DragCase{700, 600},
+                                           DragCase{960, 540}, DragCase{1000, 700}),
                          [](const ::testing::TestParamInfo<DragCase>& info) {
                              return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) +
-                                    (info.param.told ? "Told" : "");
+                                    std::to_string(info.param.height);
                          });
 
 // A drag that starts beside the knobs turns nothing; a click on a knob without moving grabs and
