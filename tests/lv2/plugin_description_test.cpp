@@ -273,6 +273,17 @@ TEST(PluginDescription, LicenceMaintainerVersionSectionsAndReportedParameters) {
     };
     EXPECT_EQ(number(LV2_CORE__minorVersion), KELO_VERSION_MINOR);
     EXPECT_EQ(number(LV2_CORE__microVersion), KELO_VERSION_PATCH);
+    // And the whole version, as a release of the project.
+    LilvNodes* releases =
+        lilv_plugin_get_value(plugin, world().uri("http://usefulinc.com/ns/doap#release"));
+    ASSERT_EQ(releases != nullptr ? lilv_nodes_size(releases) : 0u, 1u);
+    LilvNodes* revisions =
+        lilv_world_find_nodes(world().world(), lilv_nodes_get_first(releases),
+                              world().uri("http://usefulinc.com/ns/doap#revision"), nullptr);
+    ASSERT_EQ(revisions != nullptr ? lilv_nodes_size(revisions) : 0u, 1u);
+    EXPECT_STREQ(lilv_node_as_string(lilv_nodes_get_first(revisions)), KELO_VERSION);
+    lilv_nodes_free(revisions);
+    lilv_nodes_free(releases);
 
     // Each control port in the section of the panel it sits in.
     LilvNode* groupKey = world().uri(LV2_PORT_GROUPS__group);
