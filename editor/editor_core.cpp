@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editor/x_error_trap.h"
 #include "panel/panel_controls.h"
 #include "panel/panel_keys.h"
 
@@ -87,15 +88,20 @@ void EditorCore::showValue(int parameter, float value) {
 
 void EditorCore::pump() {
     Display* display = canvas.display();
-    while (display != nullptr && !windowGone && XPending(display) > 0) {
+    if (display == nullptr || canvas.gone()) return;
+    // Reading the connection brings the server's answers to what the editor sent before, errors
+    // among them (a window the host destroyed since); the keys' lookups may ask the server too.
+    XErrorTrap trap(display);
+    while (!canvas.gone() && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         handle(event);
     }
+    if (trap.windowMissing()) canvas.forgetWindow();
 }
 
 void EditorCore::draw() {
-    if (windowGone) return;
+    if (canvas.gone()) return;
     const auto now = std::chrono::steady_clock::now();
     if (!noteText.empty() && now >= noteUntil) {
         noteText.clear();
@@ -162,10 +168,7 @@ void EditorCore::handle(const XEvent& event) {
             exposed = true;
             break;
         case DestroyNotify:
-            if (event.xdestroywindow.window == canvas.window()) {
-                canvas.forgetWindow();
-                windowGone = true;
-            }
+            if (event.xdestroywindow.window == canvas.window()) canvas.forgetWindow();
             break;
         case ConfigureNotify:
             if (canvas.fitTo(event.xconfigure.width, event.xconfigure.height)) redraw = true;

@@ -34,15 +34,17 @@ class EditorCore {
 public:
     EditorCore();
 
-    // Makes the window in the host's parent at that size; false when it cannot.
+    // Makes the window in the host's parent at that size; false when it cannot (the server does
+    // not know the parent, among others), leaving every X error handler as it was.
     bool open(unsigned long parent, int width, int height);
     unsigned long window() const { return canvas.window(); }
     // The display connection's file descriptor, for a host that watches it; −1 before open.
     int connectionFd() const;
     int width() const { return canvas.width(); }
     int height() const { return canvas.height(); }
-    // The host destroyed the window: nothing is drawn again.
-    bool closed() const { return windowGone; }
+    // The host destroyed the window, or the server says it does not exist: nothing is drawn
+    // again.
+    bool closed() const { return canvas.gone(); }
 
     // What the editor shows, for the shell to fill; changed() after a change draws it.
     EditorState& state() { return shown; }
@@ -92,10 +94,9 @@ private:
     SequenceEditing sequencing;
     PatchPages patches;
     std::vector<ParameterEdit> pending;
-    int held = -1;        // the parameter of the knob under the pointer, −1 for none
-    bool redraw = true;   // the frame must be drawn again
-    bool exposed = true;  // the drawn frame must be put on the window again
-    bool windowGone = false;
+    int held = -1;         // the parameter of the knob under the pointer, −1 for none
+    bool redraw = true;    // the frame must be drawn again
+    bool exposed = true;   // the drawn frame must be put on the window again
     std::string noteText;  // empty when none shows
     std::chrono::steady_clock::time_point noteUntil{};
     // The last press of the primary button, to tell a double click.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "editor/x_error_trap.h"
+
 namespace editor {
 
 namespace {
@@ -10,33 +12,35 @@ namespace {
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask |
                             KeyPressMask | StructureNotifyMask;
 
-int ignoreError(Display*, XErrorEvent*) {
-    return 0;
-}
-
 }  // namespace
 
 X11Canvas::~X11Canvas() {
-    releaseSurface();
-    if (connection == nullptr) return;
-    // A host may destroy its window, and ours with it, before it lets the editor go: the errors
-    // that our window's end then raises are expected, and Xlib's default handler would end the
-    // host. They are swallowed while the connection is flushed, and the host's handler restored.
-    const auto previous = XSetErrorHandler(ignoreError);
-    if (context != nullptr) XFreeGC(connection, context);
-    if (windowId != 0) XDestroyWindow(connection, windowId);
-    XSync(connection, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(connection);
+    close();
 }
 
 void X11Canvas::forgetWindow() {
     windowId = 0;
+    lost = true;
 }
 
 bool X11Canvas::open(unsigned long parent, int width, int height) {
+    if (connection != nullptr) return false;
     connection = XOpenDisplay(nullptr);
     if (connection == nullptr) return false;
+    bool made = false;
+    {
+        XErrorTrap trap(connection);
+        made = makeWindow(parent, width, height);
+        // The host gets the window's id as soon as this returns and may configure it on its own
+        // connection at once: the server must have made the window by then, or said why not.
+        trap.sync();
+        made = made && !trap.refused();
+    }
+    if (!made) close();
+    return made;
+}
+
+bool X11Canvas::makeWindow(unsigned long parent, int width, int height) {
     const int screen = DefaultScreen(connection);
     visual = DefaultVisual(connection, screen);
     depth = DefaultDepth(connection, screen);
@@ -53,44 +57,62 @@ bool X11Canvas::open(unsigned long parent, int width, int height) {
                              CopyFromParent, InputOutput, CopyFromParent,
                              CWEventMask | CWBackPixmap, &attributes);
     if (windowId == 0) return false;
-    // Hosts that embed the window read its wanted and smallest size from the normal hints.
+    // Hosts that embed the window read its wanted and smallest size from the normal hints. No
+    // aspect is hinted: the panel keeps its shape inside a window of any shape (letterboxed).
     XSizeHints hints = {};
-    hints.flags = PMinSize | PBaseSize | PAspect;
+    hints.flags = PMinSize | PBaseSize;
     hints.min_width = kMinimumWidth;
     hints.min_height = kMinimumHeight;
     hints.base_width = width;
     hints.base_height = height;
-    hints.min_aspect.x = hints.max_aspect.x = kLogicalWidth;
-    hints.min_aspect.y = hints.max_aspect.y = kLogicalHeight;
     XSetWMNormalHints(connection, windowId, &hints);
     context = XCreateGC(connection, windowId, 0, nullptr);
     if (context == nullptr) return false;
     XMapRaised(connection, windowId);
     fitTo(width, height);
-    // The host gets the window's id as soon as this returns and may configure it on its own
-    // connection at once: the server must have made the window by then.
-    XSync(connection, False);
     return softwareRenderer != nullptr;
+}
+
+// A host may destroy its window, and ours with it, before it lets the editor go: the errors that
+// our window's end then raises stay in the trap.
+void X11Canvas::close() {
+    releaseSurface();
+    if (connection == nullptr) return;
+    {
+        XErrorTrap trap(connection);
+        if (context != nullptr) XFreeGC(connection, context);
+        if (windowId != 0) XDestroyWindow(connection, windowId);
+        trap.sync();
+        XCloseDisplay(connection);
+    }
+    connection = nullptr;
+    context = nullptr;
+    windowId = 0;
 }
 
 void X11Canvas::setMapped(bool mapped) {
     if (windowId == 0) return;
+    XErrorTrap trap(connection);
     if (mapped) {
         XMapRaised(connection, windowId);
     } else {
         XUnmapWindow(connection, windowId);
     }
     XFlush(connection);
+    if (trap.windowMissing()) forgetWindow();
 }
 
 void X11Canvas::resizeWindow(int width, int height) {
     if (windowId == 0) return;
+    XErrorTrap trap(connection);
     XResizeWindow(connection, windowId, unsigned(std::max(width, 1)),
                   unsigned(std::max(height, 1)));
     XFlush(connection);
+    if (trap.windowMissing()) forgetWindow();
 }
 
 bool X11Canvas::fitTo(int width, int height) {
+    if (connection == nullptr) return false;
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (softwareRenderer != nullptr && width == surfaceWidth && height == surfaceHeight)
@@ -112,9 +134,11 @@ bool X11Canvas::fitTo(int width, int height) {
 
 void X11Canvas::present() {
     if (image == nullptr || windowId == 0) return;
+    XErrorTrap trap(connection);
     XPutImage(connection, windowId, context, image, 0, 0, 0, 0, unsigned(surfaceWidth),
               unsigned(surfaceHeight));
     XFlush(connection);
+    if (trap.windowMissing()) forgetWindow();
 }
 
 void X11Canvas::toLogical(int x, int y, int& logicalX, int& logicalY) const {

@@ -1,7 +1,8 @@
 // The editor's window: a child of the host's window on a display connection of its own, shown
 // as the pixels of an SDL surface that a software renderer draws into at the panel's logical
 // size and scales to the window, keeping the panel's aspect. No SDL video: the surface's memory
-// is handed to the X server with XPutImage.
+// is handed to the X server with XPutImage. Every Xlib call on the connection is made inside an
+// XErrorTrap (editor/x_error_trap.h), so that no error of the server's ends the host.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,16 @@ public:
     ~X11Canvas();
 
     // Opens the display, makes the child window of `parent` and its surface; false when any of
-    // them cannot be made (whatever was made is released by the destructor).
+    // them cannot be made, the server refused any of it (a parent it does not know, or one the
+    // host has not flushed to it yet), or the canvas is open already. A failed open releases
+    // whatever it made.
     bool open(unsigned long parent, int width, int height);
     unsigned long window() const { return windowId; }
-    // The host destroyed the window (with its own): nothing is drawn on it or done to it again.
+    // The window is gone: the host destroyed it (with its own), or the server said it does not
+    // exist. Nothing is drawn on it or done to it again.
     void forgetWindow();
+    bool gone() const { return lost; }
+    // The display connection, for reading its events inside an XErrorTrap; null when not open.
     Display* display() const { return connection; }
     int width() const { return surfaceWidth; }
     int height() const { return surfaceHeight; }
@@ -52,6 +58,8 @@ public:
     void toLogical(int x, int y, int& logicalX, int& logicalY) const;
 
 private:
+    bool makeWindow(unsigned long parent, int width, int height);
+    void close();
     void releaseSurface();
 
     Display* connection = nullptr;
@@ -65,6 +73,7 @@ private:
     XImage* image = nullptr;
     int surfaceWidth = 0;
     int surfaceHeight = 0;
+    bool lost = false;
 };
 
 }  // namespace editor

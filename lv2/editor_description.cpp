@@ -38,8 +38,8 @@ void writeEditorDescription(std::ostream& out) {
         << "\ta ui:X11UI ;\n"
         << "\trdfs:label \"Kelo VA panel\" ;\n"
         << "\tlv2:requiredFeature ui:parent , urid:map ;\n"
-        << "\tlv2:optionalFeature ui:resize , ui:touch , ui:idleInterface , opts:options ;\n"
-        << "\tlv2:extensionData ui:idleInterface , ui:resize ;\n"
+        << "\tlv2:optionalFeature ui:touch , ui:idleInterface , opts:options ;\n"
+        << "\tlv2:extensionData ui:idleInterface ;\n"
         << "\tui:portNotification ";
     for (const ParameterPort& port : kParameterPorts)
         writeNotification(out, port.symbol, "ui:floatProtocol", false);

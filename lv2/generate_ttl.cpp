@@ -1,6 +1,6 @@
 // Build step: writes manifest.ttl, the plugin's .ttl, the editor's .ttl and the factory presets'
 // .ttl into the bundle folder.
-// Usage: kelo_va_lv2_ttl BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR EDITOR_BINARY_NAME
+// Usage: kelo_va_lv2_ttl BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR EDITOR_BINARY_NAME VERSION
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -22,10 +22,11 @@ bool writeFile(const std::string& path, Write write) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(
-            stderr, "usage: %s BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR EDITOR_BINARY_NAME\n",
-            argv[0]);
+    if (argc != 8) {
+        std::fprintf(stderr,
+                     "usage: %s BUNDLE_DIR BINARY_NAME MINOR MICRO FACTORY_DIR EDITOR_BINARY_NAME "
+                     "VERSION\n",
+                     argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     const std::string editorFile = "kelo_va_ui.ttl";
     info.minorVersion = std::stoi(argv[3]);
     info.microVersion = std::stoi(argv[4]);
+    info.version = argv[7];
     std::string error;
     if (!plugin::loadFactoryPresets(argv[5], info.presets, error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());

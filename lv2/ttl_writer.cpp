@@ -215,7 +215,11 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
         << "\tdoap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n"
         << "\tdoap:maintainer [\n\t\tfoaf:name \"Kelo VA developers\"\n\t] ;\n"
         << "\tlv2:minorVersion " << info.minorVersion << " ;\n"
-        << "\tlv2:microVersion " << info.microVersion << " ;\n"
+        << "\tlv2:microVersion " << info.microVersion
+        << " ;\n"
+        // The whole version as a release of the project, for hosts that show a version string.
+        << "\tdoap:release [\n\t\ta doap:Version ;\n\t\tdoap:revision " << literal(info.version)
+        << "\n\t] ;\n"
         << "\tlv2:requiredFeature urid:map ;\n"
         << "\tlv2:optionalFeature lv2:hardRTCapable , opts:options , work:schedule ;\n"
         << "\topts:supportedOption bufsz:sequenceSize ;\n"

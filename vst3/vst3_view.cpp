@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "editor/played_feed.h"
@@ -15,6 +16,12 @@ namespace plugin {
 namespace {
 
 constexpr auto kKeepTime = std::chrono::milliseconds(500);
+
+// From one side of a host's rectangle to the other, in 64 bits: its sides may lie anywhere in the
+// 32-bit range, in either order.
+std::int64_t span(std::int32_t from, std::int32_t to) {
+    return std::int64_t(to) - std::int64_t(from);
+}
 
 Vst3View& self(void* face) {
     return *static_cast<Vst3View::Face*>(face)->owner;
@@ -111,13 +118,19 @@ v3_plugin_view** Vst3View::make(Vst3Instrument& instrument, const char* name) {
 }
 
 void Vst3View::constrain(v3_view_rect& rect) {
-    const double width = std::max(0, rect.right - rect.left);
-    const double height = std::max(0, rect.bottom - rect.top);
+    const double width = double(std::max<std::int64_t>(0, span(rect.left, rect.right)));
+    const double height = double(std::max<std::int64_t>(0, span(rect.top, rect.bottom)));
     const double scale =
-        std::max(std::min(width / editor::kLogicalWidth, height / editor::kLogicalHeight),
-                 double(editor::kMinimumWidth) / editor::kLogicalWidth);
-    rect.right = rect.left + std::int32_t(std::lround(editor::kLogicalWidth * scale));
-    rect.bottom = rect.top + std::int32_t(std::lround(editor::kLogicalHeight * scale));
+        std::clamp(std::min(width / editor::kLogicalWidth, height / editor::kLogicalHeight),
+                   double(editor::kMinimumWidth) / editor::kLogicalWidth,
+                   double(kLargestSide) / editor::kLogicalWidth);
+    const auto w = std::int32_t(std::lround(editor::kLogicalWidth * scale));
+    const auto h = std::int32_t(std::lround(editor::kLogicalHeight * scale));
+    // A rectangle that would end past the largest coordinate moves back inside the range.
+    rect.left = std::min(rect.left, std::numeric_limits<std::int32_t>::max() - w);
+    rect.top = std::min(rect.top, std::numeric_limits<std::int32_t>::max() - h);
+    rect.right = rect.left + w;
+    rect.bottom = rect.top + h;
 }
 
 Vst3View::Vst3View(Vst3Instrument& instrument)
@@ -192,12 +205,12 @@ void Vst3View::size(v3_view_rect& rect) const {
 }
 
 v3_result Vst3View::resize(const v3_view_rect& rect) {
-    const std::int32_t w = rect.right - rect.left;
-    const std::int32_t h = rect.bottom - rect.top;
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return V3_INVALID_ARG;
-    width = w;
-    height = h;
-    if (core != nullptr) core->resize(w, h);
+    const std::int64_t w = span(rect.left, rect.right);
+    const std::int64_t h = span(rect.top, rect.bottom);
+    if (w <= 0 || h <= 0 || w > kLargestSide || h > kLargestSide) return V3_INVALID_ARG;
+    width = std::int32_t(w);
+    height = std::int32_t(h);
+    if (core != nullptr) core->resize(width, height);
     return V3_OK;
 }
 

@@ -23,10 +23,13 @@ class Vst3View {
 public:
     // About 30 frames a second, as the CLAP editor.
     static constexpr std::uint64_t kTickMilliseconds = 33;
+    // The widest and tallest window the view takes, as the CLAP editor.
+    static constexpr std::int32_t kLargestSide = 16384;
 
     // A new view of the instance for the "editor" name, referenced once; null for another name.
     static v3_plugin_view** make(Vst3Instrument& instrument, const char* name);
-    // The nearest size of the panel's shape within that one, no smaller than the least.
+    // The nearest size of the panel's shape within that one, no smaller than the least and no
+    // larger than the largest, the rectangle kept inside the 32-bit range.
     static void constrain(v3_view_rect& rect);
 
     v3_result query(const v3_tuid iid, void** object);

@@ -17,10 +17,9 @@ KeloEditor::KeloEditor(LV2UI_Write_Function write, LV2UI_Controller controller,
 }
 
 bool KeloEditor::open(const HostFeatures& features) {
+    // The window's normal hints tell the host its wanted and smallest size.
     if (!core.open(reinterpret_cast<unsigned long>(features.parent), kDefaultWidth, kDefaultHeight))
         return false;
-    if (features.resize != nullptr && features.resize->ui_resize != nullptr)
-        features.resize->ui_resize(features.resize->handle, kDefaultWidth, kDefaultHeight);
     // Control ports arrive from the host; what the plugin plays after a restore comes from it.
     host.requestReport();
     return true;
@@ -71,12 +70,6 @@ int KeloEditor::idle() {
     sendEdits();
     if (core.closed()) return 1;
     core.draw();
-    return 0;
-}
-
-int KeloEditor::resize(int width, int height) {
-    if (width <= 0 || height <= 0) return 1;
-    core.resize(width, height);
     return 0;
 }
 

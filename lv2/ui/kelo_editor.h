@@ -17,7 +17,6 @@ namespace editor {
 struct HostFeatures {
     void* parent = nullptr;
     LV2_URID_Map* map = nullptr;
-    const LV2UI_Resize* resize = nullptr;
     const LV2UI_Touch* touch = nullptr;
     float sampleRate = 0.0f;  // from the host's options, 0 when it gives none
 };
@@ -36,8 +35,6 @@ public:
     // Reads the window's events and draws when needed; 0 while the editor stays open, 1 once the
     // host destroyed its window.
     int idle();
-    // The host gave the window a new size.
-    int resize(int width, int height);
 
 private:
     // The knob edits of the pointer, to the plugin through the host.

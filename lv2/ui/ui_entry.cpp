@@ -1,5 +1,7 @@
-// The editor's LV2 UI descriptor: an X11 UI with idle and resize interfaces. It needs the host's
-// parent window and URID map; resize and touch are used when the host offers them.
+// The editor's LV2 UI descriptor: an X11 UI with an idle interface. It needs the host's parent
+// window and URID map; touch is used when the host offers it. Sizes travel as the X11 window's
+// own: the editor's normal hints give its wanted and smallest size, and the host sizes the window,
+// which the editor follows.
 #include <cstring>
 
 #include <lv2/atom/atom.h>
@@ -40,8 +42,6 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         void* data = features[i]->data;
         if (std::strcmp(uri, LV2_UI__parent) == 0) found.parent = data;
         if (std::strcmp(uri, LV2_URID__map) == 0) found.map = static_cast<LV2_URID_Map*>(data);
-        if (std::strcmp(uri, LV2_UI__resize) == 0)
-            found.resize = static_cast<const LV2UI_Resize*>(data);
         if (std::strcmp(uri, LV2_UI__touch) == 0)
             found.touch = static_cast<const LV2UI_Touch*>(data);
     }
@@ -69,15 +69,9 @@ int idle(LV2UI_Handle handle) {
     return static_cast<editor::KeloEditor*>(handle)->idle();
 }
 
-int resize(LV2UI_Feature_Handle handle, int width, int height) {
-    return static_cast<editor::KeloEditor*>(handle)->resize(width, height);
-}
-
 const void* extensionData(const char* uri) {
     static const LV2UI_Idle_Interface idleInterface = {idle};
-    static const LV2UI_Resize resizeInterface = {nullptr, resize};
     if (std::strcmp(uri, LV2_UI__idleInterface) == 0) return &idleInterface;
-    if (std::strcmp(uri, LV2_UI__resize) == 0) return &resizeInterface;
     return nullptr;
 }
 

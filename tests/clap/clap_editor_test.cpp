@@ -21,6 +21,7 @@
 #include "tests/editor/editor_host.h"
 #include "tests/editor/host_window.h"
 #include "tests/editor/saved_steps.h"
+#include "tests/editor/x_error_host.h"
 #include "tests/user_files.h"
 
 namespace {
@@ -487,5 +488,102 @@ TEST(ClapEditorRefusals, NoTimerNoFloatingWindowNoOtherWindowSystem) {
     gui->destroy(plugin.plugin());
     EXPECT_TRUE(plugin.timers.empty());
 }
+
+// A host that hands the gui a window the X server does not know: set_parent fails and the host
+// lives on (Xlib's default handler would end it at the editor's first error) with the handler it
+// had, which heard none of the editor's errors; the gui takes a good window after.
+class ClapEditorBadParentTest : public ::testing::TestWithParam<editor_test::XErrorCase> {};
+
+TEST_P(ClapEditorBadParentTest, SetParentFailsAndTheHostLivesOnWithItsHandler) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const editor_test::XErrorCase kind = GetParam();
+    const auto host = [&](editor_test::HostChecks& check) {
+        Display* connection = XOpenDisplay(display.name().c_str());
+        check.expect(connection != nullptr, "no display");
+        if (connection == nullptr) return;
+        if (kind.hostHandler) XSetErrorHandler(editor_test::countHostError);
+        const XErrorHandler before = editor_test::installedErrorHandler();
+        Instance plugin(48000.0);
+        const clap_plugin_gui_t* gui = plugin.gui();
+        check.expect(gui->create(plugin.plugin(), CLAP_WINDOW_API_X11, false), "create failed");
+        clap_window_t parent = {};
+        parent.api = CLAP_WINDOW_API_X11;
+        parent.x11 = editor_test::makeBadParent(connection, kind.parent);
+        check.expect(!gui->set_parent(plugin.plugin(), &parent),
+                     "set_parent took a window the server lacks");
+        check.expect(editor_test::installedErrorHandler() == before,
+                     "another X error handler is installed after the refusal");
+        parent.x11 = editor_test::makeHostWindow(connection);
+        check.expect(gui->set_parent(plugin.plugin(), &parent), "set_parent refused a good window");
+        plugin.tickTimers();
+        gui->destroy(plugin.plugin());
+        check.expect(editor_test::installedErrorHandler() == before,
+                     "another X error handler is installed at the end");
+        check.expect(editor_test::hostErrors() == 0,
+                     "the host's handler heard the editor's errors");
+        XCloseDisplay(connection);
+    };
+    EXPECT_EXIT(editor_test::runHost(host), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, ClapEditorBadParentTest,
+                         ::testing::ValuesIn(editor_test::kXErrorCases),
+                         [](const ::testing::TestParamInfo<editor_test::XErrorCase>& info) {
+                             return editor_test::caseName(info.param);
+                         });
+
+// The host destroys its window while the editor is open, then sizes, hides and shows the gui and
+// ticks it: nothing ends the host or changes its handler, which hears none of the editor's
+// errors, and the gui's destroy goes as well.
+class ClapEditorLostParentTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ClapEditorLostParentTest, TheGuiGoesOnHarmlesslyAndTheHostLivesOnWithItsHandler) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const bool hostHandler = GetParam();
+    const auto host = [&](editor_test::HostChecks& check) {
+        Display* connection = XOpenDisplay(display.name().c_str());
+        check.expect(connection != nullptr, "no display");
+        if (connection == nullptr) return;
+        if (hostHandler) XSetErrorHandler(editor_test::countHostError);
+        const XErrorHandler before = editor_test::installedErrorHandler();
+        Instance plugin(48000.0);
+        const clap_plugin_gui_t* gui = plugin.gui();
+        check.expect(gui->create(plugin.plugin(), CLAP_WINDOW_API_X11, false), "create failed");
+        clap_window_t parent = {};
+        parent.api = CLAP_WINDOW_API_X11;
+        parent.x11 = editor_test::makeHostWindow(connection);
+        check.expect(gui->set_parent(plugin.plugin(), &parent), "set_parent failed");
+        check.expect(gui->show(plugin.plugin()), "show failed");
+        plugin.tickTimers();
+        XDestroyWindow(connection, parent.x11);
+        XSync(connection, False);
+        // The editor's window went with the host's: what the gui does to it now the server
+        // refuses, its answers read by the ticks. The host's round trips let the server take the
+        // editor's requests and answer them first.
+        gui->set_size(plugin.plugin(), 768, 432);
+        gui->hide(plugin.plugin());
+        gui->show(plugin.plugin());
+        for (int i = 0; i < 3; ++i)
+            XSync(connection, False);
+        for (int i = 0; i < 3; ++i)
+            plugin.tickTimers();
+        plugin.run(256);
+        gui->destroy(plugin.plugin());
+        check.expect(editor_test::installedErrorHandler() == before,
+                     "another X error handler is installed");
+        check.expect(editor_test::hostErrors() == 0,
+                     "the host's handler heard the editor's errors");
+        XCloseDisplay(connection);
+    };
+    EXPECT_EXIT(editor_test::runHost(host), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, ClapEditorLostParentTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithTheHostsHandler"
+                                                           : "WithXlibsHandler");
+                         });
 
 }  // namespace

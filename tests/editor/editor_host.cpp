@@ -17,7 +17,8 @@ float PortWrite::value() const {
     return v;
 }
 
-EditorHost::EditorHost(const std::string& binary, const std::string& displayName, bool offerTouch) {
+EditorHost::EditorHost(const std::string& binary, const std::string& displayName, bool offerTouch,
+                       const MakeParent& makeParent) {
     // The editor opens a connection of its own to the display its host runs on.
     ::setenv("DISPLAY", displayName.c_str(), 1);
     display = XOpenDisplay(displayName.c_str());
@@ -25,10 +26,14 @@ EditorHost::EditorHost(const std::string& binary, const std::string& displayName
         problem = "no display " + displayName;
         return;
     }
-    parentWindow =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1152, 648, 0, 0, 0x202020);
-    XMapRaised(display, parentWindow);
-    XSync(display, False);
+    if (makeParent) {
+        parentWindow = makeParent(display);
+    } else {
+        parentWindow = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1152, 648, 0,
+                                           0, 0x202020);
+        XMapRaised(display, parentWindow);
+        XSync(display, False);
+    }
     library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         problem = dlerror();
@@ -42,14 +47,12 @@ EditorHost::EditorHost(const std::string& binary, const std::string& displayName
         return;
     }
     urids = {this, mapUri};
-    resizeFeature = {this, resizeRequest};
     touchFeature = {this, touch};
     const LV2_Feature parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(parentWindow)};
     const LV2_Feature mapFeature = {LV2_URID__map, &urids};
-    const LV2_Feature resize = {LV2_UI__resize, &resizeFeature};
     const LV2_Feature touchOffer = {LV2_UI__touch, &touchFeature};
     const LV2_Feature idleFeature = {LV2_UI__idleInterface, nullptr};
-    std::vector<const LV2_Feature*> features = {&parentFeature, &mapFeature, &resize, &idleFeature};
+    std::vector<const LV2_Feature*> features = {&parentFeature, &mapFeature, &idleFeature};
     if (offerTouch) features.push_back(&touchOffer);
     features.push_back(nullptr);
     LV2UI_Widget made = nullptr;
@@ -105,19 +108,19 @@ bool EditorHost::rootPosition(int x, int y, int& rootX, int& rootY) {
                                  &child) != 0;
 }
 
-bool EditorHost::tellSize(int width, int height) {
-    const auto* resize = static_cast<const LV2UI_Resize*>(
-        descriptor->extension_data != nullptr ? descriptor->extension_data(LV2_UI__resize)
-                                              : nullptr);
-    if (resize == nullptr || resize->ui_resize == nullptr) return false;
-    XResizeWindow(display, parentWindow, unsigned(width), unsigned(height));
-    XSync(display, False);
-    return resize->ui_resize(handle, width, height) == 0;
+bool EditorHost::sizeHints(XSizeHints& hints) {
+    long supplied = 0;
+    hints = {};
+    return XGetWMNormalHints(display, widget, &hints, &supplied) != 0;
 }
 
-void EditorHost::destroyParent() {
+void EditorHost::destroyParent(bool wait) {
     XDestroyWindow(display, parentWindow);
-    XSync(display, False);
+    if (wait) {
+        XSync(display, False);
+    } else {
+        XFlush(display);
+    }
 }
 
 void EditorHost::close() {
@@ -144,13 +147,6 @@ LV2_URID EditorHost::mapUri(LV2_URID_Map_Handle handle, const char* uri) {
     }
     host.uris.emplace_back(uri);
     return LV2_URID(host.uris.size());
-}
-
-int EditorHost::resizeRequest(LV2UI_Feature_Handle handle, int width, int height) {
-    auto& host = *static_cast<EditorHost*>(handle);
-    host.askedWidth = width;
-    host.askedHeight = height;
-    return 0;
 }
 
 void EditorHost::touch(LV2UI_Feature_Handle handle, std::uint32_t port, bool grabbed) {

@@ -7,12 +7,14 @@
 #include <lv2/patch/patch.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/patch_file.h"
@@ -23,6 +25,7 @@
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 #include "tests/editor/window_pixels.h"
+#include "tests/editor/x_error_host.h"
 #include "tests/user_files.h"
 
 namespace {
@@ -113,9 +116,16 @@ protected:
     std::unique_ptr<EditorHost> host;
 };
 
-TEST_F(EditorTest, AsksForItsDefaultSizeAndForEveryParameterOnOpening) {
-    EXPECT_EQ(host->requestedWidth(), 1152);
-    EXPECT_EQ(host->requestedHeight(), 648);
+// Its wanted and smallest size are its window's normal hints, as hosts that embed X11 windows read
+// them; no aspect is hinted, as the panel keeps its shape in a window of any shape.
+TEST_F(EditorTest, TellsItsSizesInItsWindowsHintsAndAsksForEveryParameterOnOpening) {
+    XSizeHints hints;
+    ASSERT_TRUE(host->sizeHints(hints));
+    EXPECT_EQ(hints.flags & (PBaseSize | PMinSize | PAspect), PBaseSize | PMinSize);
+    EXPECT_EQ(hints.base_width, 1152);
+    EXPECT_EQ(hints.base_height, 648);
+    EXPECT_EQ(hints.min_width, 384);
+    EXPECT_EQ(hints.min_height, 216);
     // One patch:Get of the plugin on the event input, which the plugin answers with a report.
     ASSERT_EQ(host->writes().size(), 1u);
     const editor_test::PortWrite& request = host->writes()[0];
@@ -664,11 +674,10 @@ TEST_F(EditorTest, ASaveGoesUnderTheNameOfThePerformanceThatPlays) {
 struct DragCase {
     int width;
     int height;
-    bool told;  // the host tells the size through the editor's resize interface
 };
 
 void PrintTo(const DragCase& size, std::ostream* out) {
-    *out << size.width << "x" << size.height << (size.told ? " told" : "");
+    *out << size.width << "x" << size.height;
 }
 
 class EditorDragTest : public EditorTest, public ::testing::WithParamInterface<DragCase> {};
@@ -678,11 +687,7 @@ class EditorDragTest : public EditorTest, public ::testing::WithParamInterface<D
 // its aspect, with bars where the window is wider or taller).
 TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
     const DragCase size = GetParam();
-    if (size.told) {
-        ASSERT_TRUE(host->tellSize(size.width, size.height));
-    } else {
-        host->resizeEditor(size.width, size.height);
-    }
+    host->resizeEditor(size.width, size.height);
     host->setControl(kCutoffPort, 0.25f);
     settledKnob(*host, kCutoff);
     host->forget();
@@ -719,13 +724,12 @@ TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, EditorDragTest,
-                         ::testing::Values(DragCase{1152, 648, false}, DragCase{768, 432, false},
-                                           DragCase{1100, 480, false}, DragCase{700, 600, false},
-                                           DragCase{960, 540, true}, DragCase{1000, 700, true}),
+                         ::testing::Values(DragCase{1152, 648}, DragCase{768, 432},
+                                           DragCase{1100, 480}, DragCase{700, 600},
+                                           DragCase{960, 540}, DragCase{1000, 700}),
                          [](const ::testing::TestParamInfo<DragCase>& info) {
                              return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height) +
-                                    (info.param.told ? "Told" : "");
+                                    std::to_string(info.param.height);
                          });
 
 // A drag that starts beside the knobs turns nothing; a click on a knob without moving grabs and
@@ -751,6 +755,130 @@ TEST_F(EditorTest, ADragBesideTheKnobsOrAClickWithoutMovingWritesNothing) {
     EXPECT_EQ(host->touches()[0].port, kCutoffPort);
     EXPECT_EQ(host->touches()[1].port, kCutoffPort);
     EXPECT_TRUE(host->writes().empty());
+}
+
+// A host that hands the editor a parent the X server does not know: instantiate returns null and
+// the host lives on (Xlib's default handler would end it at the editor's first error) with the
+// handler it had, which heard none of the editor's errors; an editor in a good window opens after.
+class EditorBadParentTest : public ::testing::TestWithParam<editor_test::XErrorCase> {};
+
+TEST_P(EditorBadParentTest, InstantiateFailsAndTheHostLivesOnWithItsHandler) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const editor_test::XErrorCase kind = GetParam();
+    const auto host = [&](editor_test::HostChecks& check) {
+        if (kind.hostHandler) XSetErrorHandler(editor_test::countHostError);
+        const XErrorHandler before = editor_test::installedErrorHandler();
+        {
+            const auto badParent = [&](Display* connection) {
+                return editor_test::makeBadParent(connection, kind.parent);
+            };
+            EditorHost refused(kEditorBinary, display.name(), true, badParent);
+            check.expect(!refused.ready(), "the editor instantiated in a parent the server lacks");
+            check.expect(editor_test::installedErrorHandler() == before,
+                         "another X error handler is installed after the refusal");
+        }
+        EditorHost good(kEditorBinary, display.name());
+        check.expect(good.ready() && good.idle() == 0, "no editor in a good window after it");
+        good.close();
+        check.expect(editor_test::installedErrorHandler() == before,
+                     "another X error handler is installed at the end");
+        check.expect(editor_test::hostErrors() == 0,
+                     "the host's handler heard the editor's errors");
+    };
+    EXPECT_EXIT(editor_test::runHost(host), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, EditorBadParentTest,
+                         ::testing::ValuesIn(editor_test::kXErrorCases),
+                         [](const ::testing::TestParamInfo<editor_test::XErrorCase>& info) {
+                             return editor_test::caseName(info.param);
+                         });
+
+// A host that destroys its window while the editor has frames to draw: the editor closes, and
+// neither its idle nor its cleanup ends the host or changes the host's handler, which hears none
+// of the editor's errors.
+class EditorLostParentTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EditorLostParentTest, TheEditorClosesAndTheHostLivesOnWithItsHandler) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const bool hostHandler = GetParam();
+    const auto host = [&](editor_test::HostChecks& check) {
+        if (hostHandler) XSetErrorHandler(editor_test::countHostError);
+        const XErrorHandler before = editor_test::installedErrorHandler();
+        EditorHost editor(kEditorBinary, display.name());
+        check.expect(editor.ready() && editor.idle() == 0, "no editor: " + editor.error());
+        // The host destroys its window and goes on at once: the editor may draw on its window
+        // before it reads of its end, and draw again.
+        editor.destroyParent(false);
+        float cutoff = 0.0f;
+        check.expect(idleUntil(editor,
+                               [&] {
+                                   cutoff = 1.0f - cutoff;
+                                   editor.setControl(kCutoffPort, cutoff);
+                                   return editor.idle() == 1;
+                               }),
+                     "the editor did not close with its window");
+        editor.close();
+        check.expect(editor_test::installedErrorHandler() == before,
+                     "another X error handler is installed");
+        check.expect(editor_test::hostErrors() == 0,
+                     "the host's handler heard the editor's errors");
+    };
+    EXPECT_EXIT(editor_test::runHost(host), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, EditorLostParentTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithTheHostsHandler"
+                                                           : "WithXlibsHandler");
+                         });
+
+// Two editors idling on threads of their own while the host's thread makes X errors on its own
+// connection: the host's handler hears every error of the host's and none of the editors', and
+// it is the installed handler when they stop (the editors' handlers came and went one at a time).
+TEST(EditorXErrorThreads, EditorsOnThreadsOfTheirOwnLeaveTheHostsErrorsToTheHostsHandler) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const auto host = [&](editor_test::HostChecks& check) {
+        XSetErrorHandler(editor_test::countHostError);
+        EditorHost first(kEditorBinary, display.name());
+        EditorHost second(kEditorBinary, display.name());
+        check.expect(first.ready() && second.ready(), "no editors");
+        if (!first.ready() || !second.ready()) return;
+        // Their first frames, drawn here: the threads below only read events and show frames.
+        first.idle();
+        second.idle();
+        Display* own = XOpenDisplay(display.name().c_str());
+        check.expect(own != nullptr, "no connection of the host's");
+        if (own == nullptr) return;
+        const Window gone = editor_test::makeBadParent(own, editor_test::BadParent::Destroyed);
+        std::atomic<bool> stop{false};
+        const auto idling = [&](EditorHost* editor) {
+            while (!stop.load())
+                editor->idle();
+        };
+        std::thread one(idling, &first);
+        std::thread two(idling, &second);
+        constexpr int kErrors = 400;
+        for (int i = 0; i < kErrors; ++i) {
+            XMapWindow(own, gone);
+            XSync(own, False);
+        }
+        stop.store(true);
+        one.join();
+        two.join();
+        check.expect(editor_test::hostErrors() == kErrors,
+                     "the host's handler heard " + std::to_string(editor_test::hostErrors()) +
+                         " errors, not " + std::to_string(kErrors));
+        check.expect(editor_test::installedErrorHandler() == editor_test::countHostError,
+                     "the host's handler is no longer installed");
+        first.close();
+        second.close();
+        XCloseDisplay(own);
+    };
+    EXPECT_EXIT(editor_test::runHost(host), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ protected:
             20.0))
             << e2e::fileText(log);
         const Window top = std::strtoul(found.c_str(), nullptr, 10);
+        jalvWindow = top;
         connection = XOpenDisplay(display.name().c_str());
         ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(e2e::eventually(
@@ -151,6 +152,11 @@ protected:
                        attributes.width >= 384 && attributes.map_state == IsViewable;
             },
             10.0));
+        place();
+    }
+
+    // Where the panel lies in the editor's window at its size now.
+    void place() {
         scale = std::min(attributes.width / 1536.0, attributes.height / 864.0);
         left = int((attributes.width - 1536 * scale) / 2);
         top_ = int((attributes.height - 864 * scale) / 2);
@@ -179,6 +185,7 @@ protected:
     e2e::Process jalv;
     std::string log;
     Display* connection = nullptr;
+    Window jalvWindow = 0;
     Window editor = 0;
     XWindowAttributes attributes{};
     double scale = 1.0;
@@ -242,6 +249,48 @@ TEST_F(JalvEditor, TheEditorOpensInJalvAndItsCutoffKnobTurnsThePlugin) {
     e2e::Screenshot after;
     ASSERT_TRUE(e2e::captureWindow(display.name(), id, after));
     e2e::savePng(after, KELO_TEST_ARTIFACTS "/jalv_editor_after_drag.png");
+}
+
+// jalv's window resized: suil sizes the editor's window with it (reading the editor's normal
+// hints), and the editor draws the panel at the new size, down to its smallest size.
+TEST_F(JalvEditor, TheEditorFollowsJalvsWindowDownToItsSmallestSize) {
+    start({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string top = std::to_string(jalvWindow);
+    const std::string id = editorId();
+    // The cutoff knob's face differs from the panel's face beside it where the panel lies now.
+    const auto knobDrawn = [&] {
+        place();
+        e2e::Screenshot shot;
+        unsigned char r1, g1, b1, r2, g2, b2;
+        return e2e::captureWindow(display.name(), id, shot) &&
+               shot.at(windowX(panel::kFilterKnobs[0].x), windowY(panel::kFilterKnobs[0].y), r1, g1,
+                       b1) &&
+               shot.at(windowX(820), windowY(panel::kFilterKnobs[0].y), r2, g2, b2) &&
+               (r1 != r2 || g1 != g2 || b1 != b2);
+    };
+    struct Resize {
+        int width;
+        int height;
+        int editorWidth;   // what the editor's window becomes
+        int editorHeight;  // below jalv's menu bar: less than jalv's height
+    };
+    for (const Resize& resize : {Resize{900, 600, 900, 0}, Resize{300, 200, 384, 216}}) {
+        ASSERT_TRUE(xdotool(
+            {"windowsize", top, std::to_string(resize.width), std::to_string(resize.height)}));
+        EXPECT_TRUE(e2e::eventually(
+            [&] {
+                return XGetWindowAttributes(connection, editor, &attributes) != 0 &&
+                       attributes.width == resize.editorWidth &&
+                       (resize.editorHeight == 0 ? attributes.height < resize.height
+                                                 : attributes.height == resize.editorHeight);
+            },
+            10.0))
+            << "jalv at " << resize.width << "x" << resize.height << ": the editor at "
+            << attributes.width << "x" << attributes.height;
+        EXPECT_TRUE(e2e::eventually(knobDrawn, 10.0))
+            << "no panel drawn at " << attributes.width << "x" << attributes.height;
+    }
 }
 
 // The pattern running on its own tempo: the plugin reports the steps as they play and the

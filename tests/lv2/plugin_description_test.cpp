@@ -1,14 +1,17 @@
 // The plugin as a host sees it before playing a note: found in the build folder's bundle, an
 // instrument that needs only urid:map and offers state, with its ports in the panel's order under
 // musicians' names, each parameter's 0..1 range and the engine's default, and selectors whose
-// named positions are exactly where the engine stores them.
+// named positions are exactly where the engine stores them; and its editor.
+#include <dlfcn.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/port-groups/port-groups.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
+#include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -133,6 +136,47 @@ TEST(PluginDescription, TheBuildFoldersBundleHoldsAnInstrumentThatNeedsOnlyUridM
     }
 }
 
+// The editor as a host finds it: the plugin's one UI, an X11 UI that needs only the host's parent
+// window and URID map and offers the idle interface. Its sizes travel as its window's normal
+// hints, which hosts read; ui:resize, whose feature and interface are deprecated, is neither in
+// its description nor offered by its binary's descriptor.
+TEST(PluginDescription, TheEditorIsAnX11UiWithTheIdleInterfaceAndNoResizeExtension) {
+    const LilvPlugin* plugin = world().plugin();
+    ASSERT_NE(plugin, nullptr);
+    LilvUIs* uis = lilv_plugin_get_uis(plugin);
+    ASSERT_EQ(lilv_uis_size(uis), 1u);
+    const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
+    const LilvNode* uri = lilv_ui_get_uri(ui);
+    EXPECT_STREQ(lilv_node_as_uri(uri), "urn:kelo:va:ui");
+    EXPECT_TRUE(lilv_ui_is_a(ui, world().uri(LV2_UI__X11UI)));
+    // Its own description, as a host reads it before it shows the editor.
+    EXPECT_EQ(lilv_world_load_resource(world().world(), uri), 1);
+    auto values = [&](const char* property) {
+        const std::vector<std::string> found =
+            uris(lilv_world_find_nodes(world().world(), uri, world().uri(property), nullptr));
+        return std::set<std::string>(found.begin(), found.end());
+    };
+    EXPECT_EQ(values(LV2_CORE__requiredFeature),
+              (std::set<std::string>{LV2_UI__parent, LV2_URID__map}));
+    EXPECT_EQ(values(LV2_CORE__optionalFeature),
+              (std::set<std::string>{LV2_UI__touch, LV2_UI__idleInterface, LV2_OPTIONS__options}));
+    EXPECT_EQ(values(LV2_CORE__extensionData), std::set<std::string>{LV2_UI__idleInterface});
+
+    char* path = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)), nullptr);
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    lilv_free(path);
+    lilv_uis_free(uis);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using Entry = const LV2UI_Descriptor* (*)(std::uint32_t);
+    const auto entry = reinterpret_cast<Entry>(dlsym(library, "lv2ui_descriptor"));
+    const LV2UI_Descriptor* descriptor = entry != nullptr ? entry(0) : nullptr;
+    ASSERT_NE(descriptor, nullptr);
+    ASSERT_NE(descriptor->extension_data, nullptr);
+    EXPECT_NE(descriptor->extension_data(LV2_UI__idleInterface), nullptr);
+    EXPECT_EQ(descriptor->extension_data(LV2_UI__resize), nullptr);
+    dlclose(library);
+}
+
 TEST(PluginDescription, PortsComeInThePanelsOrderWithMusiciansNamesRangesAndDefaults) {
     const LilvPlugin* plugin = world().plugin();
     ASSERT_NE(plugin, nullptr);
@@ -230,6 +274,17 @@ TEST(PluginDescription, LicenceMaintainerVersionSectionsAndReportedParameters) {
     };
     EXPECT_EQ(number(LV2_CORE__minorVersion), KELO_VERSION_MINOR);
     EXPECT_EQ(number(LV2_CORE__microVersion), KELO_VERSION_PATCH);
+    // And the whole version, as a release of the project.
+    LilvNodes* releases =
+        lilv_plugin_get_value(plugin, world().uri("http://usefulinc.com/ns/doap#release"));
+    ASSERT_EQ(releases != nullptr ? lilv_nodes_size(releases) : 0u, 1u);
+    LilvNodes* revisions =
+        lilv_world_find_nodes(world().world(), lilv_nodes_get_first(releases),
+                              world().uri("http://usefulinc.com/ns/doap#revision"), nullptr);
+    ASSERT_EQ(revisions != nullptr ? lilv_nodes_size(revisions) : 0u, 1u);
+    EXPECT_STREQ(lilv_node_as_string(lilv_nodes_get_first(revisions)), KELO_VERSION);
+    lilv_nodes_free(revisions);
+    lilv_nodes_free(releases);
 
     // Each control port in the section of the panel it sits in.
     LilvNode* groupKey = world().uri(LV2_PORT_GROUPS__group);

@@ -20,6 +20,7 @@
 #include "tests/editor/editor_host.h"
 #include "tests/editor/host_window.h"
 #include "tests/editor/saved_steps.h"
+#include "tests/editor/x_error_host.h"
 #include "tests/user_files.h"
 #include "tests/vst3/vst3_host.h"
 
@@ -453,5 +454,124 @@ TEST(Vst3EditorRefusals, NoRunLoopNoOtherPlatformNoOtherView) {
     }
     EXPECT_EQ(frame.references, 0);
 }
+
+// A view of the host's, with its frame: attached to the host's window, removed and let go.
+class HostView {
+public:
+    explicit HostView(Instance& plugin)
+        : view(plugin.controllerTable().ctrl.create_view(plugin.controller(), "editor")) {
+        if (view != nullptr) viewTable(view).view.set_frame(view, frame.pointer());
+    }
+    ~HostView() {
+        if (view == nullptr) return;
+        const v3_plugin_view_cpp& table = viewTable(view);
+        table.view.removed(view);
+        table.view.set_frame(view, nullptr);
+        table.unref(view);
+    }
+    HostView(const HostView&) = delete;
+    HostView& operator=(const HostView&) = delete;
+
+    v3_result attach(Window parent) {
+        if (view == nullptr) return V3_NO_INTERFACE;
+        return viewTable(view).view.attached(view, reinterpret_cast<void*>(parent),
+                                             V3_VIEW_PLATFORM_TYPE_X11);
+    }
+    v3_result onSize(v3_view_rect rect) { return viewTable(view).view.on_size(view, &rect); }
+    void tick() { frame.tick(); }
+
+private:
+    PlugFrame frame{true};
+    v3_plugin_view** view;
+};
+
+// A host that hands the view a window the X server does not know: attached fails and the host
+// lives on (Xlib's default handler would end it at the editor's first error) with the handler it
+// had, which heard none of the editor's errors; the view takes a good window after.
+class Vst3EditorBadParentTest : public ::testing::TestWithParam<editor_test::XErrorCase> {};
+
+TEST_P(Vst3EditorBadParentTest, AttachedFailsAndTheHostLivesOnWithItsHandler) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const editor_test::XErrorCase kind = GetParam();
+    const auto host = [&](editor_test::HostChecks& check) {
+        Display* connection = XOpenDisplay(display.name().c_str());
+        check.expect(connection != nullptr, "no display");
+        if (connection == nullptr) return;
+        if (kind.hostHandler) XSetErrorHandler(editor_test::countHostError);
+        const XErrorHandler before = editor_test::installedErrorHandler();
+        {
+            Instance plugin(48000.0);
+            HostView view(plugin);
+            check.expect(view.attach(editor_test::makeBadParent(connection, kind.parent)) != V3_OK,
+                         "attached took a window the server lacks");
+            check.expect(editor_test::installedErrorHandler() == before,
+                         "another X error handler is installed after the refusal");
+            check.expect(view.attach(editor_test::makeHostWindow(connection)) == V3_OK,
+                         "attached refused a good window");
+            view.tick();
+        }
+        check.expect(editor_test::installedErrorHandler() == before,
+                     "another X error handler is installed at the end");
+        check.expect(editor_test::hostErrors() == 0,
+                     "the host's handler heard the editor's errors");
+        XCloseDisplay(connection);
+    };
+    EXPECT_EXIT(editor_test::runHost(host), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, Vst3EditorBadParentTest,
+                         ::testing::ValuesIn(editor_test::kXErrorCases),
+                         [](const ::testing::TestParamInfo<editor_test::XErrorCase>& info) {
+                             return editor_test::caseName(info.param);
+                         });
+
+// The host destroys its window while the view is attached, then sizes the view twice and ticks it:
+// nothing ends the host or changes its handler, which hears none of the editor's errors, and the
+// view's removal goes as well.
+class Vst3EditorLostParentTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Vst3EditorLostParentTest, TheViewGoesOnHarmlesslyAndTheHostLivesOnWithItsHandler) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const bool hostHandler = GetParam();
+    const auto host = [&](editor_test::HostChecks& check) {
+        Display* connection = XOpenDisplay(display.name().c_str());
+        check.expect(connection != nullptr, "no display");
+        if (connection == nullptr) return;
+        if (hostHandler) XSetErrorHandler(editor_test::countHostError);
+        const XErrorHandler before = editor_test::installedErrorHandler();
+        {
+            Instance plugin(48000.0);
+            HostView view(plugin);
+            const Window parent = editor_test::makeHostWindow(connection);
+            check.expect(view.attach(parent) == V3_OK, "attached failed");
+            view.tick();
+            XDestroyWindow(connection, parent);
+            XSync(connection, False);
+            // The view's window went with the host's: the resizes the server refuses, their
+            // answers read by the next request and the ticks. The host's round trips let the
+            // server take the view's request and answer it first.
+            check.expect(view.onSize({0, 0, 768, 432}) == V3_OK, "on_size refused a size");
+            for (int i = 0; i < 3; ++i)
+                XSync(connection, False);
+            check.expect(view.onSize({0, 0, 960, 540}) == V3_OK, "on_size refused a size");
+            for (int i = 0; i < 3; ++i)
+                view.tick();
+        }
+        check.expect(editor_test::installedErrorHandler() == before,
+                     "another X error handler is installed");
+        check.expect(editor_test::hostErrors() == 0,
+                     "the host's handler heard the editor's errors");
+        XCloseDisplay(connection);
+    };
+    EXPECT_EXIT(editor_test::runHost(host), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, Vst3EditorLostParentTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithTheHostsHandler"
+                                                           : "WithXlibsHandler");
+                         });
 
 }  // namespace

@@ -1,8 +1,13 @@
 // A host that breaks the rules: event lists and parameter changes that claim more than they
 // hold, ids and pitches outside every range, values that are no number, offsets outside the
-// block, buffers missing, a context full of nonsense. The plugin plays on, or refuses the block,
-// and never reads or writes outside what it was given (the sanitizer builds check that).
+// block, buffers missing, a context full of nonsense, view rectangles across the whole 32-bit
+// range. The plugin plays on, or refuses the block, and never reads or writes outside what it was
+// given (the sanitizer builds check that).
+#include <travesty/view.h>
+
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "tests/vst3/vst3_fixture.h"
@@ -192,6 +197,74 @@ TEST(Vst3Hostile, HostObjectsThatLieAreBelievedOnlySoFar) {
         data.input_params = reinterpret_cast<v3_param_changes**>(&nothing);
         EXPECT_EQ(proc.process(plugin.processor(), &data), V3_OK);
     }
+}
+
+// A rectangle's sides, left, top, right, bottom, to compare and print.
+std::array<std::int32_t, 4> sides(const v3_view_rect& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// The view's rectangles as a host may hand them over, spanning the whole 32-bit range or standing
+// on their heads: on_size takes a size the editor can show and refuses the others, and
+// check_size_constraint turns any rectangle into the panel's shape between its least and largest
+// sizes, inside the 32-bit range; nothing wraps (the sanitizer builds check the arithmetic too).
+TEST(Vst3Hostile, ViewRectanglesAtTheEndsOfTheRangeNeitherWrapNorPassForOtherSizes) {
+    constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+    Instance plugin(48000.0);
+    v3_plugin_view** view =
+        plugin.controllerTable().ctrl.create_view(plugin.controller(), "editor");
+    ASSERT_NE(view, nullptr);
+    const v3_plugin_view_cpp& table = vst3test::tableOf<v3_plugin_view_cpp>(view);
+
+    struct SizeCase {
+        v3_view_rect rect;
+        v3_result result;
+        v3_view_rect kept;  // get_size after it
+    };
+    const SizeCase sizes[] = {
+        {{0, 0, 768, 432}, V3_OK, {0, 0, 768, 432}},
+        {{kLeast, 0, kLeast + 960, 540}, V3_OK, {0, 0, 960, 540}},
+        {{kMost - 100, kMost - 50, kMost, kMost}, V3_OK, {0, 0, 100, 50}},
+        {{kLeast, kLeast, kMost, kMost}, V3_INVALID_ARG, {0, 0, 100, 50}},
+        // 32-bit differences that wrap to 1 and to a plain size.
+        {{kMost, 0, kLeast, 432}, V3_INVALID_ARG, {0, 0, 100, 50}},
+        {{0, kMost, 768, kLeast + 431}, V3_INVALID_ARG, {0, 0, 100, 50}},
+        {{kMost, kMost, kLeast, kLeast}, V3_INVALID_ARG, {0, 0, 100, 50}},
+    };
+    for (const SizeCase& size : sizes) {
+        v3_view_rect rect = size.rect;
+        EXPECT_EQ(table.view.on_size(view, &rect), size.result)
+            << ::testing::PrintToString(sides(size.rect));
+        v3_view_rect kept = {};
+        ASSERT_EQ(table.view.get_size(view, &kept), V3_OK);
+        EXPECT_EQ(sides(kept), sides(size.kept))
+            << "after " << ::testing::PrintToString(sides(size.rect));
+    }
+
+    struct ShapeCase {
+        v3_view_rect rect;
+        v3_view_rect shaped;
+    };
+    const ShapeCase shapes[] = {
+        {{0, 0, 1152, 648}, {0, 0, 1152, 648}},
+        {{-50, -50, 718, 400}, {-50, -50, 718, 382}},
+        // Larger than the largest size: the largest, 16384 wide.
+        {{100, 100, 20100, 20100}, {100, 100, 16484, 9316}},
+        {{kLeast, kLeast, kMost, kMost}, {kLeast, kLeast, kLeast + 16384, kLeast + 9216}},
+        {{kLeast, 0, 0, kMost}, {kLeast, 0, kLeast + 16384, 9216}},
+        // Smaller than the least, or on its head: the least, moved back inside the range.
+        {{kMost - 10, kMost - 10, kMost, kMost}, {kMost - 384, kMost - 216, kMost, kMost}},
+        {{kMost, kMost, kLeast, kLeast}, {kMost - 384, kMost - 216, kMost, kMost}},
+        {{kLeast, kLeast, kLeast + 10, kLeast + 10}, {kLeast, kLeast, kLeast + 384, kLeast + 216}},
+    };
+    for (const ShapeCase& shape : shapes) {
+        v3_view_rect rect = shape.rect;
+        EXPECT_EQ(table.view.check_size_constraint(view, &rect), V3_OK);
+        EXPECT_EQ(sides(rect), sides(shape.shaped))
+            << "from " << ::testing::PrintToString(sides(shape.rect));
+    }
+    table.unref(view);
 }
 
 }  // namespace
