@@ -1,17 +1,69 @@
-// The sequencer screen's commands on the editor's side: selection, pages and the pattern's edits.
+// The sequencer screen's commands on the editor's side: the screen's rules, their edits as the
+// plugin's pattern edits.
 #include "editor/sequence_editing.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "audio/virtual_analog_synth.h"
-#include "panel/sequence_pages.h"
 
 namespace editor {
 
 namespace {
 
 constexpr int kMaxPendingEdits = 64;  // a second of frantic clicking between two host idles
+
+// The screen's clock: the steady clock's milliseconds.
+std::uint32_t ticks(SequenceEditing::Clock::time_point now) {
+    return std::uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+}
+
+instrument::SequencerShown patternShown(const EditorState& shown) {
+    instrument::SequencerShown pattern;
+    pattern.length = std::clamp(shown.sequenceLength, 1, audio::kSequenceStepCount);
+    std::copy(std::begin(shown.notes), std::end(shown.notes), pattern.notes.begin());
+    pattern.running = shown.running;
+    pattern.recording = shown.recordStep >= 0;
+    pattern.playingStep = shown.playingStep;
+    pattern.recordStep = shown.recordStep;
+    return pattern;
+}
+
+// The engine command an edit of the screen is, as the plugin takes it.
+bool patternEdit(const host::EngineCommand& command, plugin::SequenceEdit& edit) {
+    using Kind = host::EngineCommand::Kind;
+    using Edit = plugin::SequenceEdit::Kind;
+    edit.step = command.step;
+    edit.note = command.note;
+    switch (command.kind) {
+        case Kind::SetStepNote:
+            edit.kind = Edit::SetStepNote;
+            edit.velocity = command.velocity;
+            return true;
+        case Kind::TransposeStep:
+            edit.kind = Edit::TransposeStep;
+            return true;
+        case Kind::ClearStep:
+            edit.kind = Edit::ClearStep;
+            edit.note = -1;
+            return true;
+        case Kind::SetLength:
+            edit.kind = Edit::SetLength;
+            edit.step = 0;
+            return true;
+        case Kind::ClearSequence:
+            edit.kind = Edit::ClearSequence;
+            edit.step = 0;
+            edit.note = -1;
+            return true;
+        case Kind::SetRecording:  // from the selected step
+            edit.kind = Edit::SetRecording;
+            return true;
+        default:
+            return false;  // RUN is the host's Sequencer Run control, not a pattern edit
+    }
+}
 
 }  // namespace
 
@@ -22,72 +74,56 @@ SequenceEditing::SequenceEditing() {
 bool SequenceEditing::apply(const panel::PanelCommand& command, EditorState& shown,
                             Clock::time_point now, panel::StatusMessage& said) {
     using Kind = panel::PanelCommand::Kind;
-    using Edit = plugin::SequenceEdit::Kind;
-    const int length = std::clamp(shown.sequenceLength, 1, audio::kSequenceStepCount);
-    const int pages = panel::sequencePageCount(length);
+    const instrument::SequencerShown pattern = patternShown(shown);
     switch (command.kind) {
         case Kind::SelectStep:
-            select(command.step, length);
+            screen.select(command.step, pattern);
             return true;
-        case Kind::ToggleStep: {
-            const int step = std::clamp(command.step, 0, length - 1);
-            const bool empty = shown.notes[step] < 0;
-            edit(shown, {Edit::SetStepNote, step, empty ? panel::kToggledStepNote : -1,
-                         panel::kToggledStepVelocity});
+        case Kind::ToggleStep:
+            carry(screen.toggleStep(std::clamp(command.step, 0, pattern.length - 1), pattern),
+                  shown, said);
             return true;
-        }
-        case Kind::TransposeStep: {
-            if (command.amount == 0) return true;
-            const int amount = std::clamp(command.amount, -127, 127);
-            edit(shown, {Edit::TransposeStep, selected, amount});
-            said = panel::stepPitchMessage(selected, shown.notes[selected]);
+        case Kind::TransposeStep:
+            carry(screen.transposeSelected(command.amount, pattern), shown, said);
             return true;
-        }
         case Kind::SetTempo: {
             const int hundredths = int(std::lround(command.value * 100.0f));
-            edit(shown, {Edit::SetTempo, 0,
+            edit(shown, {plugin::SequenceEdit::Kind::SetTempo, 0,
                          std::clamp(hundredths, plugin::SequenceEdit::kLowestTempo,
                                     plugin::SequenceEdit::kHighestTempo)});
             return true;
         }
         case Kind::MoveSelection:
-            select((selected + (command.amount > 0 ? 1 : length - 1)) % length, length);
+            if (command.amount > 0) {
+                screen.selectNext(pattern);
+            } else {
+                screen.selectPrevious(pattern);
+            }
             return true;
         case Kind::ShowPage:
-            turnPage(command.amount > 0 ? 1 : pages - 1, length);
+            if (command.amount > 0) {
+                screen.showNextPage(pattern);
+            } else {
+                screen.showPreviousPage(pattern);
+            }
             return true;
         case Kind::Phrase:
-            turnPage(command.fine ? pages - 1 : 1, length);
-            said = panel::phraseMessage(shownPage, pages);
+            carry(screen.phrase(command.fine, pattern), shown, said);
             return true;
         case Kind::ClearStep:
-            edit(shown, {Edit::ClearStep, selected});
-            said = panel::stepClearedMessage(selected);
+            carry(screen.clearSelected(pattern), shown, said);
             return true;
         case Kind::PressButton:
             if (command.button == panel::PanelButton::Record) {
-                const bool arm = shown.recordStep < 0;
-                edit(shown, {Edit::SetRecording, selected, arm ? 1 : 0});
-                said = panel::recordingMessage(arm);
+                carry(screen.toggleRecord(pattern), shown, said);
                 return true;
             }
             if (command.button == panel::PanelButton::Length) {
-                const int next = panel::nextSequenceLength(shown.sequenceLength);
-                edit(shown, {Edit::SetLength, 0, next});
-                select(selected, next);
-                said = panel::sequenceLengthMessage(next);
+                carry(screen.cycleLength(true, pattern), shown, said);
                 return true;
             }
             if (command.button == panel::PanelButton::Clear) {
-                if (clearArmed && now < clearDeadline) {
-                    edit(shown, {Edit::ClearSequence, 0});
-                    clearArmed = false;
-                    said = panel::sequenceClearedMessage();
-                    return true;
-                }
-                clearArmed = true;
-                clearDeadline = now + std::chrono::milliseconds(panel::kClearWindowMilliseconds);
-                said = {panel::kClearSafetyText, panel::kClearWindowMilliseconds};
+                carry(screen.pressClear(ticks(now)), shown, said);
                 return true;
             }
             return false;
@@ -97,31 +133,14 @@ bool SequenceEditing::apply(const panel::PanelCommand& command, EditorState& sho
 }
 
 void SequenceEditing::follow(const EditorState& shown, Clock::time_point now) {
-    if (clearArmed && now >= clearDeadline) clearArmed = false;
-    if (shown.running && !wasRunning) pageHeld = false;
-    wasRunning = shown.running;
-    const int length = std::clamp(shown.sequenceLength, 1, audio::kSequenceStepCount);
-    if (shown.running && !pageHeld && shown.playingStep >= 0) {
-        shownPage = panel::pageOfStep(shown.playingStep);
-        if (shown.recordStep >= 0) selected = shown.playingStep;
-    } else if (shown.recordStep >= 0 && shown.recordStep != followedRecordStep) {
-        select(shown.recordStep, length);
-    }
-    followedRecordStep = shown.recordStep;
-    selected = std::clamp(selected, 0, length - 1);
-    shownPage = std::clamp(shownPage, 0, panel::sequencePageCount(length) - 1);
+    screen.follow(patternShown(shown), ticks(now));
 }
 
-void SequenceEditing::select(int step, int length) {
-    selected = std::clamp(step, 0, length - 1);
-    shownPage = panel::pageOfStep(selected);
-}
-
-// Paging by hand keeps the selection's place within the page.
-void SequenceEditing::turnPage(int pages, int length) {
-    pageHeld = true;
-    const int count = panel::sequencePageCount(length);
-    select(panel::sameStepOnPage(selected, (shownPage + pages) % count), length);
+void SequenceEditing::carry(const instrument::ScreenOutcome& outcome, EditorState& shown,
+                            panel::StatusMessage& said) {
+    plugin::SequenceEdit made;
+    if (outcome.edit && patternEdit(*outcome.edit, made)) edit(shown, made);
+    if (outcome.said) said = *outcome.said;
 }
 
 // What the engine will make of the edit, shown until the plugin reports it.
@@ -149,7 +168,6 @@ void SequenceEditing::edit(EditorState& shown, const plugin::SequenceEdit& made)
             break;
         case Edit::SetRecording:
             shown.recordStep = made.note != 0 ? made.step : -1;
-            followedRecordStep = shown.recordStep;
             break;
         case Edit::SetTempo:
             shown.tempo = float(made.note) / 100.0f;

@@ -1,15 +1,15 @@
-// Editing the pattern from the editor's panel, as the program does it: the step selected and the
-// page shown, a step's note toggled by a double click, moved by semitones or cleared, the length
-// stepped through 16 to 64, the two presses that clear the whole pattern and its motion, REC, and
-// the tempo knob on the performance's own tempo. The
-// selection and the page stay in the editor, which a host may close and open at will; each change
-// to the pattern becomes an edit for the plugin, and the status screen says what was done.
+// Editing the pattern from the editor's panel by the instrument's screen rules
+// (instrument/sequencer_screen.h), as the program does, and the tempo knob on the performance's
+// own tempo. The selection and the page stay in the editor, which a host may close and open at
+// will; each change to the pattern becomes an edit for the plugin, shown at once until the
+// plugin's next report confirms it, and the status screen says what was done.
 #pragma once
 
 #include <chrono>
 #include <vector>
 
 #include "editor/editor_state.h"
+#include "instrument/sequencer_screen.h"
 #include "panel/panel_gestures.h"
 #include "panel/sequence_messages.h"
 #include "plugin/sequence_edit.h"
@@ -32,28 +32,23 @@ public:
     // clear safety runs out.
     void follow(const EditorState& shown, Clock::time_point now);
     // Any press but a timely second one on CLEAR disarms the safety.
-    void disarmClear() { clearArmed = false; }
+    void disarmClear() { screen.disarmClear(); }
 
-    int selectedStep() const { return selected; }
-    int page() const { return shownPage; }
-    bool clearSafetyArmed() const { return clearArmed; }
+    int selectedStep() const { return screen.selectedStep; }
+    int page() const { return screen.sequencePage; }
+    bool clearSafetyArmed() const { return screen.clearArmed; }
 
     // The edits made, oldest first, until taken.
     const std::vector<plugin::SequenceEdit>& edits() const { return pending; }
     void clearEdits() { pending.clear(); }
 
 private:
-    void select(int step, int length);
-    void turnPage(int pages, int length);
+    // The screen's outcome: its edit made for the plugin and shown, its words said.
+    void carry(const instrument::ScreenOutcome& outcome, EditorState& shown,
+               panel::StatusMessage& said);
     void edit(EditorState& shown, const plugin::SequenceEdit& made);
 
-    int selected = 0;
-    int shownPage = 0;
-    bool pageHeld = false;  // paged by hand: the page stops following until the next start
-    bool wasRunning = false;
-    int followedRecordStep = -1;  // the record step the selection last followed
-    bool clearArmed = false;
-    Clock::time_point clearDeadline{};
+    instrument::SequencerScreen screen;
     std::vector<plugin::SequenceEdit> pending;
 };
 

@@ -102,7 +102,7 @@ TEST(ControlSurface, AMoveWithoutTheLeftButtonOrAGrabDoesNothing) {
 TEST(ControlSurface, RecordingWritesMotionWhileRunningAndLocksOtherwise) {
     auto app = std::make_unique<VaApp>();
     app->synth.setSequencerRecording(true);
-    app->sequencer.selectedStep = 6;
+    app->sequencer.screen.selectedStep = 6;
     drag(*app, app::kDelayKnobs[2], app::kDelayKnobs[2].y - 19);  // delay mix +0.1
     EXPECT_NEAR(app->synth.sequenceStep(6).locks[int(VaParameter::DelayMix)], 0.28f, 1e-6);
     app->handleMouseUp(SDL_MouseButtonEvent{});

@@ -338,7 +338,7 @@ TEST(Screens, SequencerCells) {
     synth.setSequenceStepNote(0, 60, 100);
     synth.setSequenceStepParameter(2, audio::VaParameter::DelayMix, 0.5f);  // a rest with a lock
     synth.setSequenceStepParameter(2, audio::VaParameter::DelayTime, 0.5f);
-    f.app->sequencer.selectedStep = 3;
+    f.app->sequencer.screen.selectedStep = 3;
     f.draw();
     auto cellFill = [&](int i) { return f.canvas.at(451 + 63 * i + 30, 695 + 70); };
     // Blended over the screen glass; the step with a note is the lighter green.
@@ -360,8 +360,8 @@ TEST(Screens, SequencerCells) {
     f.draw();
     EXPECT_GT(cellFill(1).g, 100);  // (40, 142, 113) at alpha 190
 
-    f.app->sequencer.clearArmed = true;
-    f.app->sequencer.clearDeadline = SDL_GetTicks() + 4000;
+    f.app->sequencer.screen.clearArmed = true;
+    f.app->sequencer.screen.clearDeadline = SDL_GetTicks() + 4000;
     f.draw();
     const int width = app::textWidth("CLEAR WHOLE SEQUENCE?", 3);
     EXPECT_TRUE(showsText(f.canvas, 957 - width / 2, 680, "CLEAR WHOLE SEQUENCE?", app::kPink, 22));

@@ -108,13 +108,13 @@ TEST(FrameSnapshot, ChangesWheneverThePixelsDo) {
         {"export recording",
          [](VaApp& app, std::uint32_t) { app.audioExport.exportRecording = true; }},
         {"export held", [](VaApp& app, std::uint32_t) { app.audioExport.exportHeld = true; }},
-        {"the selected step", [](VaApp& app, std::uint32_t) { app.sequencer.selectedStep = 9; }},
-        {"the page", [](VaApp& app, std::uint32_t) { app.sequencer.sequencePage = 1; },
+        {"the selected step", [](VaApp& app, std::uint32_t) { app.sequencer.screen.selectedStep = 9; }},
+        {"the page", [](VaApp& app, std::uint32_t) { app.sequencer.screen.sequencePage = 1; },
          [](VaApp& app, std::uint32_t) { app.synth.setSequenceLength(32); }},
         {"clear armed",
          [](VaApp& app, std::uint32_t) {
-             app.sequencer.clearArmed = true;
-             app.sequencer.clearDeadline = SDL_GetTicks() + 60000;
+             app.sequencer.screen.clearArmed = true;
+             app.sequencer.screen.clearDeadline = SDL_GetTicks() + 60000;
          }},
         {"the sample rate", [](VaApp& app, std::uint32_t) { app.sampleRate = 44100; }},
     };

@@ -55,7 +55,7 @@ TEST(KeyBindings, TheKeyTable) {
         {"tab is the phrase command", SDL_SCANCODE_TAB, KMOD_NONE,
          [](VaApp& app) { EXPECT_EQ(app.status.text, "SEQUENCE PHRASE // 2/2"); }},
         {"shift tab goes back", SDL_SCANCODE_TAB, KMOD_LSHIFT,
-         [](VaApp& app) { EXPECT_EQ(app.sequencer.sequencePage, 1); }},
+         [](VaApp& app) { EXPECT_EQ(app.sequencer.screen.sequencePage, 1); }},
         {"space runs", SDL_SCANCODE_SPACE, KMOD_NONE,
          [](VaApp& app) { EXPECT_TRUE(app.synth.running); }},
         {"F1 opens the MIDI page", SDL_SCANCODE_F1, KMOD_NONE,
@@ -88,13 +88,13 @@ TEST(KeyBindings, TheKeyTable) {
              EXPECT_TRUE(app.audioExport.exportRecording);
          }},
         {"page up", SDL_SCANCODE_PAGEUP, KMOD_NONE,
-         [](VaApp& app) { EXPECT_EQ(app.sequencer.selectedStep, 18); }},
+         [](VaApp& app) { EXPECT_EQ(app.sequencer.screen.selectedStep, 18); }},
         {"page down", SDL_SCANCODE_PAGEDOWN, KMOD_NONE,
-         [](VaApp& app) { EXPECT_EQ(app.sequencer.selectedStep, 18); }},
+         [](VaApp& app) { EXPECT_EQ(app.sequencer.screen.selectedStep, 18); }},
         {"right", SDL_SCANCODE_RIGHT, KMOD_NONE,
-         [](VaApp& app) { EXPECT_EQ(app.sequencer.selectedStep, 3); }},
+         [](VaApp& app) { EXPECT_EQ(app.sequencer.screen.selectedStep, 3); }},
         {"left", SDL_SCANCODE_LEFT, KMOD_NONE,
-         [](VaApp& app) { EXPECT_EQ(app.sequencer.selectedStep, 1); }},
+         [](VaApp& app) { EXPECT_EQ(app.sequencer.screen.selectedStep, 1); }},
         {"up", SDL_SCANCODE_UP, KMOD_NONE,
          [](VaApp& app) { EXPECT_EQ(app.synth.sequenceStep(2).note, 65); }},
         {"shift up", SDL_SCANCODE_UP, KMOD_RSHIFT,
@@ -109,12 +109,12 @@ TEST(KeyBindings, TheKeyTable) {
         {"gui q quits", SDL_SCANCODE_Q, KMOD_RGUI,
          [](VaApp& app) {
              EXPECT_FALSE(app.running);
-             EXPECT_TRUE(app.sequencer.clearArmed);  // quitting is the one key that leaves it armed
+             EXPECT_TRUE(app.sequencer.screen.clearArmed);  // quitting is the one key that leaves it armed
          }},
         {"an unmapped key does nothing", SDL_SCANCODE_F12, KMOD_NONE,
          [](VaApp& app) {
              EXPECT_EQ(app.status.text, "");
-             EXPECT_FALSE(app.sequencer.clearArmed);
+             EXPECT_FALSE(app.sequencer.screen.clearArmed);
          }},
     };
     for (const KeyCase& c : cases) {
@@ -125,7 +125,7 @@ TEST(KeyBindings, TheKeyTable) {
         app->synth.setSequenceStepNote(2, 64, 100);
         app->handleKeyDown(keyEvent(SDL_SCANCODE_W));
         app->status.text = "";
-        app->sequencer.clearArmed = true;
+        app->sequencer.screen.clearArmed = true;
         app->handleKeyDown(keyEvent(c.scancode, c.mod));
         c.check(*app);
     }
@@ -133,10 +133,10 @@ TEST(KeyBindings, TheKeyTable) {
 
 TEST(KeyBindings, RepeatsDoNothingButCancelTheClear) {
     auto app = makeApp();
-    app->sequencer.clearArmed = true;
+    app->sequencer.screen.clearArmed = true;
     app->handleKeyDown(keyEvent(SDL_SCANCODE_SPACE, KMOD_NONE, true));
     EXPECT_FALSE(app->synth.running);
-    EXPECT_FALSE(app->sequencer.clearArmed);
+    EXPECT_FALSE(app->sequencer.screen.clearArmed);
 }
 
 TEST(KeyBindings, NameEntry) {
@@ -235,11 +235,11 @@ TEST(KeyBindings, HeaderButtonsTransportAndTheTempoKnob) {
     EXPECT_EQ(app->synth.sequenceLength, 32);
     EXPECT_EQ(app->status.text, "SEQUENCE LENGTH // 32 STEPS");
     app->handleMouseDown(press(260, 700));
-    EXPECT_TRUE(app->sequencer.clearArmed);
+    EXPECT_TRUE(app->sequencer.screen.clearArmed);
     app->handleMouseDown(press(260, 700, SDL_BUTTON_RIGHT));  // right clicks do nothing at all
-    EXPECT_TRUE(app->sequencer.clearArmed);
+    EXPECT_TRUE(app->sequencer.screen.clearArmed);
     app->handleMouseDown(press(255, 700));  // outside CLEAR (drawn wider than it reacts)
-    EXPECT_FALSE(app->sequencer.clearArmed);
+    EXPECT_FALSE(app->sequencer.screen.clearArmed);
     app->handleMouseDown(press(500, 500));  // no region, no knob
     app->handleMouseDown(press(460, 700, SDL_BUTTON_LEFT, 2));
     EXPECT_EQ(app->synth.sequenceStep(0).note, 60);

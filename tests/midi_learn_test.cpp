@@ -97,7 +97,7 @@ TEST(MidiLearn, LearnedControllersRecordAsKnobsDo) {
     auto app = makeMidiApp();
     learn(*app, kCutoffX, kCutoffY, 21);
     app->synth.setSequencerRecording(true);
-    app->sequencer.selectedStep = 3;
+    app->sequencer.screen.selectedStep = 3;
     controller(*app, 21, 127);
     EXPECT_EQ(app->synth.sequenceStep(3).locks[int(VaParameter::FilterCutoff)], 1.0f);
 

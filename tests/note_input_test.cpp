@@ -87,7 +87,7 @@ TEST(Keyboard, CommandQQuitsAndAllNotesOffForgetsTheKeys) {
     EXPECT_FALSE(app.running);
     EXPECT_EQ(app.synth.voice(0).serial, 0u);
     app.handleKeyDown(keyEvent(SDL_SCANCODE_E));
-    app.sequencer.clearArmed = true;
+    app.sequencer.screen.clearArmed = true;
     app.allNotesOff();
     EXPECT_EQ(app.keyboardNotes[SDL_SCANCODE_E], -1);
     EXPECT_FALSE(app.synth.voice(0).active);
@@ -96,24 +96,24 @@ TEST(Keyboard, CommandQQuitsAndAllNotesOffForgetsTheKeys) {
 TEST(StepRecording, ANoteIsWrittenIntoTheSelectedStep) {
     VaApp app;
     app.synth.setSequencerRecording(true);
-    app.sequencer.selectedStep = 2;
+    app.sequencer.screen.selectedStep = 2;
     app.noteOn(64, 100);
     EXPECT_EQ(app.synth.sequenceStep(2).note, 64);
     EXPECT_EQ(app.synth.sequenceStep(2).velocity, 100);
-    EXPECT_EQ(app.sequencer.selectedStep, 3);
+    EXPECT_EQ(app.sequencer.screen.selectedStep, 3);
     EXPECT_EQ(app.status.text, "STEP 3 // E4 // NEXT 4");
     EXPECT_GE(app.status.until, SDL_GetTicks() + 800);
     EXPECT_EQ(soundingVoices(app, 64), 1);  // it sounds as well
 
-    app.sequencer.selectedStep = 15;
+    app.sequencer.screen.selectedStep = 15;
     app.noteOn(300, 90);
     EXPECT_EQ(app.synth.sequenceStep(15).note, 127);
     EXPECT_EQ(app.status.text, "STEP 16 // G9 // NEXT 1");
     app.synth.setSequenceLength(48);
-    app.sequencer.selectedStep = 35;
+    app.sequencer.screen.selectedStep = 35;
     app.noteOn(61, 90);
-    EXPECT_EQ(app.sequencer.sequencePage, 2);
-    EXPECT_EQ(app.sequencer.selectedStep, 36);
+    EXPECT_EQ(app.sequencer.screen.sequencePage, 2);
+    EXPECT_EQ(app.sequencer.screen.selectedStep, 36);
 }
 
 TEST(MidiInput, NotesBendAndPressure) {
@@ -122,9 +122,9 @@ TEST(MidiInput, NotesBendAndPressure) {
     send(*app, {0x91, 67, 0});  // velocity 0: a release
     send(*app, {0xE0, 0x00, 0x00});
     send(*app, {0xD0, 127});
-    app->sequencer.clearArmed = true;
+    app->sequencer.screen.clearArmed = true;
     app->pollMidi();
-    EXPECT_FALSE(app->sequencer.clearArmed);
+    EXPECT_FALSE(app->sequencer.screen.clearArmed);
     EXPECT_EQ(soundingVoices(*app, 64), 1);
     EXPECT_FLOAT_EQ(app->synth.pitchBend, -2.0f);
     EXPECT_FLOAT_EQ(app->synth.pressure, 1.0f);
@@ -194,7 +194,7 @@ TEST(MidiInput, ControllerStreamsAreOneTouchUntil120msOfSilence) {
 TEST(MidiInput, ControllerMovesBecomeLocksWhileStoppedAndRecording) {
     auto app = makeMidiApp();
     app->synth.setSequencerRecording(true);
-    app->sequencer.selectedStep = 5;
+    app->sequencer.screen.selectedStep = 5;
     send(*app, {0xB0, 11, 64});
     app->pollMidi();
     EXPECT_NEAR(app->synth.sequenceStep(5).locks[int(VaParameter::MasterLevel)], 64.0f / 127.0f,

@@ -163,7 +163,7 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
              app.synth.setSequenceStepNote(0, 60, 100);
              app.synth.setSequenceStepParameter(2, VaParameter::DelayMix, 0.5f);
              app.synth.setSequenceStepParameter(2, VaParameter::DelayTime, 0.5f);
-             app.sequencer.selectedStep = 3;
+             app.sequencer.screen.selectedStep = 3;
          }},
         {"playing and recording",
          [](VaApp& app) {
@@ -173,12 +173,12 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
          }},
         {"clear armed",
          [](VaApp& app) {
-             app.sequencer.clearArmed = true;
-             app.sequencer.clearDeadline = SDL_GetTicks() + 60000;
+             app.sequencer.screen.clearArmed = true;
+             app.sequencer.screen.clearDeadline = SDL_GetTicks() + 60000;
          }},
         {"knobs at 0, tempo 30",
          [](VaApp& app) {
-             app.sequencer.clearArmed = false;
+             app.sequencer.screen.clearArmed = false;
              app.synth.setSequencerRunning(false);
              setAllKnobs(app, [](int) { return 0.0f; });
              app.synth.setSequenceTempo(30.0f);
@@ -202,8 +202,8 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
              for (int step = 0; step < 64; step += 3)
                  app.synth.setSequenceStepNote(step, 40 + step, 90);
              app.synth.setMotionPoint(VaParameter::FilterCutoff, 10, 0.4f);
-             app.sequencer.sequencePage = 3;
-             app.sequencer.selectedStep = 60;
+             app.sequencer.screen.sequencePage = 3;
+             app.sequencer.screen.selectedStep = 60;
          }},
     };
     return states;

@@ -177,10 +177,10 @@ TEST(PanelPainter, DrawsFromAViewWhatTheProgramDrawsForTheSameState) {
         app->patches.namingPatch = c.namingPatch;
         app->patches.patchSlot = c.patchSlot;
         app->patches.patchName = c.patchName;
-        app->sequencer.sequencePage = c.sequencePage;
-        app->sequencer.selectedStep = c.selectedStep;
-        app->sequencer.clearArmed = c.clearArmed;
-        app->sequencer.clearDeadline = SDL_GetTicks() + 60000;
+        app->sequencer.screen.sequencePage = c.sequencePage;
+        app->sequencer.screen.selectedStep = c.selectedStep;
+        app->sequencer.screen.clearArmed = c.clearArmed;
+        app->sequencer.screen.clearDeadline = SDL_GetTicks() + 60000;
         app->status.until = 0;
         if (!c.status.empty()) app->status.post(c.status, 60000);
         if (c.readout) app->controls.beginDrag(app::VaApp::Section::Filter, 0, 0, 300, 0.31f);

@@ -112,7 +112,7 @@ TEST(Preferences, TheWheelTurnsTheKnobUnderThePointerOnlyWhenOn) {
     // While recording, a wheel turn is recorded as a drag is: a lock on the selected step.
     app->synth.recording = true;
     app->wheelAt(cutoff.x, cutoff.y, 1, false);
-    const float lock = app->synth.sequenceStep(app->sequencer.selectedStep)
+    const float lock = app->synth.sequenceStep(app->sequencer.screen.selectedStep)
                            .locks[audio::parameterIndex(VaParameter::FilterCutoff)];
     EXPECT_EQ(lock, value(*app, VaParameter::FilterCutoff));
 }

@@ -42,13 +42,13 @@ void ControlSurface::setControlValue(Section section, int row, int index, float 
     if (parameter == VaParameter::Count) return;
     engine.setParameter(parameter, v);
     // The value read back is recorded, so quantised parameters record their stored position.
-    if (record) engine.recordTurnAsStored(parameter, sequencer.selectedStep);
+    if (record) engine.recordTurnAsStored(parameter, sequencer.screen.selectedStep);
 }
 
 // While running, a movement goes into the parameter's motion lane at the playing position;
 // otherwise (and always for selectors) it becomes a lock on the playing or the selected step.
 void ControlSurface::recordSelectedParameterLock(VaParameter parameter, float value) {
-    engine.recordTurn(parameter, value, sequencer.selectedStep);
+    engine.recordTurn(parameter, value, sequencer.screen.selectedStep);
 }
 
 void ControlSurface::beginDrag(Section section, int row, int index, int y, float startValue) {

@@ -1,14 +1,13 @@
-// Editing the sequence from the panel, the keys and step recording: which step is selected and
-// which page shows, pitches, clearing a step, run, record and length, the double-click note
-// toggle, the rule that keeps the shown page on the playing step, and the two-press safety in
-// front of clearing the whole sequence. It reaches the engine only through the engine link and
-// tells the player what happened on the status line.
+// The sequencer screen in the program: the instrument's screen rules
+// (instrument/sequencer_screen.h) on the pattern the engine link shows, their edits sent through
+// the link and their words put on the status line.
 #pragma once
 
 #include <cstdint>
 
 #include "app/core/engine_link.h"
 #include "app/core/status_line.h"
+#include "instrument/sequencer_screen.h"
 
 namespace app {
 
@@ -38,13 +37,15 @@ public:
     // Once per frame: the page follows the playhead, and the clear safety runs out.
     void applyPageFollow();
 
-    std::int32_t sequencePage = 0;
-    std::int32_t selectedStep = 0;
-    bool pageHeld = false;  // paged by hand: the page stops following until the next start
-    bool clearArmed = false;
-    std::uint32_t clearDeadline = 0;
+    // The selection, the page and the clear safety.
+    instrument::SequencerScreen screen;
 
 private:
+    // The pattern as the engine shows it now.
+    instrument::SequencerShown shown() const;
+    // The outcome's edit to the engine, its words to the status line.
+    void carry(const instrument::ScreenOutcome& outcome);
+
     EngineLink& engine;
     StatusLine& status;
 };

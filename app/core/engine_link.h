@@ -29,6 +29,7 @@ public:
     bool isLive() const { return live; }
 
     // Changes, from the UI thread.
+    void apply(const host::EngineCommand& command) { send(command); }
     void setParameter(audio::VaParameter parameter, float value);
     void touch(audio::VaParameter parameter);
     void release(audio::VaParameter parameter);

@@ -305,7 +305,7 @@ void VaApp::handleEvent(const SDL_Event& event) {
                 reconcileKeyboardNotes();
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 controls.endDrag();  // held keyboard notes keep sounding
-                sequencer.clearArmed = false;
+                sequencer.screen.clearArmed = false;
             } else if (event.window.event == SDL_WINDOWEVENT_MOVED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                        event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||

@@ -58,9 +58,9 @@ panel::PanelView panelView(const VaApp& app) {
     shown.sampleRate = app.sampleRate;
     shown.midiLearnHint = app.controllers.midiLearnHint();
 
-    shown.sequencePage = app.sequencer.sequencePage;
-    shown.selectedStep = app.sequencer.selectedStep;
-    shown.clearArmed = app.sequencer.clearArmed;
+    shown.sequencePage = app.sequencer.screen.sequencePage;
+    shown.selectedStep = app.sequencer.screen.selectedStep;
+    shown.clearArmed = app.sequencer.screen.clearArmed;
     shown.tick = now;
     return shown;
 }

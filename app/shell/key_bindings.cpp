@@ -56,7 +56,7 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
         running = false;
         return;
     }
-    sequencer.clearArmed = false;
+    sequencer.screen.clearArmed = false;
     if (event.repeat != 0) return;  // held keys never repeat a command or a note
 
     // The panel's own keys (sequencer editing, name entry) go through its key commands.

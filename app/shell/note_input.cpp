@@ -94,7 +94,7 @@ void VaApp::pollMidi() {
     midi::MidiInputEvent event;
     ProgramMidiPlayer player{*this};
     while (midiPorts.midi.pollInput(event)) {
-        sequencer.clearArmed = false;
+        sequencer.screen.clearArmed = false;
         instrument::playChannelMessage(event, player);
     }
     controllers.expireTouches(SDL_GetTicks());

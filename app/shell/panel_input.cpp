@@ -89,8 +89,8 @@ void VaApp::handleMouseDown(const SDL_MouseButtonEvent& event) {
     panel::PanelButton button = panel::PanelButton::Patch;
     const bool onClear = panel::transportButtonAt(pointer.x, pointer.y, button) &&
                          button == panel::PanelButton::Clear;
-    if (sequencer.clearArmed && (!onClear || SDL_GetTicks() >= sequencer.clearDeadline))
-        sequencer.clearArmed = false;
+    if (sequencer.screen.clearArmed && (!onClear || SDL_GetTicks() >= sequencer.screen.clearDeadline))
+        sequencer.screen.clearArmed = false;
     handlePointer(pointer);
 }
 
@@ -148,7 +148,7 @@ void VaApp::wheelAt(int x, int y, int amount, bool shift) {
 }
 
 void VaApp::handleMouseWheel(const SDL_MouseWheelEvent& event) {
-    sequencer.clearArmed = false;
+    sequencer.screen.clearArmed = false;
     int windowX = 0;
     int windowY = 0;
     SDL_GetMouseState(&windowX, &windowY);
