@@ -48,13 +48,15 @@ output=$work/output
 sources=$work/source
 root=$work/system
 
-# Nothing of a run is left mounted or half made; the cache stays.
-unmount_proc() {
-    if mountpoint -q "$root/proc" 2>/dev/null; then umount "$root/proc" || umount -l "$root/proc"; fi
-}
+# Nothing of a run is left mounted or half made (a run cut short included: debootstrap mounts
+# inside the system it makes); the cache stays.
+mounts_inside() { findmnt -rn -o TARGET | grep -F "$work/" | LC_ALL=C sort -r; }
 cleanup() {
-    unmount_proc
-    mountpoint -q "$root/proc" 2>/dev/null && return  # never remove through a mount
+    local target
+    while read -r target; do
+        [[ -n $target ]] && { umount "$target" 2>/dev/null || umount -l "$target"; }
+    done <<<"$(mounts_inside)"
+    [[ -z $(mounts_inside) ]] || return  # never remove anything through a mount
     rm -rf --one-file-system "$root" "$sources" "$cache/system.new"
 }
 trap cleanup EXIT
