@@ -21,10 +21,13 @@ snapshot() {
     done | LC_ALL=C sort
 }
 
+# The build shows its progress (the first one takes a few minutes) and uses every core.
+jobs=$(nproc)
+echo "Kelo VA: building $build with $jobs jobs"
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELO_TESTS=OFF \
     -DKELO_BENCHMARKS=OFF -DKELO_LV2_INSTALL_DIR=.lv2 -DKELO_CLAP_INSTALL_DIR=.clap \
     -DKELO_VST3_INSTALL_DIR=.vst3 >/dev/null
-cmake --build "$build" -j2 >/dev/null
+cmake --build "$build" -j "$jobs"
 
 before=$(mktemp)
 trap 'rm -f "$before"' EXIT

@@ -34,8 +34,12 @@ test_packages=(
     valgrind
     # Loudness (EBU R128) of the factory performances in their test.
     libebur128-dev
-    # Validating the installed desktop entry and AppStream metainfo.
-    desktop-file-utils appstream
+    # Validating the installed desktop entry and AppStream metainfo, and the manual page (man-db's
+    # man with groff's warnings; col from bsdextrautils).
+    desktop-file-utils appstream man-db bsdextrautils
+    # The Debian package's test: debhelper builds the package (dpkg-buildpackage), lintian checks
+    # it, and debootstrap makes the clean Debian 12 system it is installed into and purged from.
+    debhelper lintian debootstrap
 )
 
 case "${1:-test}" in

@@ -32,6 +32,30 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
 grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" ||
     fail "the metainfo names no licence"
 
+# The screenshot the metainfo shows lies beside the documentation.
+grep -q "<image type=\"source\" width=\"1536\" height=\"864\">https://.*/screenshots/panel.png</image>" \
+    "$metainfo" || fail "the metainfo shows no screenshot of the panel"
+[[ -s $prefix/share/doc/kelo-va/screenshots/panel.png ]] || fail "no screenshot installed"
+
+# The manual page renders without a warning and describes every option the help lists.
+manual=$prefix/share/man/man1/kelo-va.1
+if [[ -f $manual ]]; then
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+        man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "the manual page has warnings: $warnings"
+    page=$(MANWIDTH=200 man -l "$manual" 2>/dev/null | col -b)
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "SEE ALSO"; do
+        grep -qx "$section" <<<"$page" || fail "the manual page has no $section"
+    done
+    for option in $("$prefix/bin/kelo-va" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' |
+        grep -oE -- '--[a-z-]+|-[a-zA-Z]'); do
+        grep -qE -- "(^|[^a-z-])$option([^a-z-]|$)" <<<"$page" ||
+            fail "the manual page does not describe $option"
+    done
+else
+    fail "no manual page"
+fi
+
 for size in 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
     if [[ ! -f $icon ]]; then

@@ -37,7 +37,10 @@ fi
 mkdir -p "$home/.config" && echo keep >"$home/.config/mine.txt"
 before=$(tree)
 
-KELO_USER_BUILD=$build in_home bash "$source_dir/scripts/install-user.sh" >/dev/null
+installed=$(KELO_USER_BUILD=$build in_home bash "$source_dir/scripts/install-user.sh")
+# The build is not silent: cmake's progress shows, and it builds on every core.
+grep -q "Built target kelo-va$" <<<"$installed" || fail "the install hides the build's progress"
+grep -qF "with $(nproc) jobs" <<<"$installed" || fail "the install does not build on every core"
 
 in_home lv2ls | grep -qx "urn:kelo:va" || fail "lv2ls does not find urn:kelo:va"
 [[ -f $home/.lv2/kelo-va.lv2/kelo_va.so ]] || fail "no plugin in ~/.lv2/kelo-va.lv2"
