@@ -47,8 +47,9 @@ public:
     std::uint32_t unref();  // the last reference deletes the instance
 
     // Component and processor (the host's main thread unless marked).
+    // Setup is refused while active; activated again while active, nothing changes.
     bool setup(const v3_process_setup& setup);
-    v3_result setActive(bool active);
+    v3_result setActive(bool on);
     v3_result process(v3_process_data& data);  // real-time
     v3_result saveState(v3_bstream** stream) const;
     v3_result loadState(v3_bstream** stream);
@@ -123,9 +124,10 @@ private:
     SlotFiles slotFiles;
     std::atomic<bool> busy{false};
     double setupRate = 0.0;
+    bool active = false;  // the main thread's
     // The largest block the host said it would send; a block claiming more frames is refused,
     // and none is taken before the host has said.
-    std::int32_t maxBlock = 0;
+    std::atomic<std::int32_t> maxBlock{0};
     QueueCursor cursors[kMostQueuesPerBlock] = {};
 
     // The controller's side.
