@@ -257,6 +257,11 @@ TEST(PluginState, ADamagedStateIsRefusedAndChangesNothing) {
     std::string countOff = sealed;
     countOff.replace(endLine, countOff.find(' ', endLine + 4) - endLine,
                      "END " + std::to_string(endLine - 1));
+    const std::string header = sealed.substr(0, sealed.find('\n'));
+    const std::string afterPromise = sealed.substr(sealed.find("SEALED 1\n") + 9);
+    const auto promiseAs = [&](const std::string& line) {
+        return header + "\n" + line + afterPromise;
+    };
     const std::string noTerminator = good;  // handed over without its C string's zero
     const std::string cut = good.substr(0, good.find("A 6 ") + 5) + '\0';  // inside a line
     struct Damage {
@@ -289,6 +294,11 @@ TEST(PluginState, ADamagedStateIsRefusedAndChangesNothing) {
         {"a promise of a proof this version does not know",
          sealed.substr(0, sealed.find("SEALED 1")) + "SEALED 2" +
              sealed.substr(sealed.find("SEALED 1") + 8) + '\0'},
+        // Its end line still shows that the state was sealed, so it is not read as one saved
+        // before the proof existed.
+        {"sealed, a letter of its promise changed", promiseAs("SEALXD 1\n") + '\0'},
+        {"sealed, its promise gone", promiseAs("") + '\0'},
+        {"sealed, its promise run into the header", header + " SEALED 1\n" + afterPromise + '\0'},
     };
 
     PluginInstance plugin(world(), kRate);
