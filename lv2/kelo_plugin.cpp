@@ -55,8 +55,9 @@ void KeloPlugin::activate() {
 void KeloPlugin::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
     controls.apply(core);
-    if (SlotRequest notDone; slots.serve(frames, core.sampleRate(), notDone))
-        report.tellSlot(SlotResult::notDone(notDone));
+    SlotResult told;
+    if (bool applies = false; slots.serve(frames, core.sampleRate(), told, applies))
+        takeSlotResult(told, applies);
     std::uint32_t done = 0;
     SequenceReader sequence(events, eventCapacity, sequenceType);
     std::int64_t time = 0;
@@ -120,12 +121,17 @@ LV2_Worker_Status KeloPlugin::work(LV2_Worker_Respond_Function respond,
     return slots.work(core, respond, handle, size, data);
 }
 
-// A slot loaded plays from here on, as a restored state does: the host's controls are taken as
-// they are told next, and everything is reported.
 LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data) {
     SlotResult result;
     bool applies = false;
     if (!slots.answer(size, data, result, applies)) return LV2_WORKER_ERR_UNKNOWN;
+    takeSlotResult(result, applies);
+    return LV2_WORKER_SUCCESS;
+}
+
+// A slot loaded plays from here on, as a restored state does: the host's controls are taken as
+// they are told next, and everything is reported.
+void KeloPlugin::takeSlotResult(const SlotResult& result, bool applies) {
     if (applies) {
         core.noteChangeByPlayer();
         if (result.kind == SlotRequest::Kind::Load) {
@@ -138,7 +144,6 @@ LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data)
         }
     }
     report.tellSlot(result);
-    return LV2_WORKER_SUCCESS;
 }
 
 }  // namespace plugin

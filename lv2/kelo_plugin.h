@@ -60,6 +60,9 @@ private:
     // Slot requests of one block, sent once the block has played, so that a save holds it.
     static constexpr int kRequestsPerBlock = 4;
     void askSlots();
+    // What came of a slot request, told to the editor; applies: a load adopted or a save's name
+    // taken (SlotWorker::answer). Real-time.
+    void takeSlotResult(const SlotResult& result, bool applies);
 
     InstrumentCore core;
     ControlPorts controls;
