@@ -12,7 +12,7 @@ namespace {
 float coreValue(const InstrumentCore& core, const ListedParameter& listed) {
     switch (listed.kind) {
         case ListedKind::Engine:
-            return core.publishedValue(listed.table);
+            return float(listedValue(listed.table, core.publishedValue(listed.table)));
         case ListedKind::SequencerRun:
             return core.sequencerRunOn() ? 1.0f : 0.0f;
         case ListedKind::Pattern:
@@ -53,7 +53,7 @@ bool HostParameters::set(InstrumentCore& core, std::uint32_t id, double value) {
     values[index] = moved;
     switch (listed.kind) {
         case ListedKind::Engine:
-            core.moveParameter(listed.table, moved);
+            core.moveParameter(listed.table, engineValue(listed.table, moved));
             break;
         case ListedKind::SequencerRun:
             core.setSequencerRun(moved >= 0.5f);
@@ -69,8 +69,9 @@ void HostParameters::learnAll(const InstrumentCore& core) {
     for (int i = 0; i < kListedParameterCount; ++i) {
         ListedParameter listed;
         listedParameter(i, listed);
-        values[i] = listed.kind == ListedKind::Engine ? core.ownValue(listed.table)
-                                                      : coreValue(core, listed);
+        values[i] = listed.kind == ListedKind::Engine
+                        ? float(listedValue(listed.table, core.ownValue(listed.table)))
+                        : coreValue(core, listed);
     }
 }
 

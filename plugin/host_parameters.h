@@ -1,6 +1,7 @@
 // The listed parameters as a host sets them, for every plugin format that lists them: each value
 // the host last gave or was told of, so that a value that repeats it moves nothing (as an LV2
-// control port that stands still), and the core moved by the ones that change.
+// control port that stands still), and the core moved by the ones that change. Values are the
+// listed ones (a selector's position), the core's the engine's (parameter_list.h).
 #pragma once
 
 #include <cstdint>

@@ -41,6 +41,12 @@ int entryOf(const ListedParameter& parameter) {
     return listedIndexOf(parameter.id);
 }
 
+// A selector's last position, 0 for a parameter of any other kind.
+int lastPosition(int table) {
+    const ParameterPort& port = kParameterPorts[table];
+    return port.kind == ControlKind::Selector ? int(port.positionNames.size()) - 1 : 0;
+}
+
 bool copyText(const std::string& from, char* text, std::size_t size) {
     if (text == nullptr || size == 0) return false;
     const std::size_t count = std::min(from.size(), size - 1);
@@ -56,15 +62,18 @@ bool listedParameter(int index, ListedParameter& out) {
     if (index < audio::kParameterCount) {
         const ParameterPort& port = kParameterPorts[index];
         const std::uint32_t id = kFirstParameterPort + static_cast<std::uint32_t>(index);
+        const int last = lastPosition(index);
+        const float engineDefault =
+            audio::kParameterDefaults[audio::parameterIndex(port.parameter)];
         out = {id,
                ListedKind::Engine,
                index,
                port.name,
                sectionOf(id),
                0.0,
-               1.0,
-               audio::kParameterDefaults[audio::parameterIndex(port.parameter)],
-               false};
+               last > 0 ? double(last) : 1.0,
+               listedValue(index, engineDefault),
+               last > 0};
     } else if (index == audio::kParameterCount) {
         out = {kSequencerRunPort,
                ListedKind::SequencerRun,
@@ -102,12 +111,24 @@ bool boundedValue(const ListedParameter& parameter, double value, double& out) {
     return true;
 }
 
+float engineValue(int table, double listed) {
+    const int last = lastPosition(table);
+    return last > 0 ? float(listed) / float(last) : float(listed);
+}
+
+double listedValue(int table, float engine) {
+    const int last = lastPosition(table);
+    return last > 0 ? double(std::lround(engine * float(last))) : double(engine);
+}
+
 bool valueText(const ListedParameter& parameter, double value, char* text, std::size_t size) {
     const int entry = entryOf(parameter);
     if (entry < 0 || !boundedValue(parameter, value, value)) return copyText("", text, size);
     const std::vector<ScalePoint>& named = namedValues(entry);
     const bool selector = parameter.kind != ListedKind::Engine ||
                           kParameterPorts[entry].kind == ControlKind::Selector;
+    // A selector's value is its position; its scale points stand where the engine stores them.
+    if (parameter.kind == ListedKind::Engine && selector) value = engineValue(entry, value);
     const ScalePoint* nearest = nullptr;
     for (const ScalePoint& point : named) {
         if (nearest == nullptr ||
@@ -128,7 +149,8 @@ bool textValue(const ListedParameter& parameter, const char* text, double& value
     if (entry < 0 || text == nullptr) return false;
     for (const ScalePoint& point : namedValues(entry)) {
         if (point.label == text) {
-            value = point.value;
+            value = parameter.kind == ListedKind::Engine ? listedValue(entry, point.value)
+                                                         : double(point.value);
             return true;
         }
     }

@@ -179,10 +179,12 @@ void Vst3Instrument::beginEdit(v3_param_id id) {
         if (calls->begin_edit != nullptr) calls->begin_edit(handler, id);
 }
 
+// The editor's value is the engine's, which for a selector is its position's normalised value;
+// the host is told the controller's value as it stands after the edit, on its step.
 void Vst3Instrument::performEdit(v3_param_id id, double normalised) {
     if (setNormalisedValue(id, normalised) != V3_OK) return;
     if (const v3_component_handler* calls = methodsOf(handler))
-        if (calls->perform_edit != nullptr) calls->perform_edit(handler, id, normalised);
+        if (calls->perform_edit != nullptr) calls->perform_edit(handler, id, normalisedValue(id));
 }
 
 void Vst3Instrument::endEdit(v3_param_id id) {

@@ -102,10 +102,11 @@ v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
             ListedParameter listed;
             listedParameter(i, listed);
             switch (listed.kind) {
-                case ListedKind::Engine:
-                    controllerValues[i] = contents->parameters[audio::parameterIndex(
-                        kParameterPorts[listed.table].parameter)];
+                case ListedKind::Engine: {
+                    const int p = audio::parameterIndex(kParameterPorts[listed.table].parameter);
+                    controllerValues[i] = listedValue(listed.table, contents->parameters[p]);
                     break;
+                }
                 case ListedKind::SequencerRun:
                     controllerValues[i] = settings.run ? 1.0 : 0.0;
                     break;
