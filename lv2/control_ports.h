@@ -1,12 +1,15 @@
 // The parameter ports, the sequencer's run switch and the pattern's mode as the host moves them. A
 // port counts as a turned knob only when its value differs from the last one seen, so a port that
 // stands still never overrides the sequencer's locks and motion, nor what MIDI controllers or a
-// restored performance set.
+// restored performance set. A port moved since the last block is what a save made while no block
+// runs holds of it: the next block will play it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "audio/va_parameter.h"
+#include "formats/patch_file.h"
 #include "plugin/instrument_core.h"
 #include "plugin/port_table.h"
 
@@ -20,10 +23,14 @@ public:
     void connect(std::uint32_t port, const float* data);
     // After a restore the host sets the ports it saved with that state: the first values seen
     // then are taken as where the knobs stand, not as movements.
-    void adoptNextValues() { adopting = true; }
+    void adoptNextValues() { adopting.store(true, std::memory_order_relaxed); }
     // Moves the instrument's parameters whose ports moved since the last call, and sets its run
     // switch and pattern mode as their ports stand. Real-time.
     void apply(InstrumentCore& core);
+    // Into a save while no block runs (the host writes the ports before each block): the value
+    // of each port moved since the last call of apply, over what the core published; none while
+    // the next values are adopted, which move nothing.
+    void putInto(formats::PatchContents& contents) const;
     bool sequencerRunOn() const;
     // Follow Host while the port is absent or out of its range.
     PatternMode patternMode() const;
@@ -32,8 +39,9 @@ private:
     const float* parameterPorts[audio::kParameterCount] = {};
     const float* sequencerRunPort = nullptr;
     const float* patternPort = nullptr;
-    float lastSeen[audio::kParameterCount];
-    bool adopting = false;
+    // Written by `run`, read by a save on another thread.
+    std::atomic<float> lastSeen[audio::kParameterCount];
+    std::atomic<bool> adopting{false};
 };
 
 }  // namespace plugin

@@ -3,6 +3,7 @@
 #include "lv2/kelo_plugin.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <lv2/atom/atom.h>
 #include <lv2/midi/midi.h>
@@ -10,6 +11,7 @@
 #include "lv2/atom_reader.h"
 #include "lv2/plugin_uris.h"
 #include "plugin/port_table.h"
+#include "plugin/saved_performance.h"
 
 namespace plugin {
 
@@ -48,12 +50,18 @@ void KeloPlugin::connectPort(std::uint32_t port, void* data) {
 
 // A fresh start of the sound; the performance and the host's transport stay as they were.
 void KeloPlugin::activate() {
+    running.store(false, std::memory_order_relaxed);
     core.resetSound();
     report.tellAll();
 }
 
+void KeloPlugin::deactivate() {
+    running.store(false, std::memory_order_relaxed);
+}
+
 void KeloPlugin::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
+    running.store(true, std::memory_order_relaxed);
     controls.apply(core);
     SlotResult told;
     if (bool applies = false; slots.serve(frames, core.sampleRate(), told, applies))
@@ -102,7 +110,10 @@ void KeloPlugin::askSlots() {
 
 std::string KeloPlugin::savePerformance() const {
     changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
-    return core.savePerformance();
+    auto contents = std::make_unique<formats::PatchContents>();
+    core.savePerformance(*contents);
+    if (!running.load(std::memory_order_relaxed)) controls.putInto(*contents);
+    return savedPerformanceText(*contents);
 }
 
 bool KeloPlugin::restorePerformance(std::string_view text) {

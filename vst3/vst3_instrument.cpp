@@ -156,6 +156,7 @@ v3_result Vst3Instrument::setNormalisedValue(v3_param_id id, double normalised) 
         return V3_INVALID_ARG;
     }
     controllerValues[index] = plain;
+    unplayed.set(index, plain);
     return V3_OK;
 }
 

@@ -22,6 +22,7 @@
 #include "plugin/sequence_edit.h"
 #include "plugin/slot_files.h"
 #include "plugin/slot_request.h"
+#include "plugin/unplayed_values.h"
 #include "rt/spsc_ring.h"
 
 namespace plugin {
@@ -57,7 +58,7 @@ public:
     SlotResult serveSlot(const SlotRequest& request);
 
     // Controller: its own values as normalised ones, which the host keeps in step with the
-    // processor's.
+    // processor's. A value set here that no block has played yet is what a save holds.
     double normalisedValue(v3_param_id id) const;
     v3_result setNormalisedValue(v3_param_id id, double normalised);
     v3_result loadControllerState(v3_bstream** stream);
@@ -132,6 +133,8 @@ private:
 
     // The controller's side.
     double controllerValues[kListedParameterCount];  // plain values
+    // The controller's values the processor has not taken since the host set them.
+    UnplayedValues unplayed;
     v3_component_handler** handler = nullptr;
     mutable ChangeNotice changeNotice;  // set_dirty, on the main thread
 };

@@ -133,6 +133,33 @@ TEST(PluginState, AProjectSavedAndReopenedPlaysTheSame) {
     }
 }
 
+// A host that moves its controls and saves while no block runs (a project saved before it plays,
+// or once it has deactivated the plugin) finds them in the plugin's state as well as in its own
+// port values: the project reopens playing what its controls show.
+TEST(PluginState, ControlsMovedWhileNoBlockRunsAreSaved) {
+    for (const bool ranFirst : {false, true}) {
+        SCOPED_TRACE(ranFirst ? "deactivated after a block" : "before the first block");
+        PluginInstance plugin(world(), kRate);
+        if (ranFirst) {
+            plugin.play(256);
+            lilv_instance_deactivate(plugin.lilvInstance());
+        }
+        plugin.setControl("cutoff", 0.2f);
+        plugin.setControl("osc1_shape", 0.8f);
+        const std::string saved = lv2test::unsealed(plugin.savedText());
+        EXPECT_FLOAT_EQ(lv2test::savedParameter(saved, VaParameter::FilterCutoff), 0.2f);
+        EXPECT_FLOAT_EQ(lv2test::savedParameter(saved, VaParameter::Osc1Shape), 0.8f);
+
+        PluginInstance reopened(world(), kRate);
+        ASSERT_TRUE(reopened.loadProject(plugin.projectText()));
+        reopened.play(256);
+        EXPECT_EQ(reopened.control("cutoff"), 0.2f);
+        EXPECT_FLOAT_EQ(reopened.reported("cutoff"), 0.2f) << "what plays";
+        EXPECT_FLOAT_EQ(reopened.reported("osc1_shape"), 0.8f);
+        if (ranFirst) lilv_instance_activate(plugin.lilvInstance());
+    }
+}
+
 // A host may save while the audio thread plays. Two ports move together on the audio thread;
 // every save, from another thread, holds one moment of them: a whole text with both values equal.
 TEST(PluginState, ASaveWhilePlayingHoldsOneMoment) {
