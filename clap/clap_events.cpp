@@ -149,8 +149,8 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
 void ClapInstrument::reportParameters(const clap_output_events_t* out) {
     if (out == nullptr || out->try_push == nullptr) return;
     for (int index = 0; index < audio::kParameterCount; ++index) {
-        const auto value = float(listedValue(index, core.ownValue(index)));
-        if (value == hostParameters.known(index)) continue;
+        const float own = core.ownValue(index);
+        if (own == hostParameters.knownByEngine(index)) continue;
         clap_event_param_value_t event = {};
         event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
         event.param_id = kFirstParameterPort + static_cast<std::uint32_t>(index);
@@ -158,9 +158,9 @@ void ClapInstrument::reportParameters(const clap_output_events_t* out) {
         event.port_index = -1;
         event.channel = -1;
         event.key = -1;
-        event.value = value;
+        event.value = listedValue(index, own);
         if (!out->try_push(out, &event.header)) return;
-        hostParameters.tell(index, value);
+        hostParameters.tellOwn(index, own);
     }
 }
 

@@ -11,9 +11,8 @@ namespace plugin {
 // A new instance's ports stand at their defaults, which are the engine's own.
 ControlPorts::ControlPorts() {
     for (int i = 0; i < audio::kParameterCount; ++i) {
-        lastSeen[i].store(
-            audio::kParameterDefaults[audio::parameterIndex(kParameterPorts[i].parameter)],
-            std::memory_order_relaxed);
+        lastSeen[i] =
+            audio::kParameterDefaults[audio::parameterIndex(kParameterPorts[i].parameter)];
     }
 }
 
@@ -28,26 +27,25 @@ void ControlPorts::connect(std::uint32_t port, const float* data) {
 }
 
 void ControlPorts::apply(InstrumentCore& core) {
-    const bool adopt = adopting.load(std::memory_order_relaxed);
     for (int i = 0; i < audio::kParameterCount; ++i) {
         if (parameterPorts[i] == nullptr) continue;
         const float value = *parameterPorts[i];
         if (!std::isfinite(value)) continue;  // a host's glitch moves nothing
-        if (value == lastSeen[i].load(std::memory_order_relaxed)) continue;
-        lastSeen[i].store(value, std::memory_order_relaxed);
-        if (!adopt) core.moveParameter(i, value);
+        if (value == lastSeen[i]) continue;
+        lastSeen[i] = value;
+        if (!adopting) core.moveParameter(i, value);
     }
-    adopting.store(false, std::memory_order_relaxed);
+    adopting = false;
     core.setSequencerRun(sequencerRunOn());
     core.setPatternMode(patternMode());
 }
 
 void ControlPorts::putInto(formats::PatchContents& contents) const {
-    if (adopting.load(std::memory_order_relaxed)) return;
+    if (adopting) return;
     for (int i = 0; i < audio::kParameterCount; ++i) {
         if (parameterPorts[i] == nullptr) continue;
         const float value = *parameterPorts[i];
-        if (!std::isfinite(value) || value == lastSeen[i].load(std::memory_order_relaxed)) continue;
+        if (!std::isfinite(value) || value == lastSeen[i]) continue;
         const int p = audio::parameterIndex(kParameterPorts[i].parameter);
         contents.parameters[p] = std::clamp(value, 0.0f, 1.0f);  // as the core moves it
         contents.hasParameter[p] = true;

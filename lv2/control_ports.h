@@ -5,7 +5,6 @@
 // runs holds of it: the next block will play it.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "audio/va_parameter.h"
@@ -23,7 +22,7 @@ public:
     void connect(std::uint32_t port, const float* data);
     // After a restore the host sets the ports it saved with that state: the first values seen
     // then are taken as where the knobs stand, not as movements.
-    void adoptNextValues() { adopting.store(true, std::memory_order_relaxed); }
+    void adoptNextValues() { adopting = true; }
     // Moves the instrument's parameters whose ports moved since the last call, and sets its run
     // switch and pattern mode as their ports stand. Real-time.
     void apply(InstrumentCore& core);
@@ -39,9 +38,9 @@ private:
     const float* parameterPorts[audio::kParameterCount] = {};
     const float* sequencerRunPort = nullptr;
     const float* patternPort = nullptr;
-    // Written by `run`, read by a save on another thread.
-    std::atomic<float> lastSeen[audio::kParameterCount];
-    std::atomic<bool> adopting{false};
+    // Written by `run`; a save reads them only while no block runs.
+    float lastSeen[audio::kParameterCount];
+    bool adopting = false;
 };
 
 }  // namespace plugin

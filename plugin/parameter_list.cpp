@@ -41,12 +41,6 @@ int entryOf(const ListedParameter& parameter) {
     return listedIndexOf(parameter.id);
 }
 
-// A selector's last position, 0 for a parameter of any other kind.
-int lastPosition(int table) {
-    const ParameterPort& port = kParameterPorts[table];
-    return port.kind == ControlKind::Selector ? int(port.positionNames.size()) - 1 : 0;
-}
-
 bool copyText(const std::string& from, char* text, std::size_t size) {
     if (text == nullptr || size == 0) return false;
     const std::size_t count = std::min(from.size(), size - 1);
@@ -109,16 +103,6 @@ bool boundedValue(const ListedParameter& parameter, double value, double& out) {
     out = std::clamp(value, parameter.minimum, parameter.maximum);
     if (parameter.stepped) out = std::round(out);
     return true;
-}
-
-float engineValue(int table, double listed) {
-    const int last = lastPosition(table);
-    return last > 0 ? float(listed) / float(last) : float(listed);
-}
-
-double listedValue(int table, float engine) {
-    const int last = lastPosition(table);
-    return last > 0 ? double(std::lround(engine * float(last))) : double(engine);
 }
 
 bool valueText(const ListedParameter& parameter, double value, char* text, std::size_t size) {

@@ -7,6 +7,7 @@
 // k / (positions - 1), so a format whose values run 0..1 over the range sends the engine's own.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,11 +43,24 @@ int listedIndexOf(std::uint32_t id);
 // range, a stepped one rounded to its nearest whole step.
 bool boundedValue(const ListedParameter& parameter, double value, double& out);
 
+// A selector's last position, for entry `table` of kParameterPorts; 0 for any other kind.
+constexpr int lastPosition(int table) {
+    const ParameterPort& port = kParameterPorts[table];
+    return port.kind == ControlKind::Selector ? int(port.positionNames.size()) - 1 : 0;
+}
+
 // Entry `table` of kParameterPorts: the engine's normalised value for the listed value (a
 // bounded one), and the listed value of an engine's value. The same number but for a selector,
 // whose listed value is its position. Real-time.
-float engineValue(int table, double listed);
-double listedValue(int table, float engine);
+inline float engineValue(int table, double listed) {
+    const int last = lastPosition(table);
+    return last > 0 ? float(listed) / float(last) : float(listed);
+}
+
+inline double listedValue(int table, float engine) {
+    const int last = lastPosition(table);
+    return last > 0 ? double(std::lround(engine * float(last))) : double(engine);
+}
 
 // The value as a musician reads it: a selector's or the pattern's position name, a tuning's
 // semitone step where it stands on one, else the number. Writes at most `size` bytes with the
