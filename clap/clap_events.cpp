@@ -144,8 +144,8 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
 }
 
 // What moved from inside (MIDI controllers), and where the engine stored a value other than the
-// host's (a selector's position), goes to the host; a value the host's list has no room for goes
-// in a later block.
+// host's (a tuning snapped to its step), goes to the host; a value the host's list has no room for
+// goes in a later block.
 void ClapInstrument::reportParameters(const clap_output_events_t* out) {
     if (out == nullptr || out->try_push == nullptr) return;
     for (int index = 0; index < audio::kParameterCount; ++index) {
