@@ -8,6 +8,16 @@ namespace audio {
 
 namespace {
 
+// The tempos a song is followed at, in quarter notes per minute: those of every host's tempo
+// control. A song outside the sequencer's own 30..300 still places the steps on its grid, as its
+// positions come every block; only a host's absurd numbers meet these bounds, which keep a step
+// longer than a few blocks at any rate (at the fastest, 15 ms).
+constexpr double kSlowestTempo = 1.0;
+constexpr double kFastestTempo = 1000.0;
+// Steps into the song as far as a double resolves a position to a frame within the longest step
+// (a half second at 30 BPM) at the highest rate; at 300 BPM the song would have run for years.
+constexpr double kFarthestStep = 4294967296.0;
+
 // A step of the song as a step of the pattern.
 int wrap(double step, int length) {
     const double within = std::fmod(step, static_cast<double>(length));
@@ -37,14 +47,25 @@ void TransportFollower::take(const TransportReport& report, float ownTempo) {
 
     double barNumber = 0.0;
     double frameNumber = 0.0;
+    double position = beats;
     if (given(report.barBeat, value)) {
         if (!given(report.bar, barNumber)) barNumber = std::floor(beats / beatsPerBar);
-        beats = barNumber * beatsPerBar + value;
+        position = barNumber * beatsPerBar + value;
     } else if (given(report.beat, value)) {
-        beats = value;
+        position = value;
     } else if (given(report.frame, frameNumber)) {
-        beats = frameNumber / sampleRate * beatsPerMinute / 60.0;
+        position = frameNumber / sampleRate * beatsPerMinute / 60.0;
     }
+    // A position this far into the song no longer tells where in a step it is (nor a host's
+    // absurd numbers anything): it is not believed, and the position carried forward stays.
+    if (std::fabs(position * stepsPerBeat()) <= kFarthestStep) beats = position;
+}
+
+double TransportFollower::followedBeatsPerMinute() const {
+    const double quarters = beatsPerMinute * speed * 4.0 / beatUnit;
+    if (quarters < kSlowestTempo) return kSlowestTempo * beatUnit / 4.0;
+    if (quarters > kFastestTempo) return kFastestTempo * beatUnit / 4.0;
+    return beatsPerMinute * speed;
 }
 
 bool TransportFollower::rolling() const {
@@ -76,7 +97,7 @@ std::uint32_t TransportFollower::steer(VirtualAnalogSynth& synth, std::uint32_t 
 }
 
 void TransportFollower::advance(std::uint32_t frames) {
-    if (rolling()) beats += frames * beatsPerMinute * speed / 60.0 / sampleRate;
+    if (rolling()) beats += frames * followedBeatsPerMinute() / 60.0 / sampleRate;
 }
 
 }  // namespace audio

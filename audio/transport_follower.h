@@ -42,8 +42,12 @@ public:
 
 private:
     double stepsPerBeat() const { return 16.0 / beatUnit; }
-    // Quarter notes per minute at the current speed: the sequencer's tempo.
-    double sequencerTempo() const { return beatsPerMinute * speed * 4.0 / beatUnit; }
+    // The song's beats per minute at the current speed, within the tempos hosts set: a host's
+    // absurd tempo or speed is followed at the nearest of them, so that a step never shrinks to
+    // a few frames (each step a check and a piece rendered alone) nor grows past any number.
+    double followedBeatsPerMinute() const;
+    // Quarter notes per minute as followed: the sequencer's tempo.
+    double sequencerTempo() const { return followedBeatsPerMinute() * 4.0 / beatUnit; }
 
     double sampleRate;
     bool heard = false;

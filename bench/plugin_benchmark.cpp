@@ -18,10 +18,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "audio/virtual_analog_synth.h"
+#include "plugin/parameter_list.h"
 #include "plugin/port_table.h"
 #include "tests/clap/clap_host.h"
 #include "tests/vst3/vst3_host.h"
@@ -192,10 +194,18 @@ std::uint32_t listedId(VaParameter parameter) {
     return 0;
 }
 
+// The value the CLAP plugin lists for an engine's value (a selector's position); a VST3 host's
+// normalised value is the engine's own.
+template <typename Instance>
+double hostValue(VaParameter parameter, float value) {
+    if constexpr (!std::is_same_v<Instance, claptest::Instance>) return value;
+    return plugin::listedValue(int(listedId(parameter) - plugin::kFirstParameterPort), value);
+}
+
 // The CLAP or the VST3 plugin in the tests' host of its format (tests/clap/clap_host.h,
 // tests/vst3/vst3_host.h), which loads the built plugin with dlopen: the settings go as parameter
-// events (their range is 0..1, so plain and normalised values are the same) and the note-ons as
-// note events, all at the first block's first frame. Each block's output is dropped once played.
+// events (as each format's values, hostValue) and the note-ons as note events, all at the first
+// block's first frame. Each block's output is dropped once played.
 template <typename Instance>
 class HostedPlugin {
 public:
@@ -206,7 +216,7 @@ public:
             return;  // not ready
         }
         for (const auto& [parameter, value] : settings)
-            instance->parameter(0, listedId(parameter), value);
+            instance->parameter(0, listedId(parameter), hostValue<Instance>(parameter, value));
         for (int i = 0; i < kVoices; ++i)
             instance->noteOn(0, lowestNote + i);
         runBlock();

@@ -118,7 +118,11 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
                 if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, listed.id);
                 break;
             case EditorEdit::Kind::Change: {
-                hostParameters.set(core, listed.id, edit.value);
+                // The editor's value is the engine's; the host's is the listed one.
+                const double value = listed.kind == ListedKind::Engine
+                                         ? listedValue(listed.table, edit.value)
+                                         : double(edit.value);
+                hostParameters.set(core, listed.id, value);
                 if (!tell) break;
                 clap_event_param_value_t event = {};
                 event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
@@ -128,7 +132,7 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
                 event.port_index = -1;
                 event.channel = -1;
                 event.key = -1;
-                event.value = edit.value;
+                event.value = value;
                 out->try_push(out, &event.header);
                 break;
             }
@@ -140,13 +144,13 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
 }
 
 // What moved from inside (MIDI controllers), and where the engine stored a value other than the
-// host's (a selector's position), goes to the host; a value the host's list has no room for goes
-// in a later block.
+// host's (a tuning snapped to its step), goes to the host; a value the host's list has no room for
+// goes in a later block.
 void ClapInstrument::reportParameters(const clap_output_events_t* out) {
     if (out == nullptr || out->try_push == nullptr) return;
     for (int index = 0; index < audio::kParameterCount; ++index) {
-        const float value = core.ownValue(index);
-        if (value == hostParameters.known(index)) continue;
+        const float own = core.ownValue(index);
+        if (own == hostParameters.knownByEngine(index)) continue;
         clap_event_param_value_t event = {};
         event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
         event.param_id = kFirstParameterPort + static_cast<std::uint32_t>(index);
@@ -154,9 +158,9 @@ void ClapInstrument::reportParameters(const clap_output_events_t* out) {
         event.port_index = -1;
         event.channel = -1;
         event.key = -1;
-        event.value = value;
+        event.value = listedValue(index, own);
         if (!out->try_push(out, &event.header)) return;
-        hostParameters.tell(index, value);
+        hostParameters.tellOwn(index, own);
     }
 }
 

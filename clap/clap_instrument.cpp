@@ -27,7 +27,9 @@ bool activateCallback(const clap_plugin_t* plugin, double rate, std::uint32_t, s
     return self(plugin)->activate(rate);
 }
 
-void deactivateCallback(const clap_plugin_t*) {}
+void deactivateCallback(const clap_plugin_t* plugin) {
+    self(plugin)->deactivate();
+}
 
 bool startProcessingCallback(const clap_plugin_t*) {
     return true;
@@ -130,12 +132,23 @@ void ClapInstrument::markDirty() {
         hostState->mark_dirty(host);
 }
 
+// A host activates once until it deactivates: activated again, the instance could make its engine
+// anew under a block that plays. The engine changes only while it is held, so that even a host
+// that processes while it activates never has a block play on an engine that is gone.
 bool ClapInstrument::activate(double sampleRate) {
+    if (active) return false;
+    hold();
     try {
-        return core.activate(sampleRate);
+        active = core.activate(sampleRate);
     } catch (const std::bad_alloc&) {
-        return false;  // no exception may cross into the host
+        active = false;  // no exception may cross into the host
     }
+    release();
+    return active;
+}
+
+void ClapInstrument::deactivate() {
+    active = false;
 }
 
 void ClapInstrument::reset() {

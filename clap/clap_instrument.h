@@ -39,7 +39,9 @@ public:
     static ClapInstrument* from(const clap_plugin_t* plugin);
 
     bool init();
+    // False while active: a host deactivates before it activates again.
     bool activate(double sampleRate);
+    void deactivate();
     void reset();
     clap_process_status process(const clap_process_t* process);
     // Parameter changes outside of process (clap_plugin_params.flush).
@@ -104,6 +106,7 @@ private:
     EditorEdits edits;
     SlotFiles slotFiles;
     std::atomic<bool> busy{false};
+    bool active = false;  // between activate and deactivate; the main thread's
 };
 
 }  // namespace plugin

@@ -1,6 +1,7 @@
 // Control ports compared with the values last seen: only a change turns a knob.
 #include "lv2/control_ports.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "plugin/port_table.h"
@@ -37,6 +38,18 @@ void ControlPorts::apply(InstrumentCore& core) {
     adopting = false;
     core.setSequencerRun(sequencerRunOn());
     core.setPatternMode(patternMode());
+}
+
+void ControlPorts::putInto(formats::PatchContents& contents) const {
+    if (adopting) return;
+    for (int i = 0; i < audio::kParameterCount; ++i) {
+        if (parameterPorts[i] == nullptr) continue;
+        const float value = *parameterPorts[i];
+        if (!std::isfinite(value) || value == lastSeen[i]) continue;
+        const int p = audio::parameterIndex(kParameterPorts[i].parameter);
+        contents.parameters[p] = std::clamp(value, 0.0f, 1.0f);  // as the core moves it
+        contents.hasParameter[p] = true;
+    }
 }
 
 bool ControlPorts::sequencerRunOn() const {

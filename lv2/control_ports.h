@@ -1,12 +1,14 @@
 // The parameter ports, the sequencer's run switch and the pattern's mode as the host moves them. A
 // port counts as a turned knob only when its value differs from the last one seen, so a port that
 // stands still never overrides the sequencer's locks and motion, nor what MIDI controllers or a
-// restored performance set.
+// restored performance set. A port moved since the last block is what a save made while no block
+// runs holds of it: the next block will play it.
 #pragma once
 
 #include <cstdint>
 
 #include "audio/va_parameter.h"
+#include "formats/patch_file.h"
 #include "plugin/instrument_core.h"
 #include "plugin/port_table.h"
 
@@ -24,6 +26,10 @@ public:
     // Moves the instrument's parameters whose ports moved since the last call, and sets its run
     // switch and pattern mode as their ports stand. Real-time.
     void apply(InstrumentCore& core);
+    // Into a save while no block runs (the host writes the ports before each block): the value
+    // of each port moved since the last call of apply, over what the core published; none while
+    // the next values are adopted, which move nothing.
+    void putInto(formats::PatchContents& contents) const;
     bool sequencerRunOn() const;
     // Follow Host while the port is absent or out of its range.
     PatternMode patternMode() const;
@@ -32,6 +38,7 @@ private:
     const float* parameterPorts[audio::kParameterCount] = {};
     const float* sequencerRunPort = nullptr;
     const float* patternPort = nullptr;
+    // Written by `run`; a save reads them only while no block runs.
     float lastSeen[audio::kParameterCount];
     bool adopting = false;
 };

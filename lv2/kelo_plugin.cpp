@@ -3,6 +3,7 @@
 #include "lv2/kelo_plugin.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <lv2/atom/atom.h>
 #include <lv2/midi/midi.h>
@@ -10,6 +11,7 @@
 #include "lv2/atom_reader.h"
 #include "lv2/plugin_uris.h"
 #include "plugin/port_table.h"
+#include "plugin/saved_performance.h"
 
 namespace plugin {
 
@@ -48,15 +50,22 @@ void KeloPlugin::connectPort(std::uint32_t port, void* data) {
 
 // A fresh start of the sound; the performance and the host's transport stay as they were.
 void KeloPlugin::activate() {
+    running.store(false, std::memory_order_relaxed);
     core.resetSound();
     report.tellAll();
 }
 
+void KeloPlugin::deactivate() {
+    running.store(false, std::memory_order_relaxed);
+}
+
 void KeloPlugin::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
+    running.store(true, std::memory_order_relaxed);
     controls.apply(core);
-    if (SlotRequest notDone; slots.serve(frames, core.sampleRate(), notDone))
-        report.tellSlot(SlotResult::notDone(notDone));
+    SlotResult told;
+    if (bool applies = false; slots.serve(frames, core.sampleRate(), told, applies))
+        takeSlotResult(told, applies);
     std::uint32_t done = 0;
     SequenceReader sequence(events, eventCapacity, sequenceType);
     std::int64_t time = 0;
@@ -101,7 +110,10 @@ void KeloPlugin::askSlots() {
 
 std::string KeloPlugin::savePerformance() const {
     changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
-    return core.savePerformance();
+    auto contents = std::make_unique<formats::PatchContents>();
+    core.savePerformance(*contents);
+    if (!running.load(std::memory_order_relaxed)) controls.putInto(*contents);
+    return savedPerformanceText(*contents);
 }
 
 bool KeloPlugin::restorePerformance(std::string_view text) {
@@ -120,12 +132,17 @@ LV2_Worker_Status KeloPlugin::work(LV2_Worker_Respond_Function respond,
     return slots.work(core, respond, handle, size, data);
 }
 
-// A slot loaded plays from here on, as a restored state does: the host's controls are taken as
-// they are told next, and everything is reported.
 LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data) {
     SlotResult result;
     bool applies = false;
     if (!slots.answer(size, data, result, applies)) return LV2_WORKER_ERR_UNKNOWN;
+    takeSlotResult(result, applies);
+    return LV2_WORKER_SUCCESS;
+}
+
+// A slot loaded plays from here on, as a restored state does: the host's controls are taken as
+// they are told next, and everything is reported.
+void KeloPlugin::takeSlotResult(const SlotResult& result, bool applies) {
     if (applies) {
         core.noteChangeByPlayer();
         if (result.kind == SlotRequest::Kind::Load) {
@@ -138,7 +155,6 @@ LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data)
         }
     }
     report.tellSlot(result);
-    return LV2_WORKER_SUCCESS;
 }
 
 }  // namespace plugin

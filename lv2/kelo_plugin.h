@@ -5,6 +5,7 @@
 // files are the host's worker's (slot_worker.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,10 +41,14 @@ public:
 
     void connectPort(std::uint32_t port, void* data);
     void activate();
+    void deactivate();
     void run(std::uint32_t frames);
 
     // The whole performance as patch text (InstrumentCore::savePerformance): host controls and
-    // MIDI controllers change its parameters, locks and motion only what plays. Safe while `run`
+    // MIDI controllers change its parameters, locks and motion only what plays. While no block
+    // runs (before the first after activation, and once deactivated) a control the host moved
+    // since the last block counts as the next block will play it; while blocks run, the host
+    // writes the controls on its audio thread and the next block takes them. Safe while `run`
     // plays on another thread.
     std::string savePerformance() const;
     // Loads a saved performance through the patch reader's checked load. A text that is not a
@@ -60,6 +65,9 @@ private:
     // Slot requests of one block, sent once the block has played, so that a save holds it.
     static constexpr int kRequestsPerBlock = 4;
     void askSlots();
+    // What came of a slot request, told to the editor; applies: a load adopted or a save's name
+    // taken (SlotWorker::answer). Real-time.
+    void takeSlotResult(const SlotResult& result, bool applies);
 
     InstrumentCore core;
     ControlPorts controls;
@@ -71,6 +79,8 @@ private:
     SlotRequest blockRequests[kRequestsPerBlock];
     int blockRequestCount = 0;
     mutable ChangeNotice changeNotice;  // state:StateChanged for the player's changes
+    // A block ran since the instance was made or last activated or deactivated.
+    std::atomic<bool> running{false};
     LV2_URID midiEvent;
     LV2_URID sequenceType;
     std::uint32_t eventCapacity;

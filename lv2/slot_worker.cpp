@@ -25,25 +25,32 @@ void SlotWorker::restored() {
     waitingVoided = waiting;
 }
 
-bool SlotWorker::serve(std::uint32_t frames, double rate, SlotRequest& notDone) {
+bool SlotWorker::serve(std::uint32_t frames, double rate, SlotResult& told, bool& applies) {
+    applies = false;
     if (waiting && waitingVoided) {
         waiting = false;
         waitingVoided = false;
-        notDone = next;
+        told = SlotResult::notDone(next);
         return true;
     }
     if (out) {
         outFrames += frames;
-        const bool lost = lostAnswer.load(std::memory_order_acquire) == serial;
-        if (!lost && double(outFrames) < kGiveUpSeconds * rate) return false;
+        const std::uint64_t lost = lostAnswer.load(std::memory_order_acquire);
+        const bool answerLost = lost >> 1 == serial;
+        if (!answerLost && double(outFrames) < kGiveUpSeconds * rate) return false;
         out = false;  // its answer, should it come, is dropped
-        notDone = sent;
+        told = SlotResult::notDone(sent);
+        // Only the answer went missing: the slot's file is written, as an answer would have said.
+        if (answerLost && (lost & 1) != 0 && sent.kind == SlotRequest::Kind::Save) {
+            told.done = true;
+            applies = !voided;
+        }
         return true;
     }
     if (!waiting) return false;
     waiting = false;
     if (send(next)) return false;
-    notDone = next;
+    told = SlotResult::notDone(next);
     return true;
 }
 
@@ -70,7 +77,10 @@ LV2_Worker_Status SlotWorker::work(const InstrumentCore& core, LV2_Worker_Respon
     std::memcpy(&work, data, sizeof work);
     const Answer answer{work.serial, files.serve(core, work.request)};
     const LV2_Worker_Status status = respond(handle, sizeof answer, &answer);
-    if (status != LV2_WORKER_SUCCESS) lostAnswer.store(work.serial, std::memory_order_release);
+    if (status != LV2_WORKER_SUCCESS) {
+        const std::uint64_t lost = std::uint64_t{work.serial} << 1 | (answer.result.done ? 1 : 0);
+        lostAnswer.store(lost, std::memory_order_release);
+    }
     return status;
 }
 

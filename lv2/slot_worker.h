@@ -2,8 +2,9 @@
 // which reads or writes the slot's file (plugin/slot_files.h); the answer comes back on the
 // playing thread, which adopts a performance loaded. One request is out at a time: one arriving
 // meanwhile waits, the newest only, until the answer is in. A request whose answer the host could
-// not take is given up at once, one the host never answers after half a minute, and a late answer
-// to either is dropped. A state the host restores wins over the requests made before it.
+// not take is given up at once (a save the worker wrote still counts as saved, a load as not
+// done), one the host never answers after half a minute, and a late answer to either is dropped.
+// A state the host restores wins over the requests made before it.
 #pragma once
 
 #include <atomic>
@@ -31,9 +32,10 @@ public:
     bool ask(const SlotRequest& request, SlotRequest& notDone);
     // Real-time, once per block of that many frames at that rate. Gives up the request out when
     // its answer was lost or it has waited too long, and drops one that waited through a restore
-    // (true, with it, to be answered as not done); else sends the request that waited while
-    // another was out, once that one is answered (true, with it, when the host refused it).
-    bool serve(std::uint32_t frames, double rate, SlotRequest& notDone);
+    // (true, with what came of it: not done, but for a save whose file the worker wrote, which
+    // then applies as answer() says); else sends the request that waited while another was out,
+    // once that one is answered (true, with it not done, when the host refused it).
+    bool serve(std::uint32_t frames, double rate, SlotResult& told, bool& applies);
     // Real-time: a state restored over what plays. The request out still tells what came of it,
     // but neither loads nor renames what plays now; the one waiting is not sent.
     void restored();
@@ -65,11 +67,13 @@ private:
 
     const LV2_Worker_Schedule* schedule;
     SlotFiles files;
-    bool out = false;                          // a request is with the worker
-    bool voided = false;                       // a restore came after it was sent
-    std::uint64_t outFrames = 0;               // how long it has been out
-    std::uint32_t serial = 0;                  // of the request out
-    std::atomic<std::uint32_t> lostAnswer{0};  // the worker's: the host refused this answer
+    bool out = false;             // a request is with the worker
+    bool voided = false;          // a restore came after it was sent
+    std::uint64_t outFrames = 0;  // how long it has been out
+    std::uint32_t serial = 0;     // of the request out
+    // The worker's: the answer the host refused, as its request's serial times two, plus one
+    // when the request was done.
+    std::atomic<std::uint64_t> lostAnswer{0};
     bool waiting = false;
     bool waitingVoided = false;
     SlotRequest next;

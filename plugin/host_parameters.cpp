@@ -12,7 +12,7 @@ namespace {
 float coreValue(const InstrumentCore& core, const ListedParameter& listed) {
     switch (listed.kind) {
         case ListedKind::Engine:
-            return core.publishedValue(listed.table);
+            return float(listedValue(listed.table, core.publishedValue(listed.table)));
         case ListedKind::SequencerRun:
             return core.sequencerRunOn() ? 1.0f : 0.0f;
         case ListedKind::Pattern:
@@ -40,6 +40,8 @@ HostParameters::HostParameters() {
         ListedParameter listed;
         listedParameter(i, listed);
         values[i] = static_cast<float>(listed.defaultValue);
+        if (listed.kind == ListedKind::Engine)
+            engineValues[i] = engineValue(listed.table, listed.defaultValue);
     }
 }
 
@@ -53,7 +55,8 @@ bool HostParameters::set(InstrumentCore& core, std::uint32_t id, double value) {
     values[index] = moved;
     switch (listed.kind) {
         case ListedKind::Engine:
-            core.moveParameter(listed.table, moved);
+            engineValues[index] = engineValue(listed.table, moved);
+            core.moveParameter(listed.table, engineValues[index]);
             break;
         case ListedKind::SequencerRun:
             core.setSequencerRun(moved >= 0.5f);
@@ -69,8 +72,11 @@ void HostParameters::learnAll(const InstrumentCore& core) {
     for (int i = 0; i < kListedParameterCount; ++i) {
         ListedParameter listed;
         listedParameter(i, listed);
-        values[i] = listed.kind == ListedKind::Engine ? core.ownValue(listed.table)
-                                                      : coreValue(core, listed);
+        if (listed.kind == ListedKind::Engine) {
+            tellOwn(i, core.ownValue(listed.table));
+        } else {
+            values[i] = coreValue(core, listed);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The listed parameters as a host sets them, for every plugin format that lists them: each value
 // the host last gave or was told of, so that a value that repeats it moves nothing (as an LV2
-// control port that stands still), and the core moved by the ones that change.
+// control port that stands still), and the core moved by the ones that change. Values are the
+// listed ones (a selector's position), the core's the engine's (parameter_list.h).
 #pragma once
 
 #include <cstdint>
@@ -25,14 +26,20 @@ public:
     // Real-time. The host's plain value for the parameter with this id, bounded into its range;
     // the core moves when it differs from the last one. False for an unknown id or no number.
     bool set(InstrumentCore& core, std::uint32_t id, double value);
-    // Entry `index` of the list as the host knows it, and telling the host another one.
-    float known(int index) const { return values[index]; }
-    void tell(int index, float value) { values[index] = value; }
+    // Engine parameter `index` (entry `index` of kParameterPorts) as the host knows it, in the
+    // engine's terms, to compare with the core's own value; and telling the host the core's own
+    // value. Real-time.
+    float knownByEngine(int index) const { return engineValues[index]; }
+    void tellOwn(int index, float engine) {
+        engineValues[index] = engine;
+        values[index] = static_cast<float>(listedValue(index, engine));
+    }
     // After a load: the host learns every value the core now holds.
     void learnAll(const InstrumentCore& core);
 
 private:
-    float values[kListedParameterCount];
+    float values[kListedParameterCount];         // as listed
+    float engineValues[audio::kParameterCount];  // the engine parameters', in the engine's terms
 };
 
 }  // namespace plugin

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <sstream>
 
 #include "host/apply_command.h"
 #include "instrument/midi_rules.h"
@@ -250,9 +249,7 @@ void InstrumentCore::savePerformance(formats::PatchContents& into) const {
 std::string InstrumentCore::savePerformance() const {
     auto contents = std::make_unique<formats::PatchContents>();
     savePerformance(*contents);
-    std::ostringstream out;
-    formats::writePatch(out, *contents);
-    return out.str();
+    return savedPerformanceText(*contents);
 }
 
 bool InstrumentCore::stagePerformance(std::string_view text) {

@@ -56,15 +56,18 @@ bool listedParameter(int index, ListedParameter& out) {
     if (index < audio::kParameterCount) {
         const ParameterPort& port = kParameterPorts[index];
         const std::uint32_t id = kFirstParameterPort + static_cast<std::uint32_t>(index);
+        const int last = lastPosition(index);
+        const float engineDefault =
+            audio::kParameterDefaults[audio::parameterIndex(port.parameter)];
         out = {id,
                ListedKind::Engine,
                index,
                port.name,
                sectionOf(id),
                0.0,
-               1.0,
-               audio::kParameterDefaults[audio::parameterIndex(port.parameter)],
-               false};
+               last > 0 ? double(last) : 1.0,
+               listedValue(index, engineDefault),
+               last > 0};
     } else if (index == audio::kParameterCount) {
         out = {kSequencerRunPort,
                ListedKind::SequencerRun,
@@ -108,6 +111,8 @@ bool valueText(const ListedParameter& parameter, double value, char* text, std::
     const std::vector<ScalePoint>& named = namedValues(entry);
     const bool selector = parameter.kind != ListedKind::Engine ||
                           kParameterPorts[entry].kind == ControlKind::Selector;
+    // A selector's value is its position; its scale points stand where the engine stores them.
+    if (parameter.kind == ListedKind::Engine && selector) value = engineValue(entry, value);
     const ScalePoint* nearest = nullptr;
     for (const ScalePoint& point : named) {
         if (nearest == nullptr ||
@@ -128,7 +133,8 @@ bool textValue(const ListedParameter& parameter, const char* text, double& value
     if (entry < 0 || text == nullptr) return false;
     for (const ScalePoint& point : namedValues(entry)) {
         if (point.label == text) {
-            value = point.value;
+            value = parameter.kind == ListedKind::Engine ? listedValue(entry, point.value)
+                                                         : double(point.value);
             return true;
         }
     }

@@ -32,6 +32,12 @@ bool parsePatchText(std::string_view text, formats::PatchContents& contents) {
 
 }  // namespace
 
+std::string savedPerformanceText(const formats::PatchContents& contents) {
+    std::ostringstream out;
+    formats::writePatch(out, contents);
+    return out.str();
+}
+
 bool parseSavedPerformance(std::string_view text, formats::PatchContents& contents) {
     std::string patch;
     switch (openState(text, patch)) {

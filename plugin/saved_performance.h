@@ -1,7 +1,9 @@
-// Reading a performance the plugin saved: the checks every plugin format's restore makes before
-// anything changes. Free of any plugin format's headers, so every format shares it.
+// Writing a performance for a save, and reading one the plugin saved with the checks every plugin
+// format's restore makes before anything changes. Free of any plugin format's headers, so every
+// format shares it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "formats/patch_file.h"
@@ -14,5 +16,8 @@ namespace plugin {
 // newline, and a name, tempo, length and every parameter in it, as the patch writer always
 // writes them.
 bool parseSavedPerformance(std::string_view text, formats::PatchContents& contents);
+
+// A performance as the patch writer writes it, for a save.
+std::string savedPerformanceText(const formats::PatchContents& contents);
 
 }  // namespace plugin

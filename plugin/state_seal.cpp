@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kPromise = "SEALED 1\n";
 constexpr std::string_view kPromiseKey = "SEALED";
+constexpr std::string_view kEndKey = "END ";
 
 std::uint64_t fnv1a(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325u;
@@ -35,6 +36,16 @@ std::size_t secondLine(std::string_view text) {
     return newline == std::string_view::npos ? text.size() : newline + 1;
 }
 
+// Whether the last line, with or without its newline, is an end line's key: the patch writer
+// writes no such line, so only a sealed state has one.
+bool endsWithEndLine(std::string_view text) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    const std::size_t newline = text.rfind('\n');
+    const std::string_view last =
+        newline == std::string_view::npos ? text : text.substr(newline + 1);
+    return last.substr(0, kEndKey.size()) == kEndKey;
+}
+
 }  // namespace
 
 std::string sealState(std::string_view patch) {
@@ -51,7 +62,9 @@ std::string sealState(std::string_view patch) {
 StateSeal openState(std::string_view text, std::string& patch) {
     const std::size_t promise = secondLine(text);
     const std::string_view rest = text.substr(promise);
-    if (rest.substr(0, kPromiseKey.size()) != kPromiseKey) return StateSeal::Absent;
+    // A state whose promise is damaged or gone still shows by its end line that it was sealed.
+    if (rest.substr(0, kPromiseKey.size()) != kPromiseKey)
+        return endsWithEndLine(text) ? StateSeal::Broken : StateSeal::Absent;
     if (rest.substr(0, kPromise.size()) != kPromise || text.back() != '\n') {
         return StateSeal::Broken;
     }

@@ -120,10 +120,12 @@ void Vst3Instrument::playBlock(const v3_process_data& data, float* left, float* 
         }
         // The host's normalised value, as the parameter's plain one.
         QueueCursor& cursor = cursors[earliest];
+        const int index = listedIndexOf(cursor.id);
         ListedParameter listed;
-        listedParameter(listedIndexOf(cursor.id), listed);
+        listedParameter(index, listed);
         hostParameters.set(core, cursor.id,
                            listed.minimum + cursor.value * (listed.maximum - listed.minimum));
+        unplayed.played(index);
         ++cursor.next;
         if (!readPoint(cursor)) cursors[earliest] = cursors[--open];
     }

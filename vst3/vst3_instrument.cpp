@@ -73,24 +73,38 @@ std::uint32_t Vst3Instrument::unref() {
     return left;
 }
 
+// The rate and the largest block change only while the component is inactive, as a host sets
+// them up before it activates: refused while active, when a block may be playing.
 bool Vst3Instrument::setup(const v3_process_setup& setup) {
-    if (setup.symbolic_sample_size != V3_SAMPLE_32 || setup.max_block_size < 1 ||
+    if (active || setup.symbolic_sample_size != V3_SAMPLE_32 || setup.max_block_size < 1 ||
         !InstrumentCore::supportsRate(setup.sample_rate)) {
         return false;
     }
     setupRate = setup.sample_rate;
-    maxBlock = setup.max_block_size;
+    maxBlock.store(setup.max_block_size, std::memory_order_relaxed);
     return true;
 }
 
-v3_result Vst3Instrument::setActive(bool active) {
-    if (!active) return V3_OK;
-    if (setupRate == 0.0) return V3_OK;  // no setup yet: the provisional rate plays
-    try {
-        return core.activate(setupRate) ? V3_OK : V3_FALSE;
-    } catch (const std::bad_alloc&) {
-        return V3_NOMEM;  // no exception may cross into the host
+// Activated again while active, nothing changes: the engine is made anew only on the way from
+// inactive to active, and only while it is held, so that even a host that processes meanwhile
+// never has a block play on an engine that is gone.
+v3_result Vst3Instrument::setActive(bool on) {
+    if (!on || active) {
+        active = on;
+        return V3_OK;
     }
+    v3_result result = V3_OK;
+    if (setupRate != 0.0) {  // else no setup yet: the provisional rate plays
+        hold();
+        try {
+            result = core.activate(setupRate) ? V3_OK : V3_FALSE;
+        } catch (const std::bad_alloc&) {
+            result = V3_NOMEM;  // no exception may cross into the host
+        }
+        release();
+    }
+    active = result == V3_OK;
+    return result;
 }
 
 void Vst3Instrument::hold() {
@@ -99,7 +113,8 @@ void Vst3Instrument::hold() {
 }
 
 v3_result Vst3Instrument::process(v3_process_data& data) {
-    if (data.symbolic_sample_size != V3_SAMPLE_32 || data.nframes < 0 || data.nframes > maxBlock)
+    if (data.symbolic_sample_size != V3_SAMPLE_32 || data.nframes < 0 ||
+        data.nframes > maxBlock.load(std::memory_order_relaxed))
         return V3_INVALID_ARG;
     const auto frames = static_cast<std::uint32_t>(data.nframes);
     float* left = nullptr;
@@ -141,6 +156,7 @@ v3_result Vst3Instrument::setNormalisedValue(v3_param_id id, double normalised) 
         return V3_INVALID_ARG;
     }
     controllerValues[index] = plain;
+    unplayed.set(index, plain);
     return V3_OK;
 }
 
@@ -164,10 +180,12 @@ void Vst3Instrument::beginEdit(v3_param_id id) {
         if (calls->begin_edit != nullptr) calls->begin_edit(handler, id);
 }
 
+// The editor's value is the engine's, which for a selector is its position's normalised value;
+// the host is told the controller's value as it stands after the edit, on its step.
 void Vst3Instrument::performEdit(v3_param_id id, double normalised) {
     if (setNormalisedValue(id, normalised) != V3_OK) return;
     if (const v3_component_handler* calls = methodsOf(handler))
-        if (calls->perform_edit != nullptr) calls->perform_edit(handler, id, normalised);
+        if (calls->perform_edit != nullptr) calls->perform_edit(handler, id, normalisedValue(id));
 }
 
 void Vst3Instrument::endEdit(v3_param_id id) {

@@ -22,6 +22,7 @@
 #include "plugin/sequence_edit.h"
 #include "plugin/slot_files.h"
 #include "plugin/slot_request.h"
+#include "plugin/unplayed_values.h"
 #include "rt/spsc_ring.h"
 
 namespace plugin {
@@ -47,8 +48,9 @@ public:
     std::uint32_t unref();  // the last reference deletes the instance
 
     // Component and processor (the host's main thread unless marked).
+    // Setup is refused while active; activated again while active, nothing changes.
     bool setup(const v3_process_setup& setup);
-    v3_result setActive(bool active);
+    v3_result setActive(bool on);
     v3_result process(v3_process_data& data);  // real-time
     v3_result saveState(v3_bstream** stream) const;
     v3_result loadState(v3_bstream** stream);
@@ -56,7 +58,7 @@ public:
     SlotResult serveSlot(const SlotRequest& request);
 
     // Controller: its own values as normalised ones, which the host keeps in step with the
-    // processor's.
+    // processor's. A value set here that no block has played yet is what a save holds.
     double normalisedValue(v3_param_id id) const;
     v3_result setNormalisedValue(v3_param_id id, double normalised);
     v3_result loadControllerState(v3_bstream** stream);
@@ -123,13 +125,16 @@ private:
     SlotFiles slotFiles;
     std::atomic<bool> busy{false};
     double setupRate = 0.0;
+    bool active = false;  // the main thread's
     // The largest block the host said it would send; a block claiming more frames is refused,
     // and none is taken before the host has said.
-    std::int32_t maxBlock = 0;
+    std::atomic<std::int32_t> maxBlock{0};
     QueueCursor cursors[kMostQueuesPerBlock] = {};
 
     // The controller's side.
     double controllerValues[kListedParameterCount];  // plain values
+    // The controller's values the processor has not taken since the host set them.
+    UnplayedValues unplayed;
     v3_component_handler** handler = nullptr;
     mutable ChangeNotice changeNotice;  // set_dirty, on the main thread
 };

@@ -56,11 +56,15 @@ bool readAll(v3_bstream** stream, std::string& text) {
 
 }  // namespace
 
+// What plays, with the values the host set on the controller that no block has played yet.
 v3_result Vst3Instrument::saveState(v3_bstream** stream) const {
     try {
-        const HostSettings settings{core.patternMode(), core.sequencerRunOn()};
+        HostSettings settings{core.patternMode(), core.sequencerRunOn()};
         changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
-        const std::string patch = withHostSettings(core.savePerformance(), settings);
+        auto contents = std::make_unique<formats::PatchContents>();
+        core.savePerformance(*contents);
+        unplayed.putInto(*contents, settings);
+        const std::string patch = withHostSettings(savedPerformanceText(*contents), settings);
         return writeAll(stream, sealState(patch)) ? V3_OK : V3_FALSE;
     } catch (const std::bad_alloc&) {
         return V3_NOMEM;  // no exception may cross into the host
@@ -86,6 +90,7 @@ v3_result Vst3Instrument::loadState(v3_bstream** stream) {
     core.setPatternMode(settings.pattern);
     core.setSequencerRun(settings.run);
     hostParameters.learnAll(core);
+    unplayed.clear();
     changeNotice.hostHoldsWhatPlays();
     release();
     return V3_OK;
@@ -102,10 +107,11 @@ v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
             ListedParameter listed;
             listedParameter(i, listed);
             switch (listed.kind) {
-                case ListedKind::Engine:
-                    controllerValues[i] = contents->parameters[audio::parameterIndex(
-                        kParameterPorts[listed.table].parameter)];
+                case ListedKind::Engine: {
+                    const int p = audio::parameterIndex(kParameterPorts[listed.table].parameter);
+                    controllerValues[i] = listedValue(listed.table, contents->parameters[p]);
                     break;
+                }
                 case ListedKind::SequencerRun:
                     controllerValues[i] = settings.run ? 1.0 : 0.0;
                     break;
@@ -114,6 +120,7 @@ v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
                     break;
             }
         }
+        unplayed.clear();
         return V3_OK;
     } catch (const std::bad_alloc&) {
         return V3_NOMEM;
@@ -129,6 +136,7 @@ SlotResult Vst3Instrument::serveSlot(const SlotRequest& request) {
         ListedParameter listed;
         if (listedParameter(i, listed)) currentValue(core, listed.id, controllerValues[i]);
     }
+    unplayed.clear();
     if (const v3_component_handler* calls = methodsOf(handler))
         if (calls->restart_component != nullptr)
             calls->restart_component(handler, V3_RESTART_PARAM_VALUES_CHANGED);

@@ -14,9 +14,10 @@
 
 namespace claptest {
 
-// The oscillator alone: the values of lv2test::setCleanSine, by the parameters' names.
+// The oscillator alone: the values of lv2test::setCleanSine, by the parameters' names (the
+// waveform as its position: the sine is the fourth).
 inline constexpr std::pair<const char*, double> kCleanSineValues[] = {
-    {"Osc 1 Shape", 0.6},    {"Osc 2 Level", 0.0},      {"Osc 1 Level", 0.5},
+    {"Osc 1 Shape", 3.0},    {"Osc 2 Level", 0.0},      {"Osc 1 Level", 0.5},
     {"Noise Level", 0.0},    {"Filter Drive", 0.0},     {"Filter Cutoff", 1.0},
     {"Filter Resonance", 0}, {"Filter Key Track", 0.0}, {"Filter Env Amount", 0.5},
     {"Amp Attack", 0.0},     {"Amp Sustain", 1.0},      {"Amp Release", 0.0},

@@ -3,10 +3,13 @@
 // outside of processing; and MIDI controllers' changes reported to the host.
 #include <lilv/lilv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <vector>
 
+#include "plugin/port_table.h"
 #include "tests/clap/clap_fixture.h"
 
 namespace {
@@ -20,7 +23,32 @@ struct PortFacts {
     float maximum;
     float defaultValue;
     bool stepped;
+    // An enumeration's positions, lowest first: the engine's values and their names.
+    std::vector<std::pair<float, std::string>> positions;
 };
+
+std::vector<std::pair<float, std::string>> enumerationOf(const LilvPlugin* plugin,
+                                                         const LilvPort* port) {
+    std::vector<std::pair<float, std::string>> positions;
+    LilvNode* enumeration = lv2test::world().uri("http://lv2plug.in/ns/lv2core#enumeration");
+    if (!lilv_port_has_property(plugin, port, enumeration)) return positions;
+    LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
+    LILV_FOREACH(scale_points, i, points) {
+        const LilvScalePoint* point = lilv_scale_points_get(points, i);
+        positions.emplace_back(lilv_node_as_float(lilv_scale_point_get_value(point)),
+                               lilv_node_as_string(lilv_scale_point_get_label(point)));
+    }
+    lilv_scale_points_free(points);
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
+// The position of a value among an enumeration's, or -1.
+int positionOf(const PortFacts& port, float value) {
+    for (std::size_t k = 0; k < port.positions.size(); ++k)
+        if (port.positions[k].first == value) return int(k);
+    return -1;
+}
 
 // Every control input of the LV2 plugin, by its port index, as its description gives it.
 std::map<std::uint32_t, PortFacts> lv2Controls() {
@@ -38,10 +66,13 @@ std::map<std::uint32_t, PortFacts> lv2Controls() {
         LilvNode* name = lilv_port_get_name(plugin, port);
         LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
         lilv_port_get_range(plugin, port, &def, &min, &max);
-        facts[i] = {lilv_node_as_string(name), lilv_node_as_float(min), lilv_node_as_float(max),
+        facts[i] = {lilv_node_as_string(name),
+                    lilv_node_as_float(min),
+                    lilv_node_as_float(max),
                     lilv_node_as_float(def),
                     lilv_port_has_property(plugin, port, integer) ||
-                        lilv_port_has_property(plugin, port, toggled)};
+                        lilv_port_has_property(plugin, port, toggled),
+                    enumerationOf(plugin, port)};
         lilv_node_free(name);
         lilv_node_free(def);
         lilv_node_free(min);
@@ -50,6 +81,8 @@ std::map<std::uint32_t, PortFacts> lv2Controls() {
     return facts;
 }
 
+// A selector, an enumeration of the engine's values on its LV2 port, is a stepped parameter of
+// its positions, 0 up.
 TEST(ClapParameters, EveryLv2ControlIsAParameterWithItsNameRangeDefaultAndSteps) {
     Instance plugin(48000.0);
     const clap_plugin_params_t* params = plugin.params();
@@ -65,16 +98,20 @@ TEST(ClapParameters, EveryLv2ControlIsAParameterWithItsNameRangeDefaultAndSteps)
         ids.insert(info.id);
         ASSERT_EQ(ports.count(info.id), 1u) << "the id is the LV2 port's index";
         const PortFacts& port = ports.at(info.id);
+        const bool selector = !port.positions.empty();
+        const float defaultValue =
+            selector ? float(positionOf(port, port.defaultValue)) : port.defaultValue;
         EXPECT_EQ(port.name, info.name);
-        EXPECT_EQ(port.minimum, float(info.min_value));
-        EXPECT_EQ(port.maximum, float(info.max_value));
-        EXPECT_EQ(port.defaultValue, float(info.default_value));
-        EXPECT_EQ(port.stepped, (info.flags & CLAP_PARAM_IS_STEPPED) != 0);
+        EXPECT_EQ(selector ? 0.0f : port.minimum, float(info.min_value));
+        EXPECT_EQ(selector ? float(port.positions.size() - 1) : port.maximum,
+                  float(info.max_value));
+        EXPECT_EQ(defaultValue, float(info.default_value));
+        EXPECT_EQ(port.stepped || selector, (info.flags & CLAP_PARAM_IS_STEPPED) != 0);
         EXPECT_TRUE(info.flags & CLAP_PARAM_IS_AUTOMATABLE);
         EXPECT_STRNE(info.module, "") << "the panel's section";
         double value = -1.0;
         ASSERT_TRUE(params->get_value(plugin.plugin(), info.id, &value));
-        EXPECT_EQ(float(value), port.defaultValue) << "a new instance stands at the defaults";
+        EXPECT_EQ(float(value), defaultValue) << "a new instance stands at the defaults";
     }
     EXPECT_EQ(ids.size(), ports.size());
     clap_param_info_t info;
@@ -82,6 +119,34 @@ TEST(ClapParameters, EveryLv2ControlIsAParameterWithItsNameRangeDefaultAndSteps)
     double value = 0.0;
     EXPECT_FALSE(params->get_value(plugin.plugin(), 0, &value));
     EXPECT_FALSE(params->get_value(plugin.plugin(), 9999, &value));
+}
+
+// Each position of a selector plays the engine's value of that position on the LV2 port, is
+// read back as the position, and is named as the LV2 port names it.
+TEST(ClapParameters, ASelectorsPositionsAreTheLv2PortsPositions) {
+    const std::map<std::uint32_t, PortFacts> ports = lv2Controls();
+    int selectors = 0;
+    for (const auto& [id, port] : ports) {
+        if (port.positions.empty() || id >= ::plugin::kSequencerRunPort) continue;
+        ++selectors;
+        SCOPED_TRACE(port.name);
+        for (std::size_t k = 0; k < port.positions.size(); ++k) {
+            SCOPED_TRACE(k);
+            Instance plugin(48000.0);
+            plugin.parameter(0, id, double(k));
+            plugin.play(256);
+            EXPECT_EQ(plugin.value(port.name), double(k));
+            const auto parameter =
+                ::plugin::kParameterPorts[id - ::plugin::kFirstParameterPort].parameter;
+            EXPECT_EQ(lv2test::savedParameter(plugin.saveState(), parameter),
+                      port.positions[k].first);
+            char text[64];
+            ASSERT_TRUE(
+                plugin.params()->value_to_text(plugin.plugin(), id, double(k), text, sizeof text));
+            EXPECT_EQ(text, port.positions[k].second);
+        }
+    }
+    EXPECT_EQ(selectors, 7);
 }
 
 // The master level to nothing on frame 24000, in the middle of a block: silence from there.
@@ -108,7 +173,7 @@ TEST(ClapParameters, ValuesReadAsTextAndBack) {
     const TextCase cases[] = {
         {"Pattern", 0.0, "Follow Host"}, {"Pattern", 1.0, "Free Run"},
         {"Pattern", 2.0, "Off"},         {"Sequencer Run", 1.0, "On"},
-        {"Osc 1 Shape", 0.6, "Sine"},    {"LFO 1 Shape", 1.0, "Sample & Hold"},
+        {"Osc 1 Shape", 3.0, "Sine"},    {"LFO 1 Shape", 4.0, "Sample & Hold"},
         {"Osc 1 Tune", 0.5, "0 st"},     {"Filter Cutoff", 0.25, "0.250"},
     };
     for (const TextCase& c : cases) {

@@ -157,9 +157,14 @@ int main(int argc, char** argv) {
     fs::create_directories(corpus / "plugin_events_fuzz");
     fuzzhost::UridMap uris;
     const fs::path states = corpus / "plugin_state_fuzz";
-    bool written = writeFile(states / "sealed_song.state", savedState(uris, songPatch())) &&
+    const std::string sealedSong = savedState(uris, songPatch());
+    // A sealed state whose promise is damaged: refused, as its end line shows it was sealed.
+    std::string damagedPromise = sealedSong;
+    damagedPromise.replace(damagedPromise.find("SEALED"), 6, "SEALXD");
+    bool written = writeFile(states / "sealed_song.state", sealedSong) &&
                    writeFile(states / "released_version_song.state", songPatch()) &&
-                   writeFile(states / "sealed_new_instance.state", savedState(uris, ""));
+                   writeFile(states / "sealed_new_instance.state", savedState(uris, "")) &&
+                   writeFile(states / "sealed_song_damaged_promise.state", damagedPromise);
 
     const fs::path events = corpus / "plugin_events_fuzz";
     ForgedSequence notes(uris);
@@ -178,6 +183,13 @@ int main(int argc, char** argv) {
     rolling.position(128, 1.0f, 140.0f, 1, 0.25f, uris.id(LV2_ATOM__Object));
     rolling.midi(200, {0x80, 69, 0});
     written = written && writeFile(events / "rolling_transport.seq", rolling.seed(2, 256, 4096, 0));
+
+    // A host's absurd tempo, far beyond any song's: followed at the fastest a host sets.
+    ForgedSequence absurd(uris);
+    absurd.position(0, 1.0f, 1e30f, 0, 0.0f, uris.id(LV2_ATOM__Object));
+    absurd.midi(3, {0x90, 60, 100});
+    absurd.position(128, 1.0f, 1e-30f, 1, 0.5f, uris.id(LV2_ATOM__Object));
+    written = written && writeFile(events / "absurd_tempo.seq", absurd.seed(1, 256, 256, 0));
 
     ForgedSequence stopped(uris);
     stopped.position(0, 0.0f, 90.0f, 3, 2.5f, uris.id(LV2_ATOM__Blank));

@@ -181,16 +181,32 @@ TEST(PluginSlots, ASaveHoldsTheBlockThatAskedForIt) {
     EXPECT_EQ(file->length, 32);
 }
 
-// A worker's answer the host could not take leaves no request waiting: it is answered as not done
-// at once, and the next one is served.
-TEST(PluginSlots, ARequestWhoseAnswerIsLostIsAnsweredAsNotDone) {
+// A worker's answer the host could not take leaves no request waiting: it is answered at once,
+// and the next one is served. A save whose answer is lost was written all the same, so it is told
+// as saved and the performance goes by its name; a load whose answer is lost never played, so it
+// is told as not done.
+TEST(PluginSlots, ARequestWhoseAnswerIsLostIsAnsweredAtOnceAsWhatTheWorkerDid) {
     TemporaryHome home;
     PluginInstance plugin(world(), kRate);
+    plugin.setControl("cutoff", 0.7f);
     plugin.play(256);
     plugin.loseAnswers(true);
     plugin.slotRequest(plugin.framesPlayed(), kSave, 0, "LOST");
     answer(plugin);
-    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 0, 0}));
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kSave, 0, 1}));
+    auto file = std::make_unique<formats::PatchContents>();
+    ASSERT_EQ(formats::readPatchFile(slotPath(0), *file), formats::PatchReadResult::Loaded);
+    EXPECT_EQ(file->name, "LOST");
+    EXPECT_EQ(plugin.reportedText("performance_name"), "LOST");
+    EXPECT_EQ(saved(plugin)->name, "LOST");
+
+    plugin.setControl("cutoff", 0.2f);
+    plugin.play(256);
+    plugin.slotRequest(plugin.framesPlayed(), kLoad, 0);
+    answer(plugin);
+    EXPECT_EQ(plugin.reportedNumbers("slot_result"), (std::vector<std::int32_t>{kLoad, 0, 0}));
+    EXPECT_FLOAT_EQ(saved(plugin)->parameters[int(audio::VaParameter::FilterCutoff)], 0.2f);
+
     plugin.loseAnswers(false);
     plugin.slotRequest(plugin.framesPlayed(), kSave, 1, "NEXT");
     answer(plugin);

@@ -133,6 +133,33 @@ TEST(PluginState, AProjectSavedAndReopenedPlaysTheSame) {
     }
 }
 
+// A host that moves its controls and saves while no block runs (a project saved before it plays,
+// or once it has deactivated the plugin) finds them in the plugin's state as well as in its own
+// port values: the project reopens playing what its controls show.
+TEST(PluginState, ControlsMovedWhileNoBlockRunsAreSaved) {
+    for (const bool ranFirst : {false, true}) {
+        SCOPED_TRACE(ranFirst ? "deactivated after a block" : "before the first block");
+        PluginInstance plugin(world(), kRate);
+        if (ranFirst) {
+            plugin.play(256);
+            lilv_instance_deactivate(plugin.lilvInstance());
+        }
+        plugin.setControl("cutoff", 0.2f);
+        plugin.setControl("osc1_shape", 0.8f);
+        const std::string saved = lv2test::unsealed(plugin.savedText());
+        EXPECT_FLOAT_EQ(lv2test::savedParameter(saved, VaParameter::FilterCutoff), 0.2f);
+        EXPECT_FLOAT_EQ(lv2test::savedParameter(saved, VaParameter::Osc1Shape), 0.8f);
+
+        PluginInstance reopened(world(), kRate);
+        ASSERT_TRUE(reopened.loadProject(plugin.projectText()));
+        reopened.play(256);
+        EXPECT_EQ(reopened.control("cutoff"), 0.2f);
+        EXPECT_FLOAT_EQ(reopened.reported("cutoff"), 0.2f) << "what plays";
+        EXPECT_FLOAT_EQ(reopened.reported("osc1_shape"), 0.8f);
+        if (ranFirst) lilv_instance_activate(plugin.lilvInstance());
+    }
+}
+
 // A host may save while the audio thread plays. Two ports move together on the audio thread;
 // every save, from another thread, holds one moment of them: a whole text with both values equal.
 TEST(PluginState, ASaveWhilePlayingHoldsOneMoment) {
@@ -257,6 +284,11 @@ TEST(PluginState, ADamagedStateIsRefusedAndChangesNothing) {
     std::string countOff = sealed;
     countOff.replace(endLine, countOff.find(' ', endLine + 4) - endLine,
                      "END " + std::to_string(endLine - 1));
+    const std::string header = sealed.substr(0, sealed.find('\n'));
+    const std::string afterPromise = sealed.substr(sealed.find("SEALED 1\n") + 9);
+    const auto promiseAs = [&](const std::string& line) {
+        return header + "\n" + line + afterPromise;
+    };
     const std::string noTerminator = good;  // handed over without its C string's zero
     const std::string cut = good.substr(0, good.find("A 6 ") + 5) + '\0';  // inside a line
     struct Damage {
@@ -289,6 +321,11 @@ TEST(PluginState, ADamagedStateIsRefusedAndChangesNothing) {
         {"a promise of a proof this version does not know",
          sealed.substr(0, sealed.find("SEALED 1")) + "SEALED 2" +
              sealed.substr(sealed.find("SEALED 1") + 8) + '\0'},
+        // Its end line still shows that the state was sealed, so it is not read as one saved
+        // before the proof existed.
+        {"sealed, a letter of its promise changed", promiseAs("SEALXD 1\n") + '\0'},
+        {"sealed, its promise gone", promiseAs("") + '\0'},
+        {"sealed, its promise run into the header", header + " SEALED 1\n" + afterPromise + '\0'},
     };
 
     PluginInstance plugin(world(), kRate);

@@ -2,6 +2,7 @@
 // defaults and steps; values as text both ways; normalised values over each range.
 #include <cmath>
 
+#include "plugin/port_table.h"
 #include "tests/vst3/vst3_fixture.h"
 
 namespace {
@@ -107,6 +108,46 @@ TEST(Vst3Parameters, ValuesAndTheirTextsGoBothWays) {
     EXPECT_NE(ctrl.get_parameter_string_for_value(plugin.controller(), 9999, 0.5, text), V3_OK);
     EXPECT_NE(ctrl.get_parameter_string_for_value(plugin.controller(), pattern, std::nan(""), text),
               V3_OK);
+}
+
+// A selector is a list of its positions: the normalised value k / (positions - 1) of its k-th,
+// from the host, plays the engine's own value of that position, as the CLAP plugin's position k
+// does.
+TEST(Vst3Parameters, ASelectorIsAListWhoseStepsAreTheEnginesPositions) {
+    claptest::Instance clap(48000.0);
+    const clap_plugin_params_t* params = clap.params();
+    int selectors = 0;
+    for (std::uint32_t i = 0; i < params->count(clap.plugin()); ++i) {
+        clap_param_info_t expected;
+        ASSERT_TRUE(params->get_info(clap.plugin(), i, &expected));
+        if ((expected.flags & CLAP_PARAM_IS_STEPPED) == 0 ||
+            expected.id >= plugin::kSequencerRunPort)
+            continue;
+        ++selectors;
+        SCOPED_TRACE(expected.name);
+        const auto parameter =
+            plugin::kParameterPorts[expected.id - plugin::kFirstParameterPort].parameter;
+        const int last = int(expected.max_value);
+        for (int k = 0; k <= last; ++k) {
+            SCOPED_TRACE(k);
+            Instance plugin(48000.0);
+            v3_param_info info;
+            ASSERT_EQ(plugin.controllerTable().ctrl.get_parameter_info(plugin.controller(),
+                                                                       std::int32_t(i), &info),
+                      V3_OK);
+            EXPECT_EQ(info.step_count, last);
+            EXPECT_TRUE(info.flags & V3_PARAM_IS_LIST);
+            plugin.parameter(0, expected.id, double(k) / last);
+            plugin.play(256);
+            claptest::Instance reference(48000.0);
+            reference.parameter(0, expected.id, double(k));
+            reference.play(256);
+            const float played = lv2test::savedParameter(plugin.saveState(), parameter);
+            EXPECT_EQ(played, float(k) / float(last));
+            EXPECT_EQ(played, lv2test::savedParameter(reference.saveState(), parameter));
+        }
+    }
+    EXPECT_EQ(selectors, 7);
 }
 
 TEST(Vst3Parameters, TheControllerKeepsWhatItIsSet) {

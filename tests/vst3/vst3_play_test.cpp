@@ -133,7 +133,7 @@ void scriptEvents(Plugin& plugin, double softVelocity) {
     plugin.set(0, "Sequencer Run", 1.0);
     plugin.noteOn(1001, 69);
     plugin.set(5003, "Filter Cutoff", 0.4);
-    plugin.set(9007, "Osc 1 Shape", 0.2);
+    plugin.set(9007, "Osc 1 Shape", 1.0);  // the pulse
     plugin.noteOff(20000, 69);
     plugin.noteOn(20001, 72, softVelocity);
     plugin.set(22222, "Filter Resonance", 0.7);
@@ -178,16 +178,16 @@ TEST(Vst3Plugin, PointsAndNotesOfOneBlockLandOnTheirFrames) {
     Instance plugin(48000.0);
     vst3test::setCleanSine(plugin);
     clap.set(100, "Master Level", 0.2);
-    clap.set(400, "Osc 1 Shape", 0.9);
+    clap.set(400, "Osc 1 Shape", 5.0);
     clap.noteOn(400, 64);
     clap.set(2000, "Master Level", 0.4);
-    clap.set(3000, "Osc 1 Shape", 0.1);
+    clap.set(3000, "Osc 1 Shape", 1.0);
     // In the VST3 block the points come queued by parameter, not in time order across them.
     plugin.set(100, "Master Level", 0.2);
     plugin.set(2000, "Master Level", 0.4);
     plugin.noteOn(400, 64);
-    plugin.set(400, "Osc 1 Shape", 0.9);
-    plugin.set(3000, "Osc 1 Shape", 0.1);
+    plugin.set(400, "Osc 1 Shape", 5.0);
+    plugin.set(3000, "Osc 1 Shape", 1.0);
     clap.play(8192, 8192);
     plugin.play(8192, 8192);
     ASSERT_GT(probe::rms(plugin.left), 0.01);

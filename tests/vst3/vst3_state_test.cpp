@@ -41,6 +41,42 @@ TEST(Vst3State, ARoundTripIsByteIdenticalAndKeepsTheSettings) {
     }
 }
 
+// A host that sets the controller's values and saves before a block has played them (a project
+// saved offline, a validator's state tests) finds them in the state: restored, the controller
+// shows them, the processor plays them and a save gives the state back. A value a block played
+// since wins over the controller's older one.
+TEST(Vst3State, ControllerValuesNoBlockPlayedYetAreSaved) {
+    Instance plugin(48000.0);
+    plugin.play(256);
+    const v3_edit_controller& ctrl = plugin.controllerTable().ctrl;
+    const auto setNormalised = [&](const char* name, double value) {
+        ASSERT_EQ(ctrl.set_parameter_normalised(plugin.controller(), plugin.idOf(name), value),
+                  V3_OK);
+    };
+    setNormalised("Filter Cutoff", 0.2);
+    setNormalised("Osc 1 Shape", 0.8);  // the fifth waveform
+    setNormalised("Pattern", 1.0);      // off
+    const std::string saved = plugin.saveState();
+    EXPECT_FLOAT_EQ(lv2test::savedParameter(saved, audio::VaParameter::FilterCutoff), 0.2f);
+    EXPECT_FLOAT_EQ(lv2test::savedParameter(saved, audio::VaParameter::Osc1Shape), 0.8f);
+    EXPECT_NE(saved.find("PLUGIN_PATTERN 2\n"), std::string::npos);
+
+    setNormalised("Filter Cutoff", 0.9);
+    ASSERT_EQ(plugin.loadState(saved), V3_OK);
+    ASSERT_EQ(plugin.loadControllerState(saved), V3_OK);
+    EXPECT_NEAR(plugin.value("Filter Cutoff"), 0.2, 1e-6);
+    EXPECT_EQ(plugin.value("Osc 1 Shape"), 4.0);
+    EXPECT_EQ(plugin.saveState(), saved);
+    plugin.play(256);
+    EXPECT_EQ(plugin.saveState(), saved) << "what plays";
+
+    setNormalised("Filter Cutoff", 0.4);
+    plugin.set(plugin.left.size(), "Filter Cutoff", 0.6);
+    plugin.play(256);
+    EXPECT_FLOAT_EQ(lv2test::savedParameter(plugin.saveState(), audio::VaParameter::FilterCutoff),
+                    0.6f);
+}
+
 // The CLAP plugin reads the VST3 plugin's state (it skips the settings' lines), and the VST3
 // plugin reads the CLAP plugin's, keeping its own settings.
 TEST(Vst3State, TheClapPluginAndTheVst3PluginReadEachOthersStates) {
