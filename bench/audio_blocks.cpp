@@ -155,13 +155,14 @@ int main(int argc, char** argv) {
 
     auto app = std::make_unique<app::VaApp>();
     fillLargestPerformance(app->synth);
-    app->patches.patchName = "LARGEST";
+    app->patches.pages.patchName = "LARGEST";
     {
         auto contents = std::make_unique<formats::PatchContents>();
-        formats::capturePatch(app->synth, app->patches.patchName, *contents);
+        formats::capturePatch(app->synth, app->patches.pages.patchName, *contents);
         formats::writePatchFile(app->patches.patchPath(0), *contents);
     }
-    std::printf("largest patch: %ju bytes\n", std::uintmax_t(fs::file_size(app->patches.patchPath(0))));
+    std::printf("largest patch: %ju bytes\n",
+                std::uintmax_t(fs::file_size(app->patches.patchPath(0))));
     app->engine.setLive(true);
     auto audio = std::make_unique<AudioStandIn>(*app);
     if (!audio->realTimePriority()) {

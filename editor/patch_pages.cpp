@@ -12,11 +12,10 @@ namespace editor {
 
 namespace {
 
-constexpr auto kConfirmWindow = std::chrono::milliseconds(5000);
-constexpr int kPatchMessageMs = 2200;
-
-std::string slotWords(int slot) {
-    return "SLOT " + std::to_string(slot + 1);
+// The pages' clock: the steady clock's milliseconds.
+std::uint32_t ticks(PatchPages::Clock::time_point now) {
+    return std::uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
 }
 
 }  // namespace
@@ -33,75 +32,52 @@ std::string PatchPages::storedName(int which) const {
 bool PatchPages::followPlaying(std::string_view playing) {
     if (playing == followed) return false;
     followed = playing;
-    if (namingPatch) return false;
+    if (pages.namingPatch) return false;
     // A name from the plugin may hold anything: it shows as one the entry could have typed.
     const std::string typed = panel::typeIntoName("", followed.c_str());
-    if (typed.empty() || typed == name) return false;
-    name = typed;
+    if (typed.empty() || typed == pages.patchName) return false;
+    pages.patchName = typed;
     return true;
 }
 
-void PatchPages::cycleSlot(int delta) {
-    slot = (slot + delta + formats::kPatchSlots) % formats::kPatchSlots;
-    slotName = storedName(slot);
-    name = slotName.empty() ? "INIT VA " + std::to_string(slot + 1) : slotName;
-    armed = panel::PendingAction::None;
-}
-
-// The screen prompts for the name itself while it is typed.
-void PatchPages::beginNaming() {
-    screen = panel::ScreenDialog::Patch;
-    namingPatch = true;
-    armed = panel::PendingAction::None;
-}
-
-bool PatchPages::arm(panel::PendingAction action, Clock::time_point now,
-                     panel::StatusMessage& said) {
-    const bool save = action == panel::PendingAction::Save;
-    if (armed != action || now >= deadline) {
-        // The load page shows what the slot holds now.
-        if (!save) slotName = storedName(slot);
-        armed = action;
-        deadline = now + kConfirmWindow;
-        said = {save ? "PRESS SAVE AGAIN TO CONFIRM" : "PRESS LOAD AGAIN TO CONFIRM",
-                int(kConfirmWindow.count())};
-        return false;
-    }
+void PatchPages::carry(const instrument::PagesOutcome& outcome, panel::StatusMessage& said) {
+    if (outcome.said) said = *outcome.said;
+    if (outcome.page) screen = *outcome.page;
+    if (outcome.confirmed == panel::PendingAction::None) return;
     plugin::SlotRequest request;
-    request.kind = save ? plugin::SlotRequest::Kind::Save : plugin::SlotRequest::Kind::Load;
-    request.slot = slot;
-    // A name as typed is one already; one a slot's file gave may hold anything.
-    std::string saved = panel::typeIntoName("", name.c_str());
-    if (saved.empty()) saved = "INIT VA";
+    request.kind = outcome.confirmed == panel::PendingAction::Save
+                       ? plugin::SlotRequest::Kind::Save
+                       : plugin::SlotRequest::Kind::Load;
+    request.slot = pages.patchSlot;
+    const std::string saved = pages.nameToSave();
     std::memcpy(request.name, saved.data(), std::min(saved.size(), plugin::kMaxSlotNameBytes));
     pending.push_back(request);
-    armed = panel::PendingAction::None;
-    return true;
 }
 
 bool PatchPages::apply(const panel::PanelCommand& command, Clock::time_point now,
                        panel::StatusMessage& said) {
     using Kind = panel::PanelCommand::Kind;
     using Button = panel::PanelButton;
+    using Action = panel::PendingAction;
+    const auto stored = [this](int slot) { return storedName(slot); };
+    const auto press = [&](Action action) {
+        screen = action == Action::Save ? panel::ScreenDialog::Save : panel::ScreenDialog::Load;
+        carry(pages.press(action, ticks(now), stored), said);
+    };
     switch (command.kind) {
         case Kind::PressButton:
             switch (command.button) {
                 case Button::Patch:
-                    screen = panel::ScreenDialog::Patch;
-                    cycleSlot(-1);
+                    carry(pages.cycleSlot(-1, stored), said);
                     return true;
                 case Button::Midi:
                     screen = panel::ScreenDialog::Midi;
                     return true;
                 case Button::Save:
-                    screen = panel::ScreenDialog::Save;
-                    if (arm(panel::PendingAction::Save, now, said))
-                        screen = panel::ScreenDialog::Home;
+                    press(Action::Save);
                     return true;
                 case Button::Load:
-                    screen = panel::ScreenDialog::Load;
-                    if (arm(panel::PendingAction::Load, now, said))
-                        screen = panel::ScreenDialog::Home;
+                    press(Action::Load);
                     return true;
                 default:
                     return false;
@@ -110,37 +86,31 @@ bool PatchPages::apply(const panel::PanelCommand& command, Clock::time_point now
             switch (screen) {
                 case panel::ScreenDialog::Patch:
                     if (command.amount == 1) {
-                        beginNaming();
+                        carry(pages.beginNaming(), said);
                     } else {
-                        cycleSlot(command.amount == 0 ? -1 : +1);
+                        carry(pages.cycleSlot(command.amount == 0 ? -1 : +1, stored), said);
                     }
                     return true;
                 case panel::ScreenDialog::Midi:
                     return true;  // the host's MIDI is the only input
                 case panel::ScreenDialog::Save:
-                    if (arm(panel::PendingAction::Save, now, said))
-                        screen = panel::ScreenDialog::Home;
+                    press(Action::Save);
                     return true;
                 case panel::ScreenDialog::Load:
-                    if (arm(panel::PendingAction::Load, now, said))
-                        screen = panel::ScreenDialog::Home;
+                    press(Action::Load);
                     return true;
                 default:
-                    beginNaming();
+                    carry(pages.beginNaming(), said);
                     return true;
             }
         case Kind::AcceptName:
-            if (name.empty()) name = "INIT VA";
-            namingPatch = false;
-            screen = panel::ScreenDialog::Home;
-            said = {"PATCH NAME READY // PRESS SAVE TWICE", kPatchMessageMs};
+            carry(pages.acceptName(), said);
             return true;
         case Kind::CancelName:
-            namingPatch = false;
-            screen = panel::ScreenDialog::Home;
+            carry(pages.cancelName(), said);
             return true;
         case Kind::EraseNameCharacter:
-            if (!name.empty()) name.pop_back();
+            pages.eraseCharacter();
             return true;
         default:
             return false;
@@ -148,34 +118,28 @@ bool PatchPages::apply(const panel::PanelCommand& command, Clock::time_point now
 }
 
 void PatchPages::type(const char* text) {
-    if (namingPatch) name = panel::typeIntoName(name, text);
+    pages.type(text);
 }
 
 bool PatchPages::expire(Clock::time_point now) {
-    if (armed == panel::PendingAction::None || now < deadline) return false;
-    armed = panel::PendingAction::None;
-    return true;
+    return pages.expire(ticks(now));
 }
 
 void PatchPages::answer(const plugin::SlotResult& result, panel::StatusMessage& said) {
     const bool save = result.kind == plugin::SlotRequest::Kind::Save;
-    if (result.slot == slot) slotName = storedName(slot);
-    if (!result.done) {
-        said = {save ? "PATCH SAVE FAILED" : "EMPTY PATCH SLOT", kPatchMessageMs};
-        return;
-    }
-    if (!save && result.slot == slot && !slotName.empty()) name = slotName;
-    said = {std::string(save ? "PATCH SAVED // " : "PATCH LOADED // ") + slotWords(result.slot),
-            kPatchMessageMs};
+    const instrument::PagesOutcome outcome =
+        pages.answer(save ? panel::PendingAction::Save : panel::PendingAction::Load, result.slot,
+                     result.done, [this](int slot) { return storedName(slot); });
+    if (outcome.said) said = *outcome.said;
 }
 
 void PatchPages::show(panel::PanelView& view) const {
     view.screenDialog = screen;
-    view.patchSlot = slot;
-    view.patchName = name;
-    view.savedPatchName = slotName;
-    view.namingPatch = namingPatch;
-    view.pendingAction = armed;
+    view.patchSlot = pages.patchSlot;
+    view.patchName = pages.patchName;
+    view.savedPatchName = pages.slotName;
+    view.namingPatch = pages.namingPatch;
+    view.pendingAction = pages.pendingAction;
 }
 
 }  // namespace editor

@@ -1,9 +1,7 @@
-// The status screen's patch pages in the editor, as the program has them: PATCH steps through the
-// 16 slots of the program's patch folder and shows the name each holds, the screen's centre (or a
-// touch on the home page) names the performance, SAVE and LOAD ask for a second press within five
-// seconds, MIDI shows the host as the input. A confirmed save or load becomes a request for the
-// plugin, which does the file work away from its playing thread and answers; the editor only
-// reads the slots' names.
+// The status screen's patch pages in the editor, by the instrument's rules
+// (instrument/patch_pages.h), on the 16 slots of the program's patch folder; MIDI shows the host
+// as the input. A confirmed save or load becomes a request for the plugin, which does the file
+// work away from its playing thread and answers; the editor only reads the slots' names.
 #pragma once
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "instrument/patch_pages.h"
 #include "panel/panel_gestures.h"
 #include "panel/panel_view.h"
 #include "panel/screen_dialog.h"
@@ -44,28 +43,21 @@ public:
 
     // The pages' part of the panel's view.
     void show(panel::PanelView& view) const;
-    bool naming() const { return namingPatch; }
+    bool naming() const { return pages.namingPatch; }
 
     // The requests made, oldest first, until taken.
     const std::vector<plugin::SlotRequest>& requests() const { return pending; }
     void clearRequests() { pending.clear(); }
 
 private:
-    void cycleSlot(int delta);
-    void beginNaming();
-    // The first press arms, a timely second one asks the plugin; true once asked.
-    bool arm(panel::PendingAction action, Clock::time_point now, panel::StatusMessage& said);
+    // A confirmed save or load becomes a request.
+    void carry(const instrument::PagesOutcome& outcome, panel::StatusMessage& said);
     std::string storedName(int slot) const;
 
-    std::filesystem::path folder;                            // empty: the program's
-    panel::ScreenDialog screen = panel::ScreenDialog::Home;  // the status screen's page
-    int slot = 0;
-    std::string name = "INIT VA";
-    std::string followed = "INIT VA";  // the plugin's name as last told
-    std::string slotName;              // the name stored in the slot shown, for the load page
-    bool namingPatch = false;
-    panel::PendingAction armed = panel::PendingAction::None;
-    Clock::time_point deadline{};
+    std::filesystem::path folder;  // empty: the program's
+    panel::ScreenDialog screen = panel::ScreenDialog::Home;
+    instrument::PatchPages pages;
+    std::string followed = instrument::PatchPages::kNewName;  // the plugin's name as last told
     std::vector<plugin::SlotRequest> pending;
 };
 

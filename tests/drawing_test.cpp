@@ -283,7 +283,7 @@ struct StatusFixture {
 
 TEST(Screens, StatusPages) {
     StatusFixture f;
-    f.app->patches.patchSlot = 9;
+    f.app->patches.pages.patchSlot = 9;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "PATCH 10 // INIT VA", app::kCyan, 17));
     // Without a MIDI system the home page does not pretend a keyboard is there.
@@ -297,7 +297,7 @@ TEST(Screens, StatusPages) {
     EXPECT_FALSE(f.canvas.lit(913 + 5, 50) && same(f.canvas.at(918, 50), app::kAmber));
 
     f.app->screenDialog = panel::ScreenDialog::Save;
-    f.app->patches.patchSlot = 0;
+    f.app->patches.pages.patchSlot = 0;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "SAVE PATCH 01?", app::kAmber, 18));
     EXPECT_TRUE(showsText(f.canvas, 506, 67, "NAME // INIT VA", app::kCyan, 14));
@@ -318,7 +318,7 @@ TEST(Screens, StatusPages) {
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "MIDI INPUT // NO DEVICE", app::kAmber, 18));
 
     f.app->screenDialog = panel::ScreenDialog::Patch;
-    f.app->patches.patchName = "Bass";
+    f.app->patches.pages.patchName = "Bass";
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 67, "NAME // BASS", app::kAmber, 15));
 
@@ -326,7 +326,7 @@ TEST(Screens, StatusPages) {
     f.app->controls.beginDrag(app::VaApp::Section::Filter, 0, 0, 300, 0.62f);
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "PARAMETER // FILTER CUTOFF", app::kCyan, 17));
-    f.app->patches.namingPatch = true;
+    f.app->patches.pages.namingPatch = true;
     f.draw();
     EXPECT_TRUE(showsText(f.canvas, 506, 41, "NAME PATCH 01", app::kAmber, 18));
     EXPECT_TRUE(showsText(f.canvas, 506, 67, "BASS_", app::kCyan, 17));
@@ -386,7 +386,7 @@ TEST(Panel, TheSpeckleIsTheSameEveryFrame) {
 TEST(Panel, ButtonsFollowTheState) {
     StatusFixture f;
     f.app->audioExport.exportRecording = true;
-    f.app->patches.pendingAction = app::VaApp::PendingAction::Save;
+    f.app->patches.pages.pendingAction = app::VaApp::PendingAction::Save;
     f.draw();
     // Pressed faces sit 2 pixels lower: the pressed SAVE and the pink STOP light their strip.
     EXPECT_TRUE(near(f.canvas.at(1178 + 14 + 10, 29 + 10 + 7), app::kAmber) ||

@@ -85,7 +85,7 @@ TEST(EngineLink, SlotsSaveAndLoadWholePerformancesWhilePlaying) {
     for (int step = 0; step < 48; step += 5)
         app->synth.setSequenceStepNote(step, 40 + step, 100);
     app->synth.setParameterValue(VaParameter::FilterResonance, 0.77f);
-    app->patches.patchName = "WHILE PLAYING";
+    app->patches.pages.patchName = "WHILE PLAYING";
     PlayingAudio audio(*app);
     app->armPatchAction(app::VaApp::PendingAction::Save);
     app->armPatchAction(app::VaApp::PendingAction::Save);
@@ -105,7 +105,7 @@ TEST(EngineLink, SlotsSaveAndLoadWholePerformancesWhilePlaying) {
     EXPECT_EQ(48, shown.sequenceLength);
     EXPECT_EQ(85, shown.steps[45].note);
     EXPECT_FLOAT_EQ(0.77f, shown.ownParameters[int(VaParameter::FilterResonance)]);
-    EXPECT_EQ("WHILE PLAYING", app->patches.patchName);
+    EXPECT_EQ("WHILE PLAYING", app->patches.pages.patchName);
 }
 
 // An audio thread that stalls past the wait: the performance lent for a capture stays its own

@@ -70,17 +70,17 @@ TEST(KeyBindings, TheKeyTable) {
         {"F4 is the previous slot", SDL_SCANCODE_F4, KMOD_NONE,
          [](VaApp& app) {
              EXPECT_EQ(app.screenDialog, panel::ScreenDialog::Patch);
-             EXPECT_EQ(app.patches.patchSlot, 15);
+             EXPECT_EQ(app.patches.pages.patchSlot, 15);
          }},
         {"F5 arms save", SDL_SCANCODE_F5, KMOD_NONE,
          [](VaApp& app) {
              EXPECT_EQ(app.screenDialog, panel::ScreenDialog::Save);
-             EXPECT_EQ(app.patches.pendingAction, Action::Save);
+             EXPECT_EQ(app.patches.pages.pendingAction, Action::Save);
          }},
         {"F6 arms load", SDL_SCANCODE_F6, KMOD_NONE,
          [](VaApp& app) {
              EXPECT_EQ(app.screenDialog, panel::ScreenDialog::Load);
-             EXPECT_EQ(app.patches.pendingAction, Action::Load);
+             EXPECT_EQ(app.patches.pages.pendingAction, Action::Load);
          }},
         {"F7 starts an export", SDL_SCANCODE_F7, KMOD_NONE,
          [](VaApp& app) {
@@ -109,7 +109,8 @@ TEST(KeyBindings, TheKeyTable) {
         {"gui q quits", SDL_SCANCODE_Q, KMOD_RGUI,
          [](VaApp& app) {
              EXPECT_FALSE(app.running);
-             EXPECT_TRUE(app.sequencer.screen.clearArmed);  // quitting is the one key that leaves it armed
+             EXPECT_TRUE(
+                 app.sequencer.screen.clearArmed);  // quitting is the one key that leaves it armed
          }},
         {"an unmapped key does nothing", SDL_SCANCODE_F12, KMOD_NONE,
          [](VaApp& app) {
@@ -144,36 +145,36 @@ TEST(KeyBindings, NameEntry) {
     auto app = makeApp();
     app->armPatchAction(Action::Save);
     app->handleMouseDown(press(700, 80));  // home page: a press on the screen starts naming
-    EXPECT_TRUE(app->patches.namingPatch);
+    EXPECT_TRUE(app->patches.pages.namingPatch);
     EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Patch);
-    EXPECT_EQ(app->patches.pendingAction, Action::None);
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::None);
     EXPECT_EQ(app->status.text, "TYPE PATCH NAME // ENTER TO KEEP");
     type(*app, "Bass 1");
-    EXPECT_EQ(app->patches.patchName, "INIT VABass 1");
+    EXPECT_EQ(app->patches.pages.patchName, "INIT VABass 1");
     app->handleKeyDown(keyEvent(SDL_SCANCODE_F5));  // no commands and no notes while typing
     app->handleKeyDown(keyEvent(SDL_SCANCODE_Q));
-    EXPECT_EQ(app->patches.pendingAction, Action::None);
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::None);
     EXPECT_FALSE(app->synth.voice(0).active);
     type(*app, "\xC3\xA9\x01 x");  // é and a control byte are dropped
-    EXPECT_EQ(app->patches.patchName, "INIT VABass 1 x");
+    EXPECT_EQ(app->patches.pages.patchName, "INIT VABass 1 x");
     type(*app, "abcdefghijklmnopqrstuvwxyz");
-    EXPECT_EQ(app->patches.patchName, "INIT VABass 1 xabcdefg");  // 22 bytes
+    EXPECT_EQ(app->patches.pages.patchName, "INIT VABass 1 xabcdefg");  // 22 bytes
     for (int i = 0; i < 30; ++i)
         app->handleKeyDown(keyEvent(SDL_SCANCODE_BACKSPACE));
-    EXPECT_EQ(app->patches.patchName, "");
+    EXPECT_EQ(app->patches.pages.patchName, "");
     app->handleKeyDown(keyEvent(SDL_SCANCODE_RETURN));
-    EXPECT_EQ(app->patches.patchName, "INIT VA");
-    EXPECT_FALSE(app->patches.namingPatch);
+    EXPECT_EQ(app->patches.pages.patchName, "INIT VA");
+    EXPECT_FALSE(app->patches.pages.namingPatch);
     EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Home);
     EXPECT_EQ(app->status.text, "PATCH NAME READY // PRESS SAVE TWICE");
     type(*app, "IGNORED");  // text only counts while naming
-    EXPECT_EQ(app->patches.patchName, "INIT VA");
+    EXPECT_EQ(app->patches.pages.patchName, "INIT VA");
 
     app->beginPatchName();
     app->handleKeyDown(keyEvent(SDL_SCANCODE_BACKSPACE));
     app->handleKeyDown(keyEvent(SDL_SCANCODE_ESCAPE));  // Escape keeps what was typed
-    EXPECT_EQ(app->patches.patchName, "INIT V");
-    EXPECT_FALSE(app->patches.namingPatch);
+    EXPECT_EQ(app->patches.pages.patchName, "INIT V");
+    EXPECT_FALSE(app->patches.pages.namingPatch);
 }
 
 TEST(KeyBindings, TheStatusScreenActsByPage) {
@@ -181,27 +182,27 @@ TEST(KeyBindings, TheStatusScreenActsByPage) {
     auto app = makeApp();
     app->screenDialog = panel::ScreenDialog::Patch;
     app->handleMouseDown(press(600, 80));  // left third
-    EXPECT_EQ(app->patches.patchSlot, 15);
+    EXPECT_EQ(app->patches.pages.patchSlot, 15);
     app->handleMouseDown(press(900, 80));  // right third
-    EXPECT_EQ(app->patches.patchSlot, 0);
+    EXPECT_EQ(app->patches.pages.patchSlot, 0);
     app->handleMouseDown(press(632, 80));  // x − 494 = 138: still the left third
-    EXPECT_EQ(app->patches.patchSlot, 15);
+    EXPECT_EQ(app->patches.pages.patchSlot, 15);
     app->handleMouseDown(press(700, 80));  // centre
-    EXPECT_TRUE(app->patches.namingPatch);
-    app->patches.namingPatch = false;
+    EXPECT_TRUE(app->patches.pages.namingPatch);
+    app->patches.pages.namingPatch = false;
 
     app->screenDialog = panel::ScreenDialog::Save;
     app->handleMouseDown(press(700, 80));
-    EXPECT_EQ(app->patches.pendingAction, Action::Save);
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::Save);
     app->screenDialog = panel::ScreenDialog::Load;
     app->handleMouseDown(press(700, 80));
-    EXPECT_EQ(app->patches.pendingAction, Action::Load);
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::Load);
     app->screenDialog = panel::ScreenDialog::Export;
     app->handleMouseDown(press(700, 80));
     EXPECT_TRUE(app->audioExport.exportRecording);
     app->screenDialog = static_cast<panel::ScreenDialog>(9);  // above 5: as home
     app->handleMouseDown(press(700, 80));
-    EXPECT_TRUE(app->patches.namingPatch);
+    EXPECT_TRUE(app->patches.pages.namingPatch);
 }
 
 TEST(KeyBindings, HeaderButtonsTransportAndTheTempoKnob) {
@@ -209,12 +210,12 @@ TEST(KeyBindings, HeaderButtonsTransportAndTheTempoKnob) {
     auto app = makeApp();
     app->handleMouseDown(press(1000, 50));
     EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Patch);
-    EXPECT_EQ(app->patches.patchSlot, 15);
+    EXPECT_EQ(app->patches.pages.patchSlot, 15);
     app->handleMouseDown(press(1200, 50));
     EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Save);
-    EXPECT_EQ(app->patches.pendingAction, Action::Save);
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::Save);
     app->handleMouseDown(press(1300, 50));
-    EXPECT_EQ(app->patches.pendingAction, Action::Load);
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::Load);
     app->handleMouseDown(press(1441, 123));
     EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Export);
     EXPECT_TRUE(app->audioExport.exportRecording);

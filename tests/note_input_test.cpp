@@ -74,7 +74,7 @@ TEST(Keyboard, KeysPlayAndReleaseWithoutRepeats) {
     app.handleKeyDown(keyEvent(static_cast<SDL_Scancode>(600)));
     // Name entry swallows notes, but releases still stop them.
     app.handleKeyDown(keyEvent(SDL_SCANCODE_W));
-    app.patches.namingPatch = true;
+    app.patches.pages.namingPatch = true;
     app.handleKeyDown(keyEvent(SDL_SCANCODE_E));
     EXPECT_EQ(soundingVoices(app, 64), 0);
     app.handleKeyUp(keyEvent(SDL_SCANCODE_W));

@@ -122,11 +122,11 @@ void renderAudio(VaApp& app, int frames) {
 const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelStates() {
     static const std::vector<std::pair<std::string, std::function<void(VaApp&)>>> states = {
         {"default panel", [](VaApp&) {}},
-        {"slot 10", [](VaApp& app) { app.patches.patchSlot = 9; }},
+        {"slot 10", [](VaApp& app) { app.patches.pages.patchSlot = 9; }},
         {"long status message", [](VaApp& app) { app.status.post(std::string(45, 'X'), 60000); }},
         {"save page",
          [](VaApp& app) {
-             app.patches.patchSlot = 0;
+             app.patches.pages.patchSlot = 0;
              app.screenDialog = panel::ScreenDialog::Save;
          }},
         {"load page", [](VaApp& app) { app.screenDialog = panel::ScreenDialog::Load; }},
@@ -144,22 +144,22 @@ const std::vector<std::pair<std::string, std::function<void(VaApp&)>>>& panelSta
         {"patch page",
          [](VaApp& app) {
              app.screenDialog = panel::ScreenDialog::Patch;
-             app.patches.patchName = "Bass";
+             app.patches.pages.patchName = "Bass";
          }},
         {"readout",
          [](VaApp& app) { app.controls.beginDrag(VaApp::Section::Filter, 0, 0, 300, 0.62f); }},
-        {"naming", [](VaApp& app) { app.patches.namingPatch = true; }},
+        {"naming", [](VaApp& app) { app.patches.pages.namingPatch = true; }},
         {"save armed",
          [](VaApp& app) {
-             app.patches.namingPatch = false;
+             app.patches.pages.namingPatch = false;
              app.controls.readoutUntil = 0;
              app.screenDialog = panel::ScreenDialog::Home;
              app.audioExport.exportHeld = false;
-             app.patches.pendingAction = VaApp::PendingAction::Save;
+             app.patches.pages.pendingAction = VaApp::PendingAction::Save;
          }},
         {"steps with notes and locks",
          [](VaApp& app) {
-             app.patches.pendingAction = VaApp::PendingAction::None;
+             app.patches.pages.pendingAction = VaApp::PendingAction::None;
              app.synth.setSequenceStepNote(0, 60, 100);
              app.synth.setSequenceStepParameter(2, VaParameter::DelayMix, 0.5f);
              app.synth.setSequenceStepParameter(2, VaParameter::DelayTime, 0.5f);

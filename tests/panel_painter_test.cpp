@@ -171,12 +171,12 @@ TEST(PanelPainter, DrawsFromAViewWhatTheProgramDrawsForTheSameState) {
         app->synth.setSequencerRunning(c.running);
         app->synth.setSequencerRecording(c.recording);
         app->screenDialog = c.screenDialog;
-        app->patches.pendingAction = c.pendingAction;
+        app->patches.pages.pendingAction = c.pendingAction;
         app->audioExport.exportRecording = c.exportRecording;
         app->audioExport.exportHeld = c.exportHeld;
-        app->patches.namingPatch = c.namingPatch;
-        app->patches.patchSlot = c.patchSlot;
-        app->patches.patchName = c.patchName;
+        app->patches.pages.namingPatch = c.namingPatch;
+        app->patches.pages.patchSlot = c.patchSlot;
+        app->patches.pages.patchName = c.patchName;
         app->sequencer.screen.sequencePage = c.sequencePage;
         app->sequencer.screen.selectedStep = c.selectedStep;
         app->sequencer.screen.clearArmed = c.clearArmed;

@@ -43,20 +43,20 @@ TEST(PatchMemory, SlotsAreNumberedFilesInThePatchDirectory) {
 TEST(PatchMemory, CyclingWrapsAndPreviewsNames) {
     TemporaryHome home;
     auto app = makeApp();
-    app->patches.patchName = "STORED";
-    app->patches.patchSlot = 2;
+    app->patches.pages.patchName = "STORED";
+    app->patches.pages.patchSlot = 2;
     saveNow(*app);
-    app->patches.patchSlot = 0;
+    app->patches.pages.patchSlot = 0;
     app->patches.cyclePatchSlot(-1);
-    EXPECT_EQ(app->patches.patchSlot, 15);
-    EXPECT_EQ(app->patches.patchName, "INIT VA 16");
+    EXPECT_EQ(app->patches.pages.patchSlot, 15);
+    EXPECT_EQ(app->patches.pages.patchName, "INIT VA 16");
     app->patches.cyclePatchSlot(+1);
-    EXPECT_EQ(app->patches.patchSlot, 0);
+    EXPECT_EQ(app->patches.pages.patchSlot, 0);
     app->armPatchAction(Action::Load);
     app->patches.cyclePatchSlot(+1);
     app->patches.cyclePatchSlot(+1);
-    EXPECT_EQ(app->patches.patchName, "STORED");
-    EXPECT_EQ(app->patches.pendingAction, Action::None);  // choosing a slot disarms
+    EXPECT_EQ(app->patches.pages.patchName, "STORED");
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::None);  // choosing a slot disarms
     EXPECT_EQ(app->patches.savedPatchName(2), "STORED");
     EXPECT_EQ(app->patches.savedPatchName(9), "");
 }
@@ -66,33 +66,33 @@ TEST(PatchMemory, SaveAndLoadNeedTwoPressesWithinFiveSeconds) {
     auto app = makeApp();
     app->screenDialog = panel::ScreenDialog::Save;
     app->armPatchAction(Action::Save);
-    EXPECT_EQ(app->patches.pendingAction, Action::Save);
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::Save);
     EXPECT_EQ(app->status.text, "PRESS SAVE AGAIN TO CONFIRM");
-    EXPECT_EQ(app->status.until, app->patches.pendingActionDeadline);
+    EXPECT_EQ(app->status.until, app->patches.pages.pendingActionDeadline);
     EXPECT_FALSE(std::filesystem::exists(app->patches.patchPath(0)));
     // A different action re-arms instead of confirming.
     app->armPatchAction(Action::Load);
-    EXPECT_EQ(app->patches.pendingAction, Action::Load);
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::Load);
     EXPECT_EQ(app->status.text, "PRESS LOAD AGAIN TO CONFIRM");
     app->armPatchAction(Action::Save);
     app->armPatchAction(Action::Save);
     EXPECT_TRUE(std::filesystem::exists(app->patches.patchPath(0)));
     EXPECT_EQ(app->status.text, "PATCH SAVED // SLOT 1");
-    EXPECT_EQ(app->patches.pendingAction, Action::None);
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::None);
     EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Home);
 
     // At or after the deadline a press arms again.
     app->synth.setParameterValue(VaParameter::DelayMix, 0.9f);
     app->armPatchAction(Action::Load);
-    app->patches.pendingActionDeadline = SDL_GetTicks();
+    app->patches.pages.pendingActionDeadline = SDL_GetTicks();
     app->armPatchAction(Action::Load);
-    EXPECT_EQ(app->patches.pendingAction, Action::Load);
+    EXPECT_EQ(app->patches.pages.pendingAction, Action::Load);
     EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::DelayMix), 0.9f);
     app->armPatchAction(Action::Load);
     EXPECT_EQ(app->status.text, "PATCH LOADED // SLOT 1");
     EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::DelayMix), 0.18f);
 
-    app->patches.patchSlot = 4;
+    app->patches.pages.patchSlot = 4;
     app->armPatchAction(Action::Load);
     app->armPatchAction(Action::Load);
     EXPECT_EQ(app->status.text, "EMPTY PATCH SLOT");
@@ -129,7 +129,7 @@ TEST(PatchMemory, ASaveThatCannotCreateItsFolderFails) {
 TEST(PatchMemory, ASaveThatFailsPartWayKeepsTheOldFile) {
     TemporaryHome home;
     auto app = makeApp();
-    app->patches.patchName = "OLD";
+    app->patches.pages.patchName = "OLD";
     saveNow(*app);
     const std::string before = fileText(app->patches.patchPath(0));
     ASSERT_FALSE(before.empty());
@@ -139,7 +139,7 @@ TEST(PatchMemory, ASaveThatFailsPartWayKeepsTheOldFile) {
         app->synth.setMotionPoint(VaParameter::FilterCutoff, point, point / 2048.0f);
     }
     app->synth.setSequenceLength(64);
-    app->patches.patchName = "NEW";
+    app->patches.pages.patchName = "NEW";
     struct rlimit previous;
     ::getrlimit(RLIMIT_FSIZE, &previous);
     const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
@@ -192,13 +192,13 @@ TEST(PatchMemory, UnreadableOversizedOrDamagedSlotsLoadNothing) {
         make();
         app->synth.setParameterValue(VaParameter::FilterCutoff, 0.62f);
         app->synth.setSequenceStepNote(2, 60, 100);
-        app->patches.patchName = "KEEP";
+        app->patches.pages.patchName = "KEEP";
         app->armPatchAction(Action::Load);
         app->armPatchAction(Action::Load);
         EXPECT_EQ(app->status.text, "EMPTY PATCH SLOT");
         EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.62f);
         EXPECT_EQ(app->synth.sequenceStep(2).note, 60);
-        EXPECT_EQ(app->patches.patchName, "KEEP");
+        EXPECT_EQ(app->patches.pages.patchName, "KEEP");
     }
 }
 
@@ -213,14 +213,14 @@ TEST(PatchMemory, ThePreviewReadsOnlyTheHeadOfAFileAndIsKept) {
     EXPECT_EQ(app->patches.savedPatchName(1), "");
 
     std::ofstream(app->patches.patchPath(2)) << "NAME \"FIRST\"\n";
-    app->patches.patchSlot = 1;
+    app->patches.pages.patchSlot = 1;
     app->patches.cyclePatchSlot(+1);
-    EXPECT_EQ(app->patches.patchName, "FIRST");
+    EXPECT_EQ(app->patches.pages.patchName, "FIRST");
     std::ofstream(app->patches.patchPath(2)) << "NAME \"CHANGED\"\n";
     EXPECT_EQ(app->patches.previewPatchName(2), "FIRST");  // shown from memory, frame after frame
     app->armPatchAction(Action::Load);                     // the load page opens: read anew
     EXPECT_EQ(app->patches.previewPatchName(2), "CHANGED");
-    app->patches.patchName = "SAVED";
+    app->patches.pages.patchName = "SAVED";
     saveNow(*app);
     EXPECT_EQ(app->patches.previewPatchName(2), "SAVED");
 }

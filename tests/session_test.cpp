@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/files/factory_bank.h"
-#include "app/midi/midi_learn.h"
 #include "app/files/session_store.h"
+#include "app/midi/midi_learn.h"
 #include "app/shell/va_app.h"
 #include "formats/patch_file.h"
 #include "tests/app_fixture.h"
@@ -27,7 +27,7 @@ using Action = app::VaApp::PendingAction;
 
 // A performance unlike the default one: name, tempo, a parameter, a note with a lock, motion.
 void makeDistinct(app::VaApp& app, const std::string& name) {
-    app.patches.patchName = name;
+    app.patches.pages.patchName = name;
     app.synth.setSequenceTempo(97.0f);
     app.synth.setParameterValue(VaParameter::FilterCutoff, 0.25f);
     app.synth.setSequenceStepNote(3, 50, 90);
@@ -39,7 +39,7 @@ void makeDistinct(app::VaApp& app, const std::string& name) {
 // What a patch file holds of a performance, for comparing panels.
 std::unique_ptr<formats::PatchContents> capture(const app::VaApp& app) {
     auto contents = std::make_unique<formats::PatchContents>();
-    formats::capturePatch(app.synth, app.patches.patchName, *contents);
+    formats::capturePatch(app.synth, app.patches.pages.patchName, *contents);
     return contents;
 }
 
@@ -58,7 +58,7 @@ TEST(Session, APanelSurvivesARestartAndTwoPressesOfSaveKeepTheSavedPerformance) 
         auto app = makeApp();
         app->session.restoreSession();
         makeDistinct(*app, "KEEP ME");
-        app->patches.patchSlot = 4;
+        app->patches.pages.patchSlot = 4;
         app->armPatchAction(Action::Save);
         app->armPatchAction(Action::Save);
         app->session.saveSessionAtQuit();
@@ -67,8 +67,8 @@ TEST(Session, APanelSurvivesARestartAndTwoPressesOfSaveKeepTheSavedPerformance) 
     ASSERT_FALSE(saved.empty());
     auto app = makeApp();
     app->session.restoreSession();
-    EXPECT_EQ(app->patches.patchSlot, 4);
-    EXPECT_EQ(app->patches.patchName, "KEEP ME");
+    EXPECT_EQ(app->patches.pages.patchSlot, 4);
+    EXPECT_EQ(app->patches.pages.patchName, "KEEP ME");
     EXPECT_FLOAT_EQ(app->synth.tempo, 97.0f);
     EXPECT_TRUE(app->synth.hasMotion(VaParameter::DelayMix));
     // The bug this guards against: the screen named the saved slot while the engine held the
@@ -91,8 +91,8 @@ TEST(Session, WithoutASessionSlotOneIsLoadedWhenItHoldsAPerformance) {
         EXPECT_FALSE(fs::exists(app->session.sessionPath()))
             << "no session before the first restore";
         app->session.restoreSession();
-        EXPECT_EQ(app->patches.patchSlot, 0);
-        EXPECT_EQ(app->patches.patchName, "FIRST SLOT");
+        EXPECT_EQ(app->patches.pages.patchSlot, 0);
+        EXPECT_EQ(app->patches.pages.patchName, "FIRST SLOT");
         EXPECT_FLOAT_EQ(app->synth.parameterValue(VaParameter::FilterCutoff), 0.25f);
     }
     // A slot 1 that is not a performance this version reads is not named on the screen either.
@@ -101,7 +101,7 @@ TEST(Session, WithoutASessionSlotOneIsLoadedWhenItHoldsAPerformance) {
     auto app = makeApp();
     fs::remove(app->session.sessionPath());  // the previous run's quit wrote one
     app->session.restoreSession();
-    EXPECT_EQ(app->patches.patchName, "INIT VA");
+    EXPECT_EQ(app->patches.pages.patchName, "INIT VA");
     auto fresh = makeApp();
     EXPECT_TRUE(app::samePerformance(*capture(*app), *capture(*fresh)));
 }
@@ -131,8 +131,8 @@ TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
         fs::create_directories(session.parent_path());
         std::ofstream(session, std::ios::binary) << text;
         app->session.restoreSession();
-        EXPECT_EQ(app->patches.patchName, "INIT VA");
-        EXPECT_EQ(app->patches.patchSlot, 0);
+        EXPECT_EQ(app->patches.pages.patchName, "INIT VA");
+        EXPECT_EQ(app->patches.pages.patchSlot, 0);
         EXPECT_FALSE(fs::exists(session));
         const fs::path aside = damagedCopy(session);
         ASSERT_FALSE(aside.empty());
@@ -143,7 +143,7 @@ TEST(Session, ADamagedOrForeignSessionIsSetAsideAndStartUpGoesOn) {
     auto app = makeApp();
     fs::create_directories(app->session.sessionPath());  // a folder in its place
     app->session.restoreSession();
-    EXPECT_EQ(app->patches.patchName, "INIT VA");
+    EXPECT_EQ(app->patches.pages.patchName, "INIT VA");
     EXPECT_FALSE(damagedCopy(app->session.sessionPath()).empty());
 }
 
@@ -168,7 +168,7 @@ TEST(Session, OneBadNumberSetsTheWholeSessionAside) {
     std::ofstream(app->session.sessionPath(), std::ios::binary | std::ios::trunc) << text;
     app->session.restoreSession();
     EXPECT_EQ(app->status.text, "SESSION FILE DAMAGED // KEPT ASIDE");
-    EXPECT_EQ(app->patches.patchName, "INIT VA");
+    EXPECT_EQ(app->patches.pages.patchName, "INIT VA");
     const fs::path aside = damagedCopy(app->session.sessionPath());
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(fileText(aside), text);
@@ -288,7 +288,7 @@ TEST(FactoryFill, TheFirstStartFillsTheSlotsAndAUsersFilesAreNeverReplaced) {
                       fileText(app::factoryPerformances(bank)[slot]));
         }
         // Slot 1 plays at once, and the screen names it.
-        EXPECT_EQ(app->patches.patchName,
+        EXPECT_EQ(app->patches.pages.patchName,
                   formats::readPatchNameFromFile(app->patches.patchPath(0)));
         EXPECT_TRUE(app->synth.sequenceStep(0).note >= 0);
     }

@@ -18,14 +18,6 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr std::uint32_t kConfirmWindowMs = 5000;
-constexpr std::uint32_t kPatchMessageMs = 2200;
-constexpr std::uint32_t kNameReadyMessageMs = 2200;
-
-}  // namespace
-
 PatchMemory::PatchMemory(EngineLink& engine, StatusLine& status,
                          std::unique_lock<std::mutex>*& appLock)
     : engine(engine),
@@ -57,27 +49,36 @@ const std::string& PatchMemory::previewPatchName(int slot) {
     return slotNames.name(slot);
 }
 
+std::string PatchMemory::freshName(int slot) {
+    slotNames.forget(slot);
+    return previewPatchName(slot);
+}
+
+void PatchMemory::carry(const instrument::PagesOutcome& outcome) {
+    if (!outcome.said) return;
+    if (outcome.heldUntil != 0) {
+        status.hold(outcome.said->text, outcome.heldUntil);
+    } else {
+        status.post(outcome.said->text, std::uint32_t(outcome.said->milliseconds));
+    }
+}
+
 void PatchMemory::cyclePatchSlot(int delta) {
-    patchSlot = (patchSlot + delta + formats::kPatchSlots) % formats::kPatchSlots;
-    slotNames.forget(patchSlot);  // the file may have changed since it was last shown
-    const std::string& stored = previewPatchName(patchSlot);
-    patchName = stored.empty() ? "INIT VA " + std::to_string(patchSlot + 1) : stored;
-    pendingAction = PendingAction::None;
+    carry(pages.cycleSlot(delta, [this](int slot) { return freshName(slot); }));
 }
 
 // The performance is copied under the app mutex and written without it, into a file beside the
 // slot's that replaces the slot's file only once every byte is written: a failed save leaves the
 // previous patch as it was.
 bool PatchMemory::savePatch() {
-    if (!engine.capturePatch(patchName, *scratch)) return false;
+    if (!engine.capturePatch(pages.patchName, *scratch)) return false;
     bool written = false;
     {
         const AppLockRelease release(appLock);
-        written = formats::writePatchFile(patchPath(patchSlot), *scratch);
+        written = formats::writePatchFile(patchPath(pages.patchSlot), *scratch);
     }
     if (!written) return false;
-    slotNames.remember(patchSlot, scratch->name);
-    status.post("PATCH SAVED // SLOT " + std::to_string(patchSlot + 1), kPatchMessageMs);
+    slotNames.remember(pages.patchSlot, scratch->name);
     return true;
 }
 
@@ -89,85 +90,65 @@ bool PatchMemory::loadPatch() {
     formats::PatchReadResult result = formats::PatchReadResult::Unreadable;
     {
         const AppLockRelease release(appLock);
-        result = formats::readPatchFile(patchPath(patchSlot), *scratch);
+        result = formats::readPatchFile(patchPath(pages.patchSlot), *scratch);
     }
-    slotNames.forget(patchSlot);
+    slotNames.forget(pages.patchSlot);
     if (result != formats::PatchReadResult::Loaded) return false;
-    if (!engine.applyPatch(*scratch, patchName)) return false;
-    status.post("PATCH LOADED // SLOT " + std::to_string(patchSlot + 1), kPatchMessageMs);
-    return true;
+    return engine.applyPatch(*scratch, pages.patchName);
 }
 
 bool PatchMemory::armPatchAction(PendingAction action) {
-    const std::uint32_t now = SDL_GetTicks();
-    if (pendingAction != action || now >= pendingActionDeadline) {
-        if (action == PendingAction::Load) slotNames.forget(patchSlot);  // the page shows it anew
-        pendingAction = action;
-        pendingActionDeadline = now + kConfirmWindowMs;
-        status.hold(action == PendingAction::Save ? "PRESS SAVE AGAIN TO CONFIRM"
-                                                  : "PRESS LOAD AGAIN TO CONFIRM",
-                    pendingActionDeadline);
-        return false;
-    }
-    if (action == PendingAction::Save) {
-        if (!savePatch()) {
-            status.hold("PATCH SAVE FAILED", now + kPatchMessageMs);
-        }
-    } else if (!loadPatch()) {
-        status.hold("EMPTY PATCH SLOT", now + kPatchMessageMs);
-    }
-    pendingAction = PendingAction::None;
+    const auto stored = [this](int slot) { return freshName(slot); };
+    const instrument::PagesOutcome pressed = pages.press(action, SDL_GetTicks(), stored);
+    carry(pressed);
+    if (pressed.confirmed == PendingAction::None) return false;
+    const bool done = action == PendingAction::Save ? savePatch() : loadPatch();
+    carry(pages.answer(action, pages.patchSlot, done, stored));
     return true;
 }
 
 bool PatchMemory::capture(formats::PatchContents& into) {
-    return engine.capturePatch(patchName, into);
+    return engine.capturePatch(pages.patchName, into);
 }
 
 void PatchMemory::takeRestored(const formats::PatchContents& contents, int slot) {
-    engine.applyPatch(contents, patchName);
-    patchSlot = slot;
+    engine.applyPatch(contents, pages.patchName);
+    pages.patchSlot = slot;
     slotNames.forget(slot);
 }
 
 void PatchMemory::loadFirstSlot() {
-    patchSlot = 0;
+    pages.patchSlot = 0;
     slotNames.forget(0);
     if (engine.isLent(*scratch)) return;
     if (formats::readPatchFile(patchPath(0), *scratch) == formats::PatchReadResult::Loaded)
-        engine.applyPatch(*scratch, patchName);
+        engine.applyPatch(*scratch, pages.patchName);
 }
 
 void PatchMemory::expirePendingAction(std::uint32_t now) {
-    if (pendingAction != PendingAction::None && now >= pendingActionDeadline)
-        pendingAction = PendingAction::None;
+    pages.expire(now);
 }
 
 void PatchMemory::beginNaming() {
-    namingPatch = true;
-    pendingAction = PendingAction::None;
+    carry(pages.beginNaming());
     SDL_StartTextInput();
-    status.hold("TYPE PATCH NAME // ENTER TO KEEP", 0);
 }
 
-// Printable ASCII only (every byte of a multi-byte character is dropped), up to 22 bytes.
 void PatchMemory::typeIntoName(const char* text) {
-    if (namingPatch) patchName = panel::typeIntoName(patchName, text);
+    pages.type(text);
 }
 
 void PatchMemory::eraseNameCharacter() {
-    if (!patchName.empty()) patchName.pop_back();
+    pages.eraseCharacter();
 }
 
 void PatchMemory::acceptName() {
-    if (patchName.empty()) patchName = "INIT VA";
-    namingPatch = false;
+    carry(pages.acceptName());
     SDL_StopTextInput();
-    status.post("PATCH NAME READY // PRESS SAVE TWICE", kNameReadyMessageMs);
 }
 
 void PatchMemory::cancelName() {
-    namingPatch = false;
+    carry(pages.cancelName());
     SDL_StopTextInput();
 }
 

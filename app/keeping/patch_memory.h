@@ -1,7 +1,8 @@
-// The 16 patch slots: where their files live, the slot chosen and the name the next save gives,
-// previewing a slot's name, the two-press save and load, typing a name, and writing a slot
-// without ever losing the file it held before. File work happens with the main loop's hold on
-// the app mutex let go, so the audio never waits on the disk.
+// The 16 patch slots in the program: the status screen's patch pages by the instrument's rules
+// (instrument/patch_pages.h), and the file work they ask for: where the slots' files live,
+// previewing a slot's name, writing a slot without ever losing the file it held before, reading
+// one back. File work happens with the main loop's hold on the app mutex let go, so the audio
+// never waits on the disk.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "app/core/status_line.h"
 #include "app/keeping/slot_names.h"
 #include "formats/patch_file.h"
+#include "instrument/patch_pages.h"
 #include "panel/panel_gestures.h"
 
 namespace app {
@@ -38,7 +40,7 @@ public:
     // An armed action not confirmed in time is forgotten.
     void expirePendingAction(std::uint32_t now);
 
-    int slot() const { return patchSlot; }
+    int slot() const { return pages.patchSlot; }
     // The performance as it plays, under the name the next save gives.
     bool capture(formats::PatchContents& into);
     // A performance restored from elsewhere (the session) plays as the given slot's.
@@ -54,14 +56,15 @@ public:
     void acceptName();
     void cancelName();
 
-    std::int32_t patchSlot = 0;
-    std::string patchName = "INIT VA";
-    bool namingPatch = false;
-    PendingAction pendingAction = PendingAction::None;
-    std::uint32_t pendingActionDeadline = 0;
+    // The slot chosen, the name the next save gives, the name entry and the armed action.
+    instrument::PatchPages pages;
     SlotNames slotNames;
 
 private:
+    // What a slot holds, read from its file now.
+    std::string freshName(int slot);
+    void carry(const instrument::PagesOutcome& outcome);
+
     EngineLink& engine;
     StatusLine& status;
     std::unique_lock<std::mutex>*& appLock;

@@ -11,7 +11,7 @@ namespace app {
 namespace {
 
 bool loadPageShows(const VaApp& app) {
-    return !app.patches.namingPatch && !(app.view.tick < app.controls.readoutUntil) &&
+    return !app.patches.pages.namingPatch && !(app.view.tick < app.controls.readoutUntil) &&
            app.screenDialog == panel::ScreenDialog::Load;
 }
 
@@ -32,19 +32,19 @@ panel::PanelView panelView(const VaApp& app) {
 
     const std::uint32_t now = engine.tick;
     shown.screenDialog = app.screenDialog;
-    shown.pendingAction = app.patches.pendingAction;
+    shown.pendingAction = app.patches.pages.pendingAction;
     shown.exportRecording = app.audioExport.exportRecording;
     shown.exportHeld = app.audioExport.exportHeld;
-    shown.namingPatch = app.patches.namingPatch;
+    shown.namingPatch = app.patches.pages.namingPatch;
     shown.readoutShowing = now < app.controls.readoutUntil;
     shown.readoutLabel = engine.readoutLabel;
     shown.readoutValue = engine.readoutValue;
     shown.statusShowing = now < app.status.until;
     shown.statusText = app.status.text;
-    shown.patchSlot = app.patches.patchSlot;
-    shown.patchName = app.patches.patchName;
-    if (loadPageShows(app) && app.patches.slotNames.known(app.patches.patchSlot)) {
-        shown.savedPatchName = app.patches.slotNames.name(app.patches.patchSlot);
+    shown.patchSlot = app.patches.pages.patchSlot;
+    shown.patchName = app.patches.pages.patchName;
+    if (loadPageShows(app) && app.patches.slotNames.known(app.patches.pages.patchSlot)) {
+        shown.savedPatchName = app.patches.slotNames.name(app.patches.pages.patchSlot);
     }
     shown.midiReady = app.midiPorts.midiReady;
     shown.midiInputEnabled = app.midiPorts.midi.inputEnabled();
@@ -68,7 +68,7 @@ panel::PanelView panelView(const VaApp& app) {
 panel::PanelView panelViewReadingSlot(VaApp& app) {
     panel::PanelView shown = panelView(app);
     if (loadPageShows(app))
-        shown.savedPatchName = app.patches.previewPatchName(app.patches.patchSlot);
+        shown.savedPatchName = app.patches.previewPatchName(app.patches.pages.patchSlot);
     return shown;
 }
 

@@ -64,7 +64,7 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
     const int count = panel::keyCommands(panelKeyEvent(event), livePanelView(*this), commands, 1);
     for (int i = 0; i < count; ++i)
         applyPanelCommand(commands[i]);
-    if (count > 0 || patches.namingPatch) return;
+    if (count > 0 || patches.pages.namingPatch) return;
 
     switch (key) {
         case SDL_SCANCODE_ESCAPE:
