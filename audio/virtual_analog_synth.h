@@ -236,6 +236,7 @@ private:
     static unsigned lanePartsOf(int parameter);
     void prepareLaneSettings(LaneSettings& settings, unsigned parts = kAllParts);
     void renderVoices(const LaneSettings* settings, int settingsStride, int frames);
+    float shapeOffset(const Voice& voice, const LaneSettings& settings) const;
     void gatherVoice(const Voice& voice, VoiceGroup& group, int lane) const;
     void scatterVoice(const VoiceGroup& group, int lane, Voice& voice) const;
     void captureMixSettings(MixSettings& settings) const;
@@ -381,6 +382,8 @@ private:
     VoiceGroup groups[kVoiceGroups];
     GroupOutput groupOutputs[kVoiceGroups];
     int groupVoices[kVoiceGroups][kVoiceLanes] = {};
+    int activeVoices[kVoiceCount] = {};  // in voice order
+    int laneOfVoice[kVoiceCount] = {};   // group × kVoiceLanes + lane of an active voice
     LaneSettings frameSettings[kRenderBlockFrames];
     MixSettings mixSettings[kRenderBlockFrames];
     FrameSums frameSums[kRenderBlockFrames];
