@@ -54,9 +54,12 @@ void VirtualAnalogSynth::render(float* out, std::uint64_t frames) {
         }
         float* blockOut = out + 2 * done;
         done += static_cast<std::uint64_t>(count);
-        delayWobbles(mixSettings, stride, count, delayWobble);
         // Only a note, which starts at the beginning of a block, ends a silence.
-        if (silentNow()) {
+        const bool silent = silentNow();
+        if (silent && stride == 0 && renderSilentBlock(mixSettings[0], count, blockOut)) continue;
+        endSilentRun();
+        delayWobbles(mixSettings, stride, count, delayWobble);
+        if (silent) {
             renderSilence(mixSettings, stride, count, delayWobble, blockOut);
             continue;
         }

@@ -253,6 +253,13 @@ private:
     bool silentNow() const;
     void renderSilence(const MixSettings* settings, int settingsStride, int frames,
                        const float* wobbles, float* out);
+    int heldTargets(const MixSettings& held, const float* wobbles, int frames, float* targets);
+    // A silent block of settings that hold still, without working frame by frame where it can be
+    // (false: render it with renderSilence); endSilentRun brings the glide up to date.
+    bool renderSilentBlock(const MixSettings& held, int frames, float* out);
+    void endSilentRun();
+    void glideThrough(const MixSettings& held, double phase, double increment, std::uint64_t frames,
+                      float* chains, int count);
     int advanceSequencerBlock(int frames);
     double startSequencerFrame();
     void automateFrame(double phase, const AutomatedParameters& glides,
@@ -358,6 +365,24 @@ private:
     double delayLfoPhase = 0.0;
     float delaySmoothedSamples = 0.0f;
     DelaySilence delaySilence;
+    // A silence of modulated delay whose glide waits (renderSilentBlock): the settings it holds,
+    // where the phase and the glide were when it began, the bounds of the glide, the frames so
+    // far, and the phase at the two latest multiples of a checkpoint's frames; unmet once the
+    // chains of its settings did not meet.
+    struct SilentRun {
+        bool open = false;
+        bool unmet = false;
+        float delayTime = 0.0f;
+        float delayModulation = 0.0f;
+        double startPhase = 0.0;
+        float startSmoothed = 0.0f;
+        float lowest = 0.0f;
+        float highest = 0.0f;
+        std::uint64_t frames = 0;
+        double checkpointPhase[2] = {};
+        std::uint64_t checkpointFrame[2] = {};
+    };
+    SilentRun silentRun;
 
     // Curves of settings, evaluated when the setting changes rather than every sample.
     EnvelopeCurve ampCurve;
