@@ -2,6 +2,7 @@
 // oscillators, mixer, drive, filter, amplifier, pan), then output gain, stereo delay and soft clip.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "audio/baseline_lanes.h"
 #include "audio/dsp_math.h"
@@ -401,9 +402,15 @@ void VirtualAnalogSynth::mixFrame(const FrameSums& sum, const MixSettings& setti
                                                    static_cast<float>(sum.delayModulationCount) *
                                                    dsp::kLfoDelaySeconds
                                              : 0.0f;
-    const float gain =
-        settings.masterLevel * kOutputGain /
-        std::max(1.0f, std::sqrt(kVoiceCountWeight * static_cast<float>(sum.voices)));
+    if (mixGain.voices != sum.voices ||
+        std::memcmp(&mixGain.level, &settings.masterLevel, sizeof mixGain.level) != 0) {
+        mixGain.voices = sum.voices;
+        mixGain.level = settings.masterLevel;
+        mixGain.gain =
+            settings.masterLevel * kOutputGain /
+            std::max(1.0f, std::sqrt(kVoiceCountWeight * static_cast<float>(sum.voices)));
+    }
+    const float gain = mixGain.gain;
     const float dryLeft = gain * sum.left;
     const float dryRight = gain * sum.right;
     float wetLeft = 0.0f;

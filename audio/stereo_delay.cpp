@@ -33,7 +33,7 @@ float readTap(const std::vector<float>& line, double position) {
     const auto index = static_cast<std::size_t>(position);
     const float fraction = static_cast<float>(position - static_cast<double>(index));
     const float here = line[index];
-    const float next = line[(index + 1) % line.size()];
+    const float next = line[index + 1 < line.size() ? index + 1 : 0];
     return here + (next - here) * fraction;
 }
 
@@ -129,7 +129,7 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
     delayLeft[delayWriteIndex] = writtenLeft;
     delayRight[delayWriteIndex] = writtenRight;
     delaySilence.written(writtenLeft, writtenRight);
-    delayWriteIndex = (delayWriteIndex + 1) % length;
+    delayWriteIndex = delayWriteIndex + 1 < length ? delayWriteIndex + 1 : 0;
 
     wetLeft = leftTap;
     wetRight = rightTap;

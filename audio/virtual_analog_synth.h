@@ -396,6 +396,13 @@ private:
     Memo<dsp::ResonanceCurve> resonanceCurves;
     Memo<dsp::PanGains> panGainCurve;
     Memo<float> delayBaseSeconds;
+    // The output gain for a number of sounding voices and a master level, which rarely change.
+    struct MixGain {
+        int voices = -1;
+        float level = 0.0f;
+        float gain = 0.0f;
+    };
+    MixGain mixGain;
 
     bool sustainPedal = false;
     bool sustainedNotes[kNoteCount] = {};  // released while the pedal was down
