@@ -163,10 +163,11 @@ void VirtualAnalogSynth::renderVoices(const LaneSettings* settings, int settings
     // take the voices in the order a voice loop would.
     for (int frame = 0; frame < frames; ++frame)
         frameSums[frame] = FrameSums{};
-    bool toDelay = settingsStride != 0;
-    for (int index = 0; index < settings[0].routedLfoCount; ++index) {
-        const int lfo = settings[0].routedLfos[index];
-        toDelay |= settings[0].lfoDestination[lfo] == VaLfoDestination::Delay;
+    bool toDelay = false;
+    for (int frame = 0; frame < (settingsStride == 0 ? 1 : frames); ++frame) {
+        const LaneSettings& s = settings[frame * settingsStride];
+        for (int index = 0; index < s.routedLfoCount; ++index)
+            toDelay |= s.lfoDestination[s.routedLfos[index]] == VaLfoDestination::Delay;
     }
     for (int k = 0; k < count; ++k) {
         const int slot = laneOfVoice[activeVoices[k]];
@@ -174,8 +175,7 @@ void VirtualAnalogSynth::renderVoices(const LaneSettings* settings, int settings
         const int l = slot % kVoiceLanes;
         const int end = std::min(o.endFrame[l], frames);
         if (!toDelay) {
-            // Settings that hold still and no LFO on the delay: only the voice count and the
-            // two sides.
+            // No LFO on the delay: only the voice count and the two sides.
             for (int frame = 0; frame < end; ++frame) {
                 FrameSums& sum = frameSums[frame];
                 ++sum.voices;
