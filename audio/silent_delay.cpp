@@ -16,10 +16,11 @@ namespace {
 
 namespace lanes = generic;
 
-// A bracketing start leaves the true glide between two chains that meet within this many frames
-// of wobbling targets (about 8000, far fewer than this, for every setting it is used for); the
-// phase is kept at each multiple of it so that a silence's glide can be found from its last
-// frames alone.
+// Two chains of the glide started at its bounds come closer by 0.18 % a frame, so bounds even 2^30
+// float steps apart are within one step of each other after some 11 500 frames of wobbling
+// targets, and the wobble's rounding then soon makes them the same float: they meet within this
+// many frames. The phase is kept at each multiple of it, so that a silence's glide can be found
+// from its last frames alone.
 constexpr std::uint64_t kCheckpointFrames = 16384;
 // A silence longer than this brings its glide up to date and starts over, which bounds the work
 // of the rare silence whose chains did not meet.
