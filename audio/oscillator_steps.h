@@ -150,25 +150,37 @@ KELO_LANE_INLINE MorphLanes morphLanes(F shape) {
     return {waveform, smoothStep(x), false};
 }
 
-// One waveform for every lane at its phase t (main increment d).
-// A triangle worked out beforehand (trianglePair) stands for case 2 when given.
+// Waveform W for every lane at its phase t (main increment d).
+// A triangle worked out beforehand (trianglePair) stands for waveform 2 when given.
+template <int W>
+KELO_LANE_INLINE F waveformOf(const Phases& phases, const D* offset, const Phases& increments, D t,
+                              F pulseWidth, const F* triangle) {
+    const D d = increments.element[2];
+    if constexpr (W == 0) return toFloat(sawSample(t, d));
+    if constexpr (W == 1) return toFloat(pulseSample(t, d, pulseWidth));
+    if constexpr (W == 2) return triangle != nullptr ? *triangle : triangleSample(t, d);
+    if constexpr (W == 3) return toFloat(sin(dsp::kTwoPi * t));
+    if constexpr (W == 4) return superSample(phases, offset, increments);
+    if constexpr (W == 5) return toFloat(metalSample(t, d));
+}
+
+// One waveform, chosen at run time, for every lane.
 KELO_LANE_INLINE F waveformLanes(int waveform, const Phases& phases, const D* offset,
                                  const Phases& increments, D t, F pulseWidth,
                                  const F* triangle = nullptr) {
-    const D d = increments.element[2];
     switch (waveform) {
         case 0:
-            return toFloat(sawSample(t, d));
+            return waveformOf<0>(phases, offset, increments, t, pulseWidth, triangle);
         case 1:
-            return toFloat(pulseSample(t, d, pulseWidth));
+            return waveformOf<1>(phases, offset, increments, t, pulseWidth, triangle);
         case 2:
-            return triangle != nullptr ? *triangle : triangleSample(t, d);
+            return waveformOf<2>(phases, offset, increments, t, pulseWidth, triangle);
         case 3:
-            return toFloat(sin(dsp::kTwoPi * t));
+            return waveformOf<3>(phases, offset, increments, t, pulseWidth, triangle);
         case 4:
-            return superSample(phases, offset, increments);
+            return waveformOf<4>(phases, offset, increments, t, pulseWidth, triangle);
         default:
-            return toFloat(metalSample(t, d));
+            return waveformOf<5>(phases, offset, increments, t, pulseWidth, triangle);
     }
 }
 
@@ -183,6 +195,19 @@ KELO_LANE_INLINE bool needsWaveform(const MorphLanes& morph, int waveform) {
     const I next = select(morph.waveform < 5, morph.waveform + 1, splat(5));
     const I needed = (morph.waveform == waveform) | (blends & (next == waveform));
     return any(needed);
+}
+
+// Waveform W where some lane needs it, into the lanes on it (first) and those blending into it
+// (second). Its number is fixed, so choosing it is a plain test of its bit, not a jump through a
+// table that voices on different waveforms would send somewhere else at every turn.
+template <int W>
+KELO_LANE_INLINE void pickWaveform(unsigned needed, I waveform, I next, const Phases& phases,
+                                   const D* offset, const Phases& increments, D t, F pulseWidth,
+                                   const F* triangle, F& first, F& second) {
+    if ((needed & (1u << W)) == 0) return;
+    const F value = waveformOf<W>(phases, offset, increments, t, pulseWidth, triangle);
+    first = select(waveform == W, value, first);
+    second = select(next == W, value, second);
 }
 
 // One oscillator sample for every lane, read at its phases plus offset (none when offset is
@@ -212,12 +237,18 @@ KELO_LANE_INLINE F oscillatorSample(Phases& phases, const Phases& increments,
         }
         F first = splat(0.0f);
         F second = splat(0.0f);
-        for (int w = 0; w < 6; ++w) {
-            if ((needed & (1u << w)) == 0) continue;
-            const F value = waveformLanes(w, phases, offset, increments, t, pulseWidth, triangle);
-            first = select(morph.waveform == w, value, first);
-            second = select(next == w, value, second);
-        }
+        pickWaveform<0>(needed, morph.waveform, next, phases, offset, increments, t, pulseWidth,
+                        triangle, first, second);
+        pickWaveform<1>(needed, morph.waveform, next, phases, offset, increments, t, pulseWidth,
+                        triangle, first, second);
+        pickWaveform<2>(needed, morph.waveform, next, phases, offset, increments, t, pulseWidth,
+                        triangle, first, second);
+        pickWaveform<3>(needed, morph.waveform, next, phases, offset, increments, t, pulseWidth,
+                        triangle, first, second);
+        pickWaveform<4>(needed, morph.waveform, next, phases, offset, increments, t, pulseWidth,
+                        triangle, first, second);
+        pickWaveform<5>(needed, morph.waveform, next, phases, offset, increments, t, pulseWidth,
+                        triangle, first, second);
         result = select(blends, first + morph.weight * (second - first), first);
     }
     const D oldMain = phases.element[2];

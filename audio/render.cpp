@@ -2,7 +2,9 @@
 // oscillators, mixer, drive, filter, amplifier, pan), then output gain, stereo delay and soft clip.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "audio/baseline_lanes.h"
 #include "audio/dsp_math.h"
 #include "audio/voice_dsp.h"
 
@@ -53,9 +55,12 @@ void VirtualAnalogSynth::render(float* out, std::uint64_t frames) {
         }
         float* blockOut = out + 2 * done;
         done += static_cast<std::uint64_t>(count);
-        delayWobbles(mixSettings, stride, count, delayWobble);
         // Only a note, which starts at the beginning of a block, ends a silence.
-        if (silentNow()) {
+        const bool silent = silentNow();
+        if (silent && stride == 0 && renderSilentBlock(mixSettings[0], count, blockOut)) continue;
+        endSilentRun();
+        delayWobbles(mixSettings, stride, count, delayWobble);
+        if (silent) {
             renderSilence(mixSettings, stride, count, delayWobble, blockOut);
             continue;
         }
@@ -88,51 +93,109 @@ void VirtualAnalogSynth::useLaneInstructions(LaneInstructions instructions) {
     sineRenderer = sineBlockRenderer(instructions);
 }
 
-// The active voices go into lanes in voice order, four to a group; a group's idle lanes repeat
-// its first voice without sounding. The frame sums then add the lanes in voice order, as a voice
-// loop would.
+// Where an LFO moves the shapes, each voice's shape offset now: voices close in shape share a group
+// and with it the waveforms its lanes compute. Any order gives every voice the same samples.
+float VirtualAnalogSynth::shapeOffset(const Voice& voice, const LaneSettings& s) const {
+    float offset = 0.0f;
+    for (int index = 0; index < s.routedLfoCount; ++index) {
+        const int lfo = s.routedLfos[index];
+        if (s.lfoDestination[lfo] != VaLfoDestination::Shape) continue;
+        const float x =
+            s.lfoShape[lfo] == VaLfoShape::SampleAndHold
+                ? voice.lfoHeld[lfo]
+                : generic::lfoValue(s.lfoShape[lfo], generic::splat(voice.lfoPhase[lfo]),
+                                    generic::splat(voice.lfoHeld[lfo]))[0];
+        offset += s.lfoAmount[lfo] * x;
+    }
+    return offset;
+}
+
+// The active voices go into lanes four to a group, in voice order, or ordered by shape while an
+// LFO moves the shapes; a group's idle lanes repeat its first voice without sounding. The frame
+// sums then add the voices in voice order, as a voice loop would.
 void VirtualAnalogSynth::renderVoices(const LaneSettings* settings, int settingsStride,
                                       int frames) {
-    int groupCount = 0;
-    int lane = 0;
+    int count = 0;
     for (int index = 0; index < kVoiceCount; ++index) {
-        if (!voices[index].active) continue;
-        if (lane == 0) ++groupCount;
-        groupVoices[groupCount - 1][lane] = index;
-        gatherVoice(voices[index], groups[groupCount - 1], lane);
-        groups[groupCount - 1].hasVoice[lane] = -1;
-        lane = (lane + 1) % kVoiceLanes;
+        if (voices[index].active) activeVoices[count++] = index;
     }
-    if (lane != 0) {
-        VoiceGroup& last = groups[groupCount - 1];
-        for (; lane < kVoiceLanes; ++lane) {
-            groupVoices[groupCount - 1][lane] = -1;
-            gatherVoice(voices[groupVoices[groupCount - 1][0]], last, lane);
-            last.hasVoice[lane] = 0;
+    int order[kVoiceCount];
+    for (int k = 0; k < count; ++k)
+        order[k] = activeVoices[k];
+    if (settings[0].modulates[int(VaLfoDestination::Shape)] && count > kVoiceLanes) {
+        float key[kVoiceCount];
+        for (int k = 0; k < count; ++k)
+            key[k] = shapeOffset(voices[order[k]], settings[0]);
+        // Insertion sort, stable: equal shapes keep their voice order.
+        for (int k = 1; k < count; ++k) {
+            const int voice = order[k];
+            const float value = key[k];
+            int j = k;
+            for (; j > 0 && key[j - 1] > value; --j) {
+                order[j] = order[j - 1];
+                key[j] = key[j - 1];
+            }
+            order[j] = voice;
+            key[j] = value;
+        }
+    }
+    const int groupCount = (count + kVoiceLanes - 1) / kVoiceLanes;
+    for (int k = 0; k < groupCount * kVoiceLanes; ++k) {
+        const int group = k / kVoiceLanes;
+        const int lane = k % kVoiceLanes;
+        VoiceGroup& g = groups[group];
+        if (k < count) {
+            groupVoices[group][lane] = order[k];
+            laneOfVoice[order[k]] = k;
+            gatherVoice(voices[order[k]], g, lane);
+            g.hasVoice[lane] = -1;
+        } else {
+            groupVoices[group][lane] = -1;
+            gatherVoice(voices[groupVoices[group][0]], g, lane);
+            g.hasVoice[lane] = 0;
         }
     }
     for (int group = 0; group < groupCount; ++group) {
         groupRenderer(groups[group], settings, settingsStride, frames, groupOutputs[group]);
     }
 
-    for (int frame = 0; frame < frames; ++frame) {
+    // Voice by voice in voice order, each adding to every frame it sounds in: each frame's sums
+    // take the voices in the order a voice loop would.
+    for (int frame = 0; frame < frames; ++frame)
+        frameSums[frame] = FrameSums{};
+    bool toDelay = false;
+    for (int frame = 0; frame < (settingsStride == 0 ? 1 : frames); ++frame) {
         const LaneSettings& s = settings[frame * settingsStride];
-        FrameSums sum;
-        for (int group = 0; group < groupCount; ++group) {
-            const GroupOutput& o = groupOutputs[group];
-            for (int l = 0; l < kVoiceLanes; ++l) {
-                if (frame >= o.endFrame[l]) continue;
+        for (int index = 0; index < s.routedLfoCount; ++index)
+            toDelay |= s.lfoDestination[s.routedLfos[index]] == VaLfoDestination::Delay;
+    }
+    for (int k = 0; k < count; ++k) {
+        const int slot = laneOfVoice[activeVoices[k]];
+        const GroupOutput& o = groupOutputs[slot / kVoiceLanes];
+        const int l = slot % kVoiceLanes;
+        const int end = std::min(o.endFrame[l], frames);
+        if (!toDelay) {
+            // No LFO on the delay: only the voice count and the two sides.
+            for (int frame = 0; frame < end; ++frame) {
+                FrameSums& sum = frameSums[frame];
                 ++sum.voices;
-                for (int index = 0; index < s.routedLfoCount; ++index) {
-                    if (s.lfoDestination[s.routedLfos[index]] != VaLfoDestination::Delay) continue;
-                    sum.delayModulation += o.delayModulation[index][frame][l];
-                    ++sum.delayModulationCount;
-                }
                 sum.left += o.left[frame][l];
                 sum.right += o.right[frame][l];
             }
+            continue;
         }
-        frameSums[frame] = sum;
+        for (int frame = 0; frame < end; ++frame) {
+            const LaneSettings& s = settings[frame * settingsStride];
+            FrameSums& sum = frameSums[frame];
+            ++sum.voices;
+            for (int index = 0; index < s.routedLfoCount; ++index) {
+                if (s.lfoDestination[s.routedLfos[index]] != VaLfoDestination::Delay) continue;
+                sum.delayModulation += o.delayModulation[index][frame][l];
+                ++sum.delayModulationCount;
+            }
+            sum.left += o.left[frame][l];
+            sum.right += o.right[frame][l];
+        }
     }
 
     for (int group = 0; group < groupCount; ++group) {
@@ -339,9 +402,15 @@ void VirtualAnalogSynth::mixFrame(const FrameSums& sum, const MixSettings& setti
                                                    static_cast<float>(sum.delayModulationCount) *
                                                    dsp::kLfoDelaySeconds
                                              : 0.0f;
-    const float gain =
-        settings.masterLevel * kOutputGain /
-        std::max(1.0f, std::sqrt(kVoiceCountWeight * static_cast<float>(sum.voices)));
+    if (mixGain.voices != sum.voices ||
+        std::memcmp(&mixGain.level, &settings.masterLevel, sizeof mixGain.level) != 0) {
+        mixGain.voices = sum.voices;
+        mixGain.level = settings.masterLevel;
+        mixGain.gain =
+            settings.masterLevel * kOutputGain /
+            std::max(1.0f, std::sqrt(kVoiceCountWeight * static_cast<float>(sum.voices)));
+    }
+    const float gain = mixGain.gain;
     const float dryLeft = gain * sum.left;
     const float dryRight = gain * sum.right;
     float wetLeft = 0.0f;

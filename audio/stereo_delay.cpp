@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/baseline_lanes.h"
+#include "audio/delay_glide.h"
 #include "audio/dsp_math.h"
 #include "audio/virtual_analog_synth.h"
 
@@ -18,20 +19,8 @@ namespace lanes = generic;
 
 constexpr int kDelayLineSeconds = 3;
 constexpr float kInitialDelaySeconds = 0.18f;
-constexpr float kTimeGlide = 0.0018f;  // per sample: a time change sweeps, it never jumps
-constexpr float kModulationDepthSeconds = 0.018f;
 constexpr float kStereoSpread = 0.16f;  // full stereo moves the taps ±16 % apart
 constexpr float kMaximumFeedback = 0.94f;
-
-// Rate and depth of the wobble rise together with the modulation control.
-double wobbleIncrement(float modulation, int sampleRate) {
-    return (static_cast<double>(modulation) * 4.5 + 0.12) / static_cast<double>(sampleRate);
-}
-
-// The delay time actually used glides towards its target.
-float glide(float smoothed, float target) {
-    return smoothed + (target - smoothed) * kTimeGlide;
-}
 
 // Linear interpolation between the two samples around a position that may lie outside the line.
 float readTap(const std::vector<float>& line, double position) {
@@ -44,7 +33,7 @@ float readTap(const std::vector<float>& line, double position) {
     const auto index = static_cast<std::size_t>(position);
     const float fraction = static_cast<float>(position - static_cast<double>(index));
     const float here = line[index];
-    const float next = line[(index + 1) % line.size()];
+    const float next = line[index + 1 < line.size() ? index + 1 : 0];
     return here + (next - here) * fraction;
 }
 
@@ -59,10 +48,12 @@ void VirtualAnalogSynth::resetDelay() {
     delayLfoPhase = 0.0;
     delaySmoothedSamples = kInitialDelaySeconds * static_cast<float>(sampleRate);
     delaySilence.clear();
+    silentRun.open = false;
 }
 
 void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float modulationSeconds,
                                           float& wetLeft, float& wetRight) {
+    endSilentRun();
     MixSettings settings;
     captureMixSettings(settings);
     float wobble[lanes::kLanes] = {};
@@ -78,13 +69,13 @@ void VirtualAnalogSynth::delayWobbles(const MixSettings* settings, int settingsS
     double arguments[kRenderBlockFrames + lanes::kLanes];
     double phase = delayLfoPhase;
     float modulation = settings[0].delayModulation;
-    double increment = wobbleIncrement(modulation, sampleRate);
+    double increment = dsp::delayWobbleIncrement(modulation, sampleRate);
     for (int frame = 0; frame < frames; ++frame) {
         const float next = settings[frame * settingsStride].delayModulation;
         // Bitwise, so that a NaN or a signed zero computes its own increment.
         if (settingsStride != 0 && std::memcmp(&next, &modulation, sizeof next) != 0) {
             modulation = next;
-            increment = wobbleIncrement(modulation, sampleRate);
+            increment = dsp::delayWobbleIncrement(modulation, sampleRate);
         }
         phase = dsp::advancePhase(phase, increment);
         arguments[frame] = dsp::kTwoPi * phase;
@@ -102,10 +93,10 @@ float VirtualAnalogSynth::delayTargetSamples(const MixSettings& settings, float 
         delayBaseSeconds.input = time;
         delayBaseSeconds.output = 0.012f * std::pow(125.0f, time);
     }
-    const float target =
-        (delayBaseSeconds.output + wobble * settings.delayModulation * kModulationDepthSeconds +
-         modulationSeconds) *
-        static_cast<float>(sampleRate);
+    const float target = (delayBaseSeconds.output +
+                          wobble * settings.delayModulation * dsp::kDelayModulationDepthSeconds +
+                          modulationSeconds) *
+                         static_cast<float>(sampleRate);
     return std::min(static_cast<float>(length - 3), std::max(2.0f, target));
 }
 
@@ -119,8 +110,8 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
         wetLeft = wetRight = 0.0f;
         return;
     }
-    delaySmoothedSamples = glide(delaySmoothedSamples,
-                                 delayTargetSamples(settings, wobble, modulationSeconds, length));
+    delaySmoothedSamples = dsp::glideDelayTime(
+        delaySmoothedSamples, delayTargetSamples(settings, wobble, modulationSeconds, length));
     const float delaySamples = delaySmoothedSamples;
 
     const float spread = kStereoSpread * delayStereo;
@@ -138,51 +129,10 @@ void VirtualAnalogSynth::renderDelayFrame(float dryLeft, float dryRight, float m
     delayLeft[delayWriteIndex] = writtenLeft;
     delayRight[delayWriteIndex] = writtenRight;
     delaySilence.written(writtenLeft, writtenRight);
-    delayWriteIndex = (delayWriteIndex + 1) % length;
+    delayWriteIndex = delayWriteIndex + 1 < length ? delayWriteIndex + 1 : 0;
 
     wetLeft = leftTap;
     wetRight = rightTap;
-}
-
-// While nothing sounds, the lines hold nothing audible and no voice feeds them: they are neither
-// read nor written, and the write position moves on by the frames skipped. The time glide runs
-// frame by frame as in renderDelayFrame, on the wobble's sines (delayWobbles), so that the echoes
-// of the next note come at the very same times.
-void VirtualAnalogSynth::renderSilence(const MixSettings* settings, int settingsStride, int frames,
-                                       const float* wobbles, float* out) {
-    std::fill(out, out + 2 * frames, 0.0f);
-    const std::size_t length = delayLeft.size();
-    if (length == 0 || delayRight.size() != length) return;
-
-    // The targets first, then the glide alone, which waits on itself from frame to frame.
-    float targets[kRenderBlockFrames];
-    int frame = 0;
-    if (settingsStride == 0) {
-        // Settings that hold still give the targets four at a time, each step as below.
-        const MixSettings& held = settings[0];
-        delayTargetSamples(held, 0.0f, 0.0f, length);  // brings the base time up to date
-        const lanes::F base = lanes::splat(delayBaseSeconds.output);
-        const lanes::F rate = lanes::splat(static_cast<float>(sampleRate));
-        const lanes::F shortest = lanes::splat(2.0f);
-        const lanes::F longest = lanes::splat(static_cast<float>(length - 3));
-        for (; frame + lanes::kLanes <= frames; frame += lanes::kLanes) {
-            const lanes::F wobble = lanes::load<lanes::F>(wobbles + frame);
-            const lanes::F target =
-                (base + wobble * held.delayModulation * kModulationDepthSeconds + 0.0f) * rate;
-            const lanes::F atLeast = lanes::select(shortest < target, target, shortest);
-            lanes::store(targets + frame, lanes::select(atLeast < longest, atLeast, longest));
-        }
-    }
-    for (; frame < frames; ++frame) {
-        targets[frame] =
-            delayTargetSamples(settings[frame * settingsStride], wobbles[frame], 0.0f, length);
-    }
-    float smoothed = delaySmoothedSamples;
-    for (int frame = 0; frame < frames; ++frame)
-        smoothed = glide(smoothed, targets[frame]);
-    delaySmoothedSamples = smoothed;
-
-    delayWriteIndex = (delayWriteIndex + static_cast<std::size_t>(frames)) % length;
 }
 
 }  // namespace audio

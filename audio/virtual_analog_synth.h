@@ -236,6 +236,7 @@ private:
     static unsigned lanePartsOf(int parameter);
     void prepareLaneSettings(LaneSettings& settings, unsigned parts = kAllParts);
     void renderVoices(const LaneSettings* settings, int settingsStride, int frames);
+    float shapeOffset(const Voice& voice, const LaneSettings& settings) const;
     void gatherVoice(const Voice& voice, VoiceGroup& group, int lane) const;
     void scatterVoice(const VoiceGroup& group, int lane, Voice& voice) const;
     void captureMixSettings(MixSettings& settings) const;
@@ -252,6 +253,13 @@ private:
     bool silentNow() const;
     void renderSilence(const MixSettings* settings, int settingsStride, int frames,
                        const float* wobbles, float* out);
+    int heldTargets(const MixSettings& held, const float* wobbles, int frames, float* targets);
+    // A silent block of settings that hold still, without working frame by frame where it can be
+    // (false: render it with renderSilence); endSilentRun brings the glide up to date.
+    bool renderSilentBlock(const MixSettings& held, int frames, float* out);
+    void endSilentRun();
+    void glideThrough(const MixSettings& held, double phase, double increment, std::uint64_t frames,
+                      float* chains, int count);
     int advanceSequencerBlock(int frames);
     double startSequencerFrame();
     void automateFrame(double phase, const AutomatedParameters& glides,
@@ -357,6 +365,24 @@ private:
     double delayLfoPhase = 0.0;
     float delaySmoothedSamples = 0.0f;
     DelaySilence delaySilence;
+    // A silence of modulated delay whose glide waits (renderSilentBlock): the settings it holds,
+    // where the phase and the glide were when it began, the bounds of the glide, the frames so
+    // far, and the phase at the two latest multiples of a checkpoint's frames; unmet once the
+    // chains of its settings did not meet.
+    struct SilentRun {
+        bool open = false;
+        bool unmet = false;
+        float delayTime = 0.0f;
+        float delayModulation = 0.0f;
+        double startPhase = 0.0;
+        float startSmoothed = 0.0f;
+        float lowest = 0.0f;
+        float highest = 0.0f;
+        std::uint64_t frames = 0;
+        double checkpointPhase[2] = {};
+        std::uint64_t checkpointFrame[2] = {};
+    };
+    SilentRun silentRun;
 
     // Curves of settings, evaluated when the setting changes rather than every sample.
     EnvelopeCurve ampCurve;
@@ -370,6 +396,13 @@ private:
     Memo<dsp::ResonanceCurve> resonanceCurves;
     Memo<dsp::PanGains> panGainCurve;
     Memo<float> delayBaseSeconds;
+    // The output gain for a number of sounding voices and a master level, which rarely change.
+    struct MixGain {
+        int voices = -1;
+        float level = 0.0f;
+        float gain = 0.0f;
+    };
+    MixGain mixGain;
 
     bool sustainPedal = false;
     bool sustainedNotes[kNoteCount] = {};  // released while the pedal was down
@@ -381,6 +414,8 @@ private:
     VoiceGroup groups[kVoiceGroups];
     GroupOutput groupOutputs[kVoiceGroups];
     int groupVoices[kVoiceGroups][kVoiceLanes] = {};
+    int activeVoices[kVoiceCount] = {};  // in voice order
+    int laneOfVoice[kVoiceCount] = {};   // group × kVoiceLanes + lane of an active voice
     LaneSettings frameSettings[kRenderBlockFrames];
     MixSettings mixSettings[kRenderBlockFrames];
     FrameSums frameSums[kRenderBlockFrames];

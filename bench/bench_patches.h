@@ -1,7 +1,7 @@
 // The sounds the engine's cost is measured on, shared by the benchmark and the instruction count
-// tool: the default sound, a worst-case patch, the default sound under a busy pattern and the same
-// sound held still, each holding 12 voices, and an idle instance whose notes and echoes have died
-// away.
+// tool: the default sound, a worst-case patch, the heaviest sound, the default sound under a busy
+// pattern and the same sound held still, each holding 12 voices; the default sound with one and
+// with four voices; and an idle instance whose notes and echoes have died away.
 #pragma once
 
 #include <initializer_list>
@@ -19,8 +19,8 @@ inline constexpr int kRate = 48000;
 inline constexpr int kVoices = VirtualAnalogSynth::kVoiceCount;
 inline constexpr int kBlock = 256;
 
-inline void holdVoices(VirtualAnalogSynth& synth, int lowestNote) {
-    for (int i = 0; i < kVoices; ++i)
+inline void holdVoices(VirtualAnalogSynth& synth, int lowestNote, int count = kVoices) {
+    for (int i = 0; i < count; ++i)
         synth.noteOn(lowestNote + i, 100);
 }
 
@@ -53,6 +53,37 @@ inline void worstCasePatch(VirtualAnalogSynth& synth) {
                    {VaParameter::DelayFeedback, 0.7f},
                    {VaParameter::DelayModulation, 0.6f}});
     holdVoices(synth, 24);
+}
+
+// The most expensive sound: both LFOs on sample-and-hold, one on both oscillators' shapes (so that
+// every voice holds shapes of its own, oscillator 2 from the triangle through sine and Super to
+// metal), the other on pitch; oscillator 2 on Super, cross-modulation, full drive, a
+// self-oscillating filter and the delay on.
+inline void heaviestPatch(VirtualAnalogSynth& synth) {
+    setAll(synth, {{VaParameter::Osc2Shape, 0.8f},
+                   {VaParameter::CrossMod, 0.5f},
+                   {VaParameter::FilterDrive, 1.0f},
+                   {VaParameter::FilterResonance, 1.0f},
+                   {VaParameter::Lfo1Amount, 0.9f},
+                   {VaParameter::Lfo1Shape, 1.0f},
+                   {VaParameter::Lfo1Rate, 0.6f},
+                   {VaParameter::Lfo1Destination, 1.0f / 6.0f},
+                   {VaParameter::Lfo2Amount, 0.6f},
+                   {VaParameter::Lfo2Shape, 1.0f},
+                   {VaParameter::Lfo2Rate, 0.5f},
+                   {VaParameter::Lfo2Destination, 0.0f},
+                   {VaParameter::DelayMix, 0.5f},
+                   {VaParameter::DelayFeedback, 0.7f},
+                   {VaParameter::DelayModulation, 0.6f}});
+    holdVoices(synth, 36);
+}
+
+// The default sound with one voice and with four (one full group of lanes).
+inline void oneVoice(VirtualAnalogSynth& synth) {
+    holdVoices(synth, 60, 1);
+}
+inline void fourVoices(VirtualAnalogSynth& synth) {
+    holdVoices(synth, 60, 4);
 }
 
 // The default sound under a full 64-step pattern: a note on every step, locks on ten parameters

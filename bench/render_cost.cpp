@@ -1,8 +1,8 @@
 // Renders a few seconds of one benchmark sound, for counting instructions under callgrind, where
 // wall time on a shared machine is too noisy to compare. Usage: render_cost
-// default|worst|sequencer|held|idle [seconds], "held" the sequencer's sound
-// held still and "idle" a new instance that plays nothing.
-// scripts/engine_instructions.sh runs it.
+// default|worst|heaviest|sequencer|held|one|four|idle [seconds] [frames per call], "held" the
+// sequencer's sound held still, "one" and "four" the default sound with that many voices, and
+// "idle" a new instance that plays nothing. scripts/engine_instructions.sh runs it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,31 +11,48 @@
 
 #include "bench/bench_patches.h"
 
+namespace {
+
+struct Sound {
+    const char* name;
+    void (*play)(bench::VirtualAnalogSynth&);
+};
+
+void nothing(bench::VirtualAnalogSynth&) {}
+
+constexpr Sound kSounds[] = {
+    {"default", bench::defaultPatch},      {"worst", bench::worstCasePatch},
+    {"heaviest", bench::heaviestPatch},    {"sequencer", bench::sequencerPattern},
+    {"held", bench::sequencerPatternHeld}, {"one", bench::oneVoice},
+    {"four", bench::fourVoices},           {"idle", nothing},
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s default|worst|sequencer|held|idle [seconds]\n", argv[0]);
+    const Sound* sound = nullptr;
+    for (const Sound& candidate : kSounds) {
+        if (argc >= 2 && std::strcmp(argv[1], candidate.name) == 0) sound = &candidate;
+    }
+    if (sound == nullptr) {
+        std::fprintf(stderr,
+                     "usage: %s default|worst|heaviest|sequencer|held|one|four|idle [seconds] "
+                     "[frames per call]\n",
+                     argv[0]);
         return 2;
     }
     auto synth = std::make_unique<bench::VirtualAnalogSynth>(bench::kRate);
-    if (std::strcmp(argv[1], "default") == 0) {
-        bench::defaultPatch(*synth);
-    } else if (std::strcmp(argv[1], "worst") == 0) {
-        bench::worstCasePatch(*synth);
-    } else if (std::strcmp(argv[1], "sequencer") == 0) {
-        bench::sequencerPattern(*synth);
-    } else if (std::strcmp(argv[1], "held") == 0) {
-        bench::sequencerPatternHeld(*synth);
-    } else if (std::strcmp(argv[1], "idle") != 0) {
-        std::fprintf(stderr, "unknown sound %s\n", argv[1]);
-        return 2;
-    }
+    sound->play(*synth);
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 2;
-    std::vector<float> buffer(2 * bench::kBlock);
+    const int block = argc > 3 ? std::atoi(argv[3]) : bench::kBlock;
+    if (seconds < 1 || block < 1) return 2;
+    std::vector<float> buffer(2 * static_cast<std::size_t>(block));
     double sum = 0.0;
-    for (int done = 0; done < seconds * bench::kRate; done += bench::kBlock) {
-        synth->render(buffer.data(), bench::kBlock);
+    for (int done = 0; done < seconds * bench::kRate; done += block) {
+        synth->render(buffer.data(), static_cast<std::uint64_t>(block));
         sum += buffer[0];
     }
-    std::printf("%s: %d s rendered (first-sample sum %g)\n", argv[1], seconds, sum);
+    std::printf("%s: %d s rendered in calls of %d frames (first-sample sum %g)\n", sound->name,
+                seconds, block, sum);
     return 0;
 }

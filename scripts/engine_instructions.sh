@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Counts the instructions the engine's render spends per voice-sample on the benchmark sounds, and
-# per frame on an idle instance, under callgrind: repeatable where wall time on a shared machine is
-# not. Ends with the ratios the engine is held to: the worst case over the default sound, and the
-# running pattern over the same sound held still. Usage:
+# Counts the instructions the engine's render spends on the benchmark sounds under callgrind:
+# repeatable where wall time on a shared machine is not. Per voice-sample for the sounds of 12
+# voices, per frame for the default sound with one and with four voices (in calls of 16 and of 256
+# frames) and for an idle instance. Ends with the ratios the engine is held to: the worst case and
+# the heaviest sound over the default sound, the running pattern over the same sound held still,
+# and one voice over four per frame. Usage:
 # scripts/engine_instructions.sh [build folder, default build/release] [seconds, default 2]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,19 +17,34 @@ cmake "$build" -DKELO_BENCHMARK_LTO=ON >/dev/null
 cmake --build "$build" --target render_cost >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-declare -A per
-for sound in default worst sequencer held idle; do
-    valgrind --tool=callgrind --callgrind-out-file="$out/$sound" \
-        --toggle-collect='audio::VirtualAnalogSynth::render(*' "$tool" "$sound" "$seconds" \
+
+# Instructions inside render for a sound, in calls of a block of frames.
+count() {
+    local file="$out/$1-$2"
+    valgrind --tool=callgrind --callgrind-out-file="$file" \
+        --toggle-collect='audio::VirtualAnalogSynth::render(*' "$tool" "$1" "$seconds" "$2" \
         >/dev/null 2>&1
-    total=$(callgrind_annotate "$out/$sound" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
-    if [[ $sound == idle ]]; then
-        awk -v s="$sound" -v t="$total" -v n="$seconds" \
-            'BEGIN { printf "%-10s %14d instructions  %7.1f per frame\n", s, t, t / (n * 48000) }'
-    else
-        per[$sound]=$(awk -v t="$total" -v n="$seconds" 'BEGIN { printf "%.1f", t / (n * 48000 * 12) }')
-        printf "%-10s %14d instructions  %7.1f per voice-sample\n" "$sound" "$total" "${per[$sound]}"
-    fi
+    callgrind_annotate "$file" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'
+}
+
+frames=$((seconds * 48000))
+declare -A per
+for sound in default worst heaviest sequencer held; do
+    total=$(count "$sound" 256)
+    per[$sound]=$(awk -v t="$total" -v n="$frames" 'BEGIN { printf "%.1f", t / (n * 12) }')
+    printf "%-14s %14d instructions  %8.1f per voice-sample\n" "$sound" "$total" "${per[$sound]}"
 done
-awk -v w="${per[worst]}" -v d="${per[default]}" -v s="${per[sequencer]}" -v h="${per[held]}" \
-    'BEGIN { printf "worst / default %.3f, sequencer / held %.3f\n", w / d, s / h }'
+for case in one:16 four:16 one:256 four:256 idle:256; do
+    sound=${case%%:*}
+    block=${case##*:}
+    total=$(count "$sound" "$block")
+    per[$case]=$(awk -v t="$total" -v n="$frames" 'BEGIN { printf "%.2f", t / n }')
+    printf "%-14s %14d instructions  %8.2f per frame\n" "$sound/$block" "$total" "${per[$case]}"
+done
+awk -v w="${per[worst]}" -v h="${per[heaviest]}" -v d="${per[default]}" -v s="${per[sequencer]}" \
+    -v held="${per[held]}" -v o16="${per[one:16]}" -v f16="${per[four:16]}" \
+    -v o256="${per[one:256]}" -v f256="${per[four:256]}" 'BEGIN {
+    printf "worst / default %.3f, heaviest / default %.3f, sequencer / held %.3f\n",
+           w / d, h / d, s / held
+    printf "one voice / four voices per frame: %.3f in calls of 16, %.3f in calls of 256\n",
+           o16 / f16, o256 / f256 }'

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "audio/dsp_math.h"
 #include "audio/lane_dispatch.h"
+#include "audio/phase_advance.h"
 
 #define KELO_LANE_ISA lanes_under_test
 #include "audio/lane_math.h"
@@ -98,6 +100,38 @@ auto floatLanes(F f) {
         const lanes::F out = f(lanes::F{a, b, c, d});
         return std::array<float, 4>{out[0], out[1], out[2], out[3]};
     };
+}
+
+// A phase moved many steps at once lands on the very double that as many single steps give: for
+// the delay wobble's increments, for increments of every size, for increments that fall exactly
+// halfway between two doubles of some phase (ties), from phases at 0, tiny and anywhere.
+TEST(FastMath, PhaseAdvancedManyStepsAtOnceIsTheStepByStepPhase) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int differing = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        double increment = 0.0;
+        switch (trial % 3) {
+            case 0:
+                increment = (unit(random) * 4.5 + 0.12) / (trial % 2 ? 48000.0 : 8000.0);
+                break;
+            case 1:
+                increment = std::ldexp(unit(random), -1 - int(unit(random) * 30));
+                break;
+            default: {
+                const double between = std::ldexp(1.0, -int(unit(random) * 20) - 54);
+                increment = (std::floor(unit(random) * 1e6) + 0.5) * between;
+            }
+        }
+        double phase = trial % 7 == 0 ? 0.0 : unit(random);
+        if (trial % 11 == 0) phase = std::ldexp(unit(random), -int(unit(random) * 40));
+        const auto frames = static_cast<std::uint64_t>(unit(random) * (trial % 5 ? 3000 : 100000));
+        double stepped = phase;
+        for (std::uint64_t n = 0; n < frames; ++n)
+            stepped = audio::dsp::advancePhase(stepped, increment);
+        if (audio::dsp::advancePhaseFrames(phase, increment, frames) != stepped) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(LaneMath, DoublePrecisionFunctionsStayWithinAFewUnitsInTheLastPlace) {

@@ -1,9 +1,9 @@
-// Seven scripted performances that the golden render tests play through the engine and through the
+// Eight scripted performances that the golden render tests play through the engine and through the
 // frozen reference engine: the default sound, a worst-case patch, every LFO destination with pitch
 // bends, the sequencer with locks and motion, every voice stage at once, the sequencer gliding
-// the envelope times, and notes between long silences. Each is a timeline of engine calls at fixed
-// frames, rendered in chunks of any pattern, so that the same performance can be compared across
-// engines and across chunk sizes.
+// the envelope times, notes between long silences, and voices each on shapes of their own. Each is
+// a timeline of engine calls at fixed frames, rendered in chunks of any pattern, so that the same
+// performance can be compared across engines and across chunk sizes.
 #pragma once
 
 #include <algorithm>
@@ -291,6 +291,30 @@ void longSilences(Player<Synth>& play) {
     play.renderUntil(22.5);
 }
 
+// The heaviest sound: both LFOs on sample-and-hold, one on the shapes (every voice on shapes of its
+// own, oscillator 2 from the triangle to metal), the other on pitch, with Super, cross-modulation,
+// full drive, a self-oscillating filter and the delay; twelve voices, some released on the way.
+template <typename Synth>
+void heldShapes(Player<Synth>& play) {
+    const std::pair<P, float> values[] = {
+        {P::Osc2Shape, 0.8f},      {P::CrossMod, 0.5f},
+        {P::FilterDrive, 1.0f},    {P::FilterResonance, 1.0f},
+        {P::Lfo1Amount, 0.9f},     {P::Lfo1Shape, 1.0f},
+        {P::Lfo1Rate, 0.6f},       {P::Lfo1Destination, 1.0f / 6.0f},
+        {P::Lfo2Amount, 0.6f},     {P::Lfo2Shape, 1.0f},
+        {P::Lfo2Rate, 0.5f},       {P::Lfo2Destination, 0.0f},
+        {P::DelayMix, 0.5f},       {P::DelayFeedback, 0.7f},
+        {P::DelayModulation, 0.6f}};
+    for (const auto& [p, v] : values)
+        play.set(p, v);
+    for (int i = 0; i < 12; ++i)
+        play.synth.noteOn(36 + i, 60 + 5 * i);
+    play.renderUntil(1.5);
+    for (int i = 0; i < 12; i += 3)
+        play.synth.noteOff(36 + i);
+    play.renderUntil(3.0);
+}
+
 // Plays the named scenario's timeline.
 template <typename Synth>
 void playScenario(const std::string& name, Player<Synth>& play) {
@@ -301,6 +325,7 @@ void playScenario(const std::string& name, Player<Synth>& play) {
     if (name == "voice stages") voiceStages(play);
     if (name == "envelope automation") envelopeAutomation(play);
     if (name == "long silences") longSilences(play);
+    if (name == "held shapes") heldShapes(play);
 }
 
 // Renders a scenario with the lane instruction set given (the engine's preferred one if none).
@@ -334,6 +359,6 @@ std::vector<float> repeatScenario(const std::string& name, double seconds) {
 
 inline const std::vector<std::string> kScenarios = {
     "default",      "worst case",          "lfo destinations", "sequencer",
-    "voice stages", "envelope automation", "long silences"};
+    "voice stages", "envelope automation", "long silences",    "held shapes"};
 
 }  // namespace golden

@@ -112,6 +112,55 @@ TEST(StereoDelay, LongestTimeWithModulationStaysInsideTheLines) {
     EXPECT_TRUE(std::isfinite(left) && std::isfinite(right));
 }
 
+// Notes around silences of many lengths, with the delay's time and modulation moved in between.
+// A sequencer that runs an empty pattern makes the engine work through every silence frame by
+// frame; without it, a silence of settings that hold still takes next to no work. The echoes of
+// every note after a silence must come at the very same times either way.
+std::vector<float> notesAroundSilences(float time, float modulation, bool frameByFrame) {
+    auto synth = probe::makeSynth();
+    synth->setParameterValue(VaParameter::DelayTime, time);
+    synth->setParameterValue(VaParameter::DelayModulation, modulation);
+    synth->setParameterValue(VaParameter::DelayMix, 0.6f);
+    synth->setParameterValue(VaParameter::DelayFeedback, 0.5f);
+    synth->setParameterValue(VaParameter::AmpRelease, 0.0f);
+    if (frameByFrame) synth->setSequencerRunning(true);
+    std::vector<float> heard;
+    const auto play = [&](double seconds) {
+        std::vector<float> block(2 * 256);
+        for (int done = 0; done < int(seconds * probe::kRate); done += 256) {
+            synth->render(block.data(), 256);
+            heard.insert(heard.end(), block.begin(), block.end());
+        }
+    };
+    // Silences of about 1, 7 (past the longest stretch the glide waits) and 20 seconds beyond the
+    // three the echoes take to die away.
+    for (const double silence : {4.0, 10.0, 23.0}) {
+        synth->noteOn(57, 110);
+        play(0.2);
+        synth->noteOff(57);
+        play(silence);
+    }
+    synth->setParameterValue(VaParameter::DelayModulation, modulation * 0.5f);
+    play(5.0);
+    synth->setParameterValue(VaParameter::DelayTime, 1.0f - time);
+    play(1.0);
+    synth->noteOn(64, 110);
+    play(1.5);
+    return heard;
+}
+
+TEST(StereoDelay, SilencesOfAnyLengthKeepTheEchoTimes) {
+    for (const float time : {0.0f, 0.38f, 1.0f}) {
+        for (const float modulation : {0.0f, 0.00001f, 0.002f, 0.16f, 1.0f}) {
+            const auto quick = notesAroundSilences(time, modulation, false);
+            const auto thorough = notesAroundSilences(time, modulation, true);
+            ASSERT_EQ(quick.size(), thorough.size());
+            EXPECT_EQ(quick, thorough) << "time " << time << ", modulation " << modulation;
+            EXPECT_GT(probe::peak(quick, quick.size() - 2 * 48000), 0.01);
+        }
+    }
+}
+
 TEST(StereoDelay, MixZeroIsExactlyDryAndEchoesOutliveTheNotes) {
     auto dry = probe::makeSynth();
     auto wet = probe::makeSynth();
