@@ -198,6 +198,8 @@ std::string helpText() {
            "                       (Shift: fine steps)\n"
            "  knob-double-click    a double click returns a knob to its initial value\n"
            "  ctrl-q-quits         Ctrl+Q quits as well as Super+Q\n"
+           "  ctrl-z-undoes        Ctrl+Z undoes and Ctrl+Shift+Z redoes, as F10 and\n"
+           "                       Shift+F10 always do\n"
            "  octave-keys          - and = shift the computer keyboard by octaves\n"
            "  exports-in-music     exports go to \"Kelo VA\" in the Music folder\n"
            "\n"

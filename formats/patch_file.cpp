@@ -316,6 +316,25 @@ void applyPerformance(const PatchContents& contents, VirtualAnalogSynth& synth) 
     }
 }
 
+void restorePerformance(const PatchContents& contents, VirtualAnalogSynth& synth) {
+    if (contents.hasTempo) synth.setSequenceTempo(contents.tempo);
+    if (contents.hasLength) synth.setSequenceLength(contents.length);
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        if (contents.hasParameter[id]) {
+            synth.setParameterValue(VaParameter(id), contents.parameters[id]);
+        }
+    }
+    for (int index = 0; index < audio::kSequenceStepCount; ++index)
+        synth.sequenceStep(index) = contents.steps[index];
+    for (int id = 0; id < audio::kParameterCount; ++id) {
+        if (contents.hasMotion[id]) {
+            synth.setMotionLane(VaParameter(id), contents.motion[id]);
+        } else if (synth.hasMotion(VaParameter(id))) {
+            synth.clearParameterMotion(VaParameter(id));
+        }
+    }
+}
+
 void capturePatch(const VirtualAnalogSynth& synth, const std::string& name,
                   PatchContents& contents) {
     contents.name = name;

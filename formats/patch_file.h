@@ -67,6 +67,9 @@ void applyPatch(const PatchContents& contents, audio::VirtualAnalogSynth& synth,
 // The same without the name: what the engine takes, allocating nothing (the audio thread may call
 // it).
 void applyPerformance(const PatchContents& contents, audio::VirtualAnalogSynth& synth);
+// The same for a whole performance taken back (an undo): the sequencer goes on where it is, and
+// lanes the contents hold no motion for are emptied.
+void restorePerformance(const PatchContents& contents, audio::VirtualAnalogSynth& synth);
 
 // The engine's whole performance and a name, as contents with every item present.
 void capturePatch(const audio::VirtualAnalogSynth& synth, const std::string& name,

@@ -106,9 +106,20 @@ const formats::PatchContents* applyCommand(VirtualAnalogSynth& synth, const Engi
                 return c.performance;
             }
             break;
+        case Kind::RestorePerformance:
+            if (c.performance != nullptr) {
+                formats::restorePerformance(*c.performance, synth);
+                return c.performance;
+            }
+            break;
         case Kind::CapturePerformance:
             if (c.capture != nullptr) {
                 formats::capturePerformance(synth, *c.capture);
+                if (c.note == 1) {
+                    for (int id = 0; id < audio::kParameterCount; ++id)
+                        c.capture->parameters[id] =
+                            synth.ownParameterValue(static_cast<audio::VaParameter>(id));
+                }
                 return c.capture;
             }
             break;

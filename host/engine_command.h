@@ -36,7 +36,11 @@ struct EngineCommand {
         ClearStep,           // step
         ClearSequence,       //
         ApplyPerformance,    // performance: replaces every setting, the sequence and the motion
-        CapturePerformance,  // capture: filled with the engine's whole performance (not the name)
+        CapturePerformance,  // capture: filled with the engine's whole performance (not the name);
+                             // with note 1 the parameters are the performance's own settings
+                             // (not what locks and motion play)
+        // performance: as ApplyPerformance, while the sequencer goes on where it is (an undo)
+        RestorePerformance,
     };
 
     Kind kind = Kind::AllNotesOff;

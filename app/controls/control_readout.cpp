@@ -86,12 +86,43 @@ std::string delayTimeText(float time) {
 }  // namespace
 
 std::string ControlSurface::controlReadoutLabel() const {
-    const int i = dragIndex;
-    switch (dragSection) {
+    return labelAt(dragSection, dragRow, dragIndex);
+}
+
+std::string ControlSurface::labelOf(VaParameter parameter) const {
+    // The panel's knobs, by section: rows and knobs in a row.
+    struct Knobs {
+        Section section;
+        int rows;
+        int perRow;
+    };
+    static constexpr Knobs kKnobs[] = {
+        {Section::Lfo, 2, 4},
+        {Section::Oscillator, 2, 2},
+        {Section::Utility, 1, 4},
+        {Section::Mixer, 1, 4},
+        {Section::Filter, 1, 5},
+        {Section::AmpEnvelope, 1, 4},
+        {Section::FilterEnvelope, 1, 4},
+        {Section::Delay, 1, 5},
+    };
+    for (const Knobs& knobs : kKnobs) {
+        for (int row = 0; row < knobs.rows; ++row) {
+            for (int index = 0; index < knobs.perRow; ++index) {
+                if (parameterForControl(knobs.section, row, index) == parameter)
+                    return labelAt(knobs.section, row, index);
+            }
+        }
+    }
+    return {};
+}
+
+std::string ControlSurface::labelAt(Section section, int row, int i) {
+    switch (section) {
         case Section::Lfo:
-            return "LFO " + std::to_string(dragRow + 1) + " " + kLfoLabels[i];
+            return "LFO " + std::to_string(row + 1) + " " + kLfoLabels[i];
         case Section::Oscillator:
-            return "OSC " + std::to_string(dragRow + 1) + " " + kOscLabels[i];
+            return "OSC " + std::to_string(row + 1) + " " + kOscLabels[i];
         case Section::Utility:
             return kUtilityLabels[i];
         case Section::Mixer:

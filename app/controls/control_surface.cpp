@@ -52,6 +52,7 @@ void ControlSurface::recordSelectedParameterLock(VaParameter parameter, float va
 }
 
 void ControlSurface::beginDrag(Section section, int row, int index, int y, float startValue) {
+    if (dragActive != 0) history.end();  // a knob grabbed while another is held: that one's done
     dragActive = 1;
     dragSection = section;
     dragRow = row;
@@ -64,6 +65,7 @@ void ControlSurface::beginDrag(Section section, int row, int index, int y, float
         if (parameter != VaParameter::Count) engine.touch(parameter);
     }
     readoutUntil = SDL_GetTicks() + kReadoutAfterGrabMs;
+    history.begin(controlReadoutLabel());
     if (onGrab) onGrab({section, row, index});
 }
 
@@ -107,6 +109,7 @@ void ControlSurface::showTurned(const KnobAddress& knob, std::uint32_t untilTick
 }
 
 void ControlSurface::endDrag() {
+    if (dragActive != 0) history.end();
     if (dragActive != 0 && dragSection != Section::Tempo) {
         const VaParameter parameter = parameterForControl(dragSection, dragRow, dragIndex);
         if (parameter != VaParameter::Count) engine.release(parameter);

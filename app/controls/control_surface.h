@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/controls/edit_history.h"
 #include "app/controls/sequencer_editor.h"
 #include "app/core/engine_link.h"
 #include "audio/va_parameter.h"
@@ -22,9 +23,10 @@ public:
 
     // gestures: the panel's pointer gestures, told of a knob grabbed other than by a press.
     // sequencer: its selected step is where a lock is recorded while the sequence stands.
+    // history: a knob held and let go is one edit.
     ControlSurface(EngineLink& engine, panel::PanelGestures& gestures,
-                   const SequencerEditor& sequencer)
-        : engine(engine), gestures(gestures), sequencer(sequencer) {}
+                   const SequencerEditor& sequencer, EditHistory& history)
+        : engine(engine), gestures(gestures), sequencer(sequencer), history(history) {}
 
     audio::VaParameter parameterForControl(Section section, int row, int index) const;
     float controlValue(Section section, int row, int index) const;
@@ -49,6 +51,8 @@ public:
     void showTurned(const KnobAddress& knob, std::uint32_t untilTick);
 
     std::string controlReadoutLabel() const;
+    // The readout's label of the knob that drives a parameter.
+    std::string labelOf(audio::VaParameter parameter) const;
     std::string controlReadoutValue() const;
 
     // Called with every knob grabbed (MIDI learn waits for one).
@@ -66,9 +70,12 @@ public:
     void hideReadout() { readoutUntil = 0; }
 
 private:
+    static std::string labelAt(Section section, int row, int index);
+
     EngineLink& engine;
     panel::PanelGestures& gestures;
     const SequencerEditor& sequencer;
+    EditHistory& history;
 };
 
 }  // namespace app

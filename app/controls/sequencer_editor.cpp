@@ -18,8 +18,37 @@ instrument::SequencerShown SequencerEditor::shown() const {
     return pattern;
 }
 
+namespace {
+
+// What an edit of the pattern is called where it is undone; empty for a change that is no edit
+// of the performance (run, record).
+std::string editLabel(const host::EngineCommand& edit) {
+    using Kind = host::EngineCommand::Kind;
+    switch (edit.kind) {
+        case Kind::SetStepNote:
+        case Kind::TransposeStep:
+        case Kind::ClearStep:
+            return "STEP " + std::to_string(edit.step + 1);
+        case Kind::SetLength:
+            return "LENGTH";
+        case Kind::ClearSequence:
+            return "CLEAR";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 void SequencerEditor::carry(const instrument::ScreenOutcome& outcome) {
-    if (outcome.edit) engine.apply(*outcome.edit);
+    if (outcome.edit) {
+        const std::string label = editLabel(*outcome.edit);
+        if (label.empty()) {
+            engine.apply(*outcome.edit);
+        } else {
+            history.edit(label, [&] { engine.apply(*outcome.edit); });
+        }
+    }
     if (!outcome.said) return;
     if (outcome.heldUntil != 0) {
         status.hold(outcome.said->text, outcome.heldUntil);

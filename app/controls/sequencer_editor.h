@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/controls/edit_history.h"
 #include "app/core/engine_link.h"
 #include "app/core/status_line.h"
 #include "instrument/sequencer_screen.h"
@@ -13,7 +14,8 @@ namespace app {
 
 class SequencerEditor {
 public:
-    SequencerEditor(EngineLink& engine, StatusLine& status) : engine(engine), status(status) {}
+    SequencerEditor(EngineLink& engine, StatusLine& status, EditHistory& history)
+        : engine(engine), status(status), history(history) {}
 
     int sequencePageCount() const;
     void selectSequenceStep(int step);
@@ -48,6 +50,7 @@ private:
 
     EngineLink& engine;
     StatusLine& status;
+    EditHistory& history;
 };
 
 }  // namespace app

@@ -142,6 +142,19 @@ bool EngineLink::capturePerformance(formats::PatchContents& contents) {
     return lend(c, contents);
 }
 
+bool EngineLink::captureOwnPerformance(formats::PatchContents& contents) {
+    EngineCommand c = command(Kind::CapturePerformance);
+    c.capture = &contents;
+    c.note = 1;
+    return lend(c, contents);
+}
+
+bool EngineLink::restorePerformance(const formats::PatchContents& contents) {
+    EngineCommand c = command(Kind::RestorePerformance);
+    c.performance = &contents;
+    return lend(c, contents);
+}
+
 void EngineLink::setParameter(VaParameter p, float v) {
     send(parameterCommand(Kind::SetParameter, p, v));
 }

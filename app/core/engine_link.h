@@ -58,6 +58,10 @@ public:
     bool applyPerformance(const formats::PatchContents& contents);
     // The engine's whole performance (without the name) into contents, the same way.
     bool capturePerformance(formats::PatchContents& contents);
+    // The same with the parameters as the performance's own settings, not as locks and motion
+    // play them; and such a performance taken back while the sequencer goes on (an undo).
+    bool captureOwnPerformance(formats::PatchContents& contents);
+    bool restorePerformance(const formats::PatchContents& contents);
     // Whether contents lent before are still the audio thread's: they must not be written or read.
     bool isLent(const formats::PatchContents& contents);
     // As the patch file's own apply and capture, with the name kept by the front end.

@@ -60,6 +60,7 @@ Preferences Preferences::read(const std::filesystem::path& path,
         {"knob-wheel", &Preferences::knobWheel},
         {"knob-double-click", &Preferences::knobDoubleClick},
         {"ctrl-q-quits", &Preferences::controlQQuits},
+        {"ctrl-z-undoes", &Preferences::controlZUndoes},
         {"octave-keys", &Preferences::octaveKeys},
         {"exports-in-music", &Preferences::exportsInMusic},
     };

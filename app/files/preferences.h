@@ -5,6 +5,7 @@
 //   knob-wheel = on            the mouse wheel turns the knob under the pointer (Shift: fine)
 //   knob-double-click = on     a double click returns a knob to its initial value
 //   ctrl-q-quits = on          Ctrl+Q quits as well as Super+Q
+//   ctrl-z-undoes = on         Ctrl+Z undoes and Ctrl+Shift+Z redoes, as F10 and Shift+F10 do
 //   octave-keys = on           - and = shift the computer keyboard's octave (two each way)
 //   exports-in-music = on      exports go to the Music folder's "Kelo VA" folder
 #pragma once
@@ -19,6 +20,7 @@ struct Preferences {
     bool knobWheel = false;
     bool knobDoubleClick = false;
     bool controlQQuits = false;
+    bool controlZUndoes = false;
     bool octaveKeys = false;
     bool exportsInMusic = false;
 

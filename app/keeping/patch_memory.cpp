@@ -18,10 +18,11 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-PatchMemory::PatchMemory(EngineLink& engine, StatusLine& status,
+PatchMemory::PatchMemory(EngineLink& engine, StatusLine& status, EditHistory& history,
                          std::unique_lock<std::mutex>*& appLock)
     : engine(engine),
       status(status),
+      history(history),
       appLock(appLock),
       scratch(std::make_unique<formats::PatchContents>()) {}
 
@@ -94,7 +95,10 @@ bool PatchMemory::loadPatch() {
     }
     slotNames.forget(pages.patchSlot);
     if (result != formats::PatchReadResult::Loaded) return false;
-    return engine.applyPatch(*scratch, pages.patchName);
+    bool applied = false;
+    history.edit("LOAD SLOT " + std::to_string(pages.patchSlot + 1),
+                 [&] { applied = engine.applyPatch(*scratch, pages.patchName); });
+    return applied;
 }
 
 bool PatchMemory::armPatchAction(PendingAction action) {

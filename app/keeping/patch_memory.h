@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/controls/edit_history.h"
 #include "app/core/engine_link.h"
 #include "app/core/status_line.h"
 #include "app/keeping/slot_names.h"
@@ -25,7 +26,9 @@ public:
     using PendingAction = panel::PendingAction;
 
     // appLock: the main loop's hold on the app mutex while a handler runs (null otherwise).
-    PatchMemory(EngineLink& engine, StatusLine& status, std::unique_lock<std::mutex>*& appLock);
+    // history: a load is one edit, undone as any other.
+    PatchMemory(EngineLink& engine, StatusLine& status, EditHistory& history,
+                std::unique_lock<std::mutex>*& appLock);
 
     std::filesystem::path patchDirectory() const;
     std::filesystem::path patchPath(int slot) const;
@@ -67,6 +70,7 @@ private:
 
     EngineLink& engine;
     StatusLine& status;
+    EditHistory& history;
     std::unique_lock<std::mutex>*& appLock;
     // Where a patch is read into or copied for writing, so that no file work needs the engine.
     std::unique_ptr<formats::PatchContents> scratch;

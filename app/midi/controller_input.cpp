@@ -36,9 +36,13 @@ void ControllerInput::sustain(bool down) {
 }
 
 void ControllerInput::touch(VaParameter parameter, std::uint32_t now) {
-    if (touches.move(parameter, now) == instrument::TouchTimer::Move::Reopens) {
+    using Move = instrument::TouchTimer::Move;
+    const Move move = touches.move(parameter, now);
+    if (move == Move::Reopens) {
         engine.release(parameter);
+        history.end();
     }
+    if (move == Move::Opens || move == Move::Reopens) history.begin(controls.labelOf(parameter));
     engine.touch(parameter);
 }
 
@@ -117,7 +121,10 @@ void ControllerInput::applyLearnedController(const MidiLearn::Control& control, 
 }
 
 void ControllerInput::expireTouches(std::uint32_t now) {
-    touches.expire(now, [this](VaParameter parameter) { engine.release(parameter); });
+    touches.expire(now, [this](VaParameter parameter) {
+        engine.release(parameter);
+        history.end();
+    });
 }
 
 std::string ControllerInput::midiLearnHint() const {

@@ -22,12 +22,15 @@ namespace app {
 class ControllerInput {
 public:
     // mappings: the learned controllers, saved into the file they are kept in.
+    // history: a controller's touch, from its first message until it stands still, is one edit.
     ControllerInput(EngineLink& engine, ControlSurface& controls, StatusLine& status,
-                    MidiLearn& mappings, std::unique_lock<std::mutex>*& appLock)
+                    MidiLearn& mappings, EditHistory& history,
+                    std::unique_lock<std::mutex>*& appLock)
         : engine(engine),
           controls(controls),
           status(status),
           mappings(mappings),
+          history(history),
           appLock(appLock) {}
 
     // A controller message from a MIDI input, by the instrument's rule (instrument/midi_rules.h),
@@ -67,6 +70,7 @@ private:
     ControlSurface& controls;
     StatusLine& status;
     MidiLearn& mappings;
+    EditHistory& history;
     std::unique_lock<std::mutex>*& appLock;
 };
 

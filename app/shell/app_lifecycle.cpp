@@ -75,6 +75,7 @@ JackAudioHooks jackHooks(VaApp& app) {
 
 VaApp::VaApp() : jackAudio(synth, engine, jackHooks(*this)) {
     controls.onGrab = [this](const KnobAddress& knob) { controllers.learnKnob(knob); };
+    history.name = &patches.pages.patchName;
     std::fill(std::begin(keyboardNotes), std::end(keyboardNotes), -1);
     audioExport.exportRecorder.prepare(sampleRate);
 }

@@ -66,6 +66,17 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
         applyPanelCommand(commands[i]);
     if (count > 0 || patches.pages.namingPatch) return;
 
+    // Ctrl+Z would play C3: it undoes only where settings.txt asks for it.
+    if (preferences.controlZUndoes && (event.keysym.mod & KMOD_CTRL) != 0 &&
+        key == SDL_SCANCODE_Z) {
+        if (shift) {
+            history.redo();
+        } else {
+            history.undo();
+        }
+        return;
+    }
+
     switch (key) {
         case SDL_SCANCODE_ESCAPE:
             allNotesOff();
@@ -103,6 +114,13 @@ void VaApp::handleKeyDown(const SDL_KeyboardEvent& event) {
             return;
         case SDL_SCANCODE_F9:  // MIDI clock out: off, then each output in turn
             midiClock.cycleClockOutput();
+            return;
+        case SDL_SCANCODE_F10:  // undo; with Shift, redo
+            if (shift) {
+                history.redo();
+            } else {
+                history.undo();
+            }
             return;
         case SDL_SCANCODE_MINUS:
         case SDL_SCANCODE_EQUALS:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/controls/control_surface.h"
+#include "app/controls/edit_history.h"
 #include "app/controls/sequencer_editor.h"
 #include "app/core/engine_link.h"
 #include "app/core/panel_names.h"
@@ -170,13 +171,14 @@ public:
     panel::ScreenDialog screenDialog = panel::ScreenDialog::Home;
 
     // The parts, each with its own job, in the order they depend on one another.
-    SequencerEditor sequencer{engine, status};
+    EditHistory history{engine, status};  // undo and redo of the player's edits
+    SequencerEditor sequencer{engine, status, history};
     panel::PanelGestures gestures;  // follows a pointer's drag
-    ControlSurface controls{engine, gestures, sequencer};
-    PatchMemory patches{engine, status, appLock};
+    ControlSurface controls{engine, gestures, sequencer, history};
+    PatchMemory patches{engine, status, history, appLock};
     MidiLearn midiLearn;  // the learned controllers' mappings
     SessionKeeper session{patches, status, appMutex, midiLearn, window};
-    ControllerInput controllers{engine, controls, status, midiLearn, appLock};
+    ControllerInput controllers{engine, controls, status, midiLearn, history, appLock};
     MidiPorts midiPorts{status, appLock};
     MidiClock midiClock{midiPorts, synth, status, appLock};  // stops before the ports close
     AudioExport audioExport{engine, status, preferences, appMutex};
