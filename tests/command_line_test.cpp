@@ -169,6 +169,12 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
                                "--audio", "--no-connect", "--help", "--version", "Exit status"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
+    // The panel's keys too: the function keys are the interface.
+    for (const char* key : {"F1 ", "F2 ", "F3 ", "F4 ", "F5 ", "F6 ", "F7 ", "F8 ", "F9 ", "F10 ",
+                            "Space", "Tab", "Escape", "Page Up", "Backspace", "Z S X D",
+                            "Q 2 W 3"}) {
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+    }
     EXPECT_EQ(cli::versionText(), "kelo-va 0.4.1\n");
     EXPECT_EQ(cli::usageErrorText("x"), "kelo-va: x\nTry 'kelo-va --help' for more information.\n");
 }
