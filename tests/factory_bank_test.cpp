@@ -321,6 +321,39 @@ TEST(FactoryBank, AuditionsAreMatchedInLoudnessWithHeadroomAndNoDc) {
     }
 }
 
+// What the README promises of a chord as a player strikes it: C4, E4 and G4 together at the
+// computer keyboard's velocity (112), held, then let go, on each performance as its slot holds it.
+TEST(FactoryBank, AChordStruckAtTheKeyboardsVelocityPeaksBelowAThirdOfADecibel) {
+    double loudest = -100.0;
+    for (const auto& entry : fs::directory_iterator(KELO_FACTORY_DIR)) {
+        if (entry.path().extension() != ".kva") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        auto synth = std::make_unique<audio::VirtualAnalogSynth>(kRate);
+        auto contents = std::make_unique<formats::PatchContents>();
+        ASSERT_EQ(formats::readPatchFile(entry.path(), *contents),
+                  formats::PatchReadResult::Loaded);
+        std::string name;
+        formats::applyPatch(*contents, *synth, name);
+        float peak = 0.0f;
+        const auto play = [&](double seconds) {
+            std::vector<float> block(2 * std::size_t(seconds * kRate));
+            synth->render(block.data(), block.size() / 2);
+            for (const float sample : block)
+                peak = std::max(peak, std::fabs(sample));
+        };
+        for (const int note : {60, 64, 67})
+            synth->noteOn(note, 112);
+        play(2.0);
+        for (const int note : {60, 64, 67})
+            synth->noteOff(note);
+        play(1.0);
+        const double db = 20.0 * std::log10(double(peak));
+        EXPECT_LT(db, -0.3);
+        loudest = std::max(loudest, db);
+    }
+    RecordProperty("loudestChordPeakDb", std::to_string(loudest));
+}
+
 // The power spectrum of the left channel's first 2^15 samples, Hann-windowed.
 std::vector<double> powerSpectrum(const std::vector<float>& stereo) {
     constexpr std::size_t kFrame = 1 << 15;
