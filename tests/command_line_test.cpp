@@ -206,7 +206,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheExitCodes) {
     const std::string help = cli::helpText();
     for (const char* option : {"--render", "--loops", "--rate", "--scale FILE.scl",
                                "--mapping FILE.kbm", "--restore-factory", "--verbose", "--audio",
-                               "--no-connect", "--help", "--version", "Exit status"}) {
+                               "--no-connect", "--help", "--version", "MTS-ESP", "Exit status"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(cli::versionText(), "kelo-va 0.4.1\n");
