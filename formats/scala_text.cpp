@@ -16,6 +16,9 @@ namespace formats::scala {
 namespace {
 
 constexpr std::size_t kShownTokenBytes = 32;
+// No number of the two files needs more characters: a ratio of two 20-digit terms, or cents with
+// more fraction digits than a double holds. A longer value is refused, whatever its digits.
+constexpr std::size_t kMaxValueBytes = 64;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -71,6 +74,14 @@ bool decimalValue(std::string_view token, double& value) {
            std::isfinite(value);
 }
 
+// The reason a value is too long to be a number, when it is.
+bool overlong(std::string_view token, const std::string& what, std::string& why) {
+    if (token.size() <= kMaxValueBytes) return false;
+    why = what + " " + shown(token) + " is longer than the " + std::to_string(kMaxValueBytes) +
+          " characters a number may have";
+    return true;
+}
+
 }  // namespace
 
 bool Lines::next(std::string_view& line) {
@@ -105,6 +116,7 @@ std::string_view firstToken(std::string_view line) {
 
 bool parseInteger(std::string_view token, std::int64_t low, std::int64_t high, const char* what,
                   std::int64_t& value, std::string& why) {
+    if (overlong(token, what, why)) return false;
     std::string_view digits = token;
     const bool negative = !digits.empty() && digits[0] == '-';
     if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
@@ -132,6 +144,7 @@ bool parsePitch(std::string_view token, audio::ScalePitch& pitch, std::string& w
         why = "a pitch is missing (the line is empty)";
         return false;
     }
+    if (overlong(token, "the pitch", why)) return false;
     if (token.find('.') != std::string_view::npos) {
         double cents = 0.0;
         if (!centsForm(token)) {
@@ -188,6 +201,7 @@ bool parsePitch(std::string_view token, audio::ScalePitch& pitch, std::string& w
 }
 
 bool parseFrequency(std::string_view token, double& hz, std::string& why) {
+    if (overlong(token, "the frequency", why)) return false;
     double value = 0.0;
     const bool unsignedForm = !token.empty() && token[0] != '-' && token[0] != '+' &&
                               (allDigits(token) || centsForm(token));

@@ -15,7 +15,8 @@
 namespace formats::scala {
 
 // Both files are small: the largest scale this program takes has 1024 pitch lines. A file larger
-// than this is no scale or mapping.
+// than this is no scale or mapping. Lines may be as long as the file (a description is cut,
+// audio::kMaxScaleDescriptionBytes), but a value longer than 64 characters is refused.
 inline constexpr std::size_t kMaxFileBytes = 1u << 20;
 
 class Lines {

@@ -80,12 +80,24 @@ TEST(ScalaScale, TakesEveryFormOfPitchAndIgnoresWhatFollowsAValue) {
     ASSERT_TRUE(formats::parseScalaScale(text, *scale, error)) << error;
     EXPECT_EQ(scale->descriptionText(), "");
     ASSERT_EQ(scale->count, 9);
-    const double expected[] = {ratioCents(81.0 / 64.0), 408.0, 408.0, ratioCents(5.0),   -5.0,
-                               -1200.0,                 100.0, 100.0, ratioCents(1.25)};
+    const double expected[] = {
+        ratioCents(81.0 / 64.0), 408.0, 408.0, ratioCents(5.0), -5.0, -1200.0, 100.0, 100.0,
+        ratioCents(1.25)};
     for (int index = 0; index < 9; ++index)
         EXPECT_NEAR(scale->pitches[index].cents, expected[index], 1e-9) << index;
     EXPECT_EQ(scale->pitches[3].numerator, 5u);
     EXPECT_EQ(scale->pitches[3].denominator, 1u);
+}
+
+// Long lines are no error: a long comment is skipped, a long description cut.
+TEST(ScalaScale, TakesLongLinesAndCutsALongDescription) {
+    const std::string text = "!" + std::string(500000, 'c') + "\n" + std::string(5000, 'd') +
+                             "\n1\n2/1 " + std::string(100000, ' ') + "octave\n";
+    auto scale = std::make_unique<Scale>();
+    std::string error;
+    ASSERT_TRUE(formats::parseScalaScale(text, *scale, error)) << error;
+    EXPECT_EQ(scale->descriptionText(), std::string(audio::kMaxScaleDescriptionBytes, 'd'));
+    EXPECT_EQ(scale->count, 1);
 }
 
 TEST(ScalaScale, TakesTheLargestRatioTermsAndNoPitchesAtAll) {
@@ -114,7 +126,9 @@ TEST(ScalaScale, DamagedAndHostileFilesAreRefusedWithTheirLineAndReason) {
         {"a scale\ntwelve\n", "line 2: the number of pitches 'twelve' is not a whole number"},
         {"a scale\n-3\n", "line 2: the number of pitches '-3' is outside"},
         {"a scale\n10000\n", "line 2: the number of pitches '10000' is outside 0 to 1024"},
-        {"a scale\n" + overlongNumber + "\n", "line 2: the number of pitches '9999"},
+        {"a scale\n" + overlongNumber + "\n",
+         "line 2: the number of pitches '99999999999999999999999999999999...' is longer than the "
+         "64 characters a number may have"},
         {"a scale\n3\n100.0\n200.0\n", "the file ends after 2 of the 3 pitches that line 2 counts"},
         {"a scale\n2\n100.0\n\n2/1\n", "line 4: a pitch is missing (the line is empty)"},
         {"a scale\n1\n! x\n!\n3/0\n", "line 5: a ratio's denominator is 0"},
@@ -131,7 +145,9 @@ TEST(ScalaScale, DamagedAndHostileFilesAreRefusedWithTheirLineAndReason) {
         {"a scale\n1\n.\n", "is neither a ratio nor a value in cents"},
         {"a scale\n1\n100,0\n", "is neither a ratio nor a value in cents"},
         {"a scale\n1\n200000.0\n", "lies beyond the 100000 cents"},
-        {"a scale\n1\n" + overlongNumber + ".0\n", "lies beyond the 100000 cents"},
+        {"a scale\n1\n" + overlongNumber + ".0\n", "line 3: the pitch '9999"},
+        {"a scale\n1\n" + std::string(100, '0') + "1.5\n", "is longer than the 64 characters"},
+        {"a scale\n1\n1" + std::string(40, '0') + ".0\n", "lies beyond the 100000 cents"},
         {"a scale\n1\n2/1\n3/1\n", "line 4: a value after the 1 pitches that line 2 counts"},
         {"a \x01 scale\n1\n2/1\n", "line 1: the description holds a control character"},
         {std::string("a scale\n1\n2/1\0\n", 15), "line 3: a NUL byte: this is no text file"},
@@ -284,6 +300,8 @@ TEST(KeyboardMapping, DamagedAndHostileFilesAreRefusedWithTheirLineAndReason) {
         {"12\n0\n127\n60\n69\ninf\n12\n", "not a decimal"},
         {"12\n0\n127\n60\n69\n2000000\n12\n", "at most 1000000 Hz"},
         {"12\n0\n127\n60\n69\n440\n99999999999\n", "line 7: the formal octave's degree"},
+        {"12\n0\n127\n60\n69\n" + std::string(80, '4') + "\n12\n",
+         "line 6: the frequency '44444444444444444444444444444444...' is longer than"},
         {header + "0\n1\n\n3\n", "line 10: an entry is missing (the line is empty)"},
         {header + "0\ngarbage\n", "line 9: the scale degree 'garbage' is not a whole number"},
         {header + "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n", "line 20: more entries than"},
