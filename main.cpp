@@ -23,6 +23,8 @@ int render(const cli::CommandLine& line) {
     request.output = line.output;
     request.loops = line.loops;
     request.rate = line.rate;
+    request.scale = line.scale;
+    request.mapping = line.mapping;
     const cli::RenderOutcome outcome = cli::renderPerformance(request);
     if (outcome.result != cli::RenderResult::Rendered) {
         std::cerr << "kelo-va: " << outcome.message << '\n';

@@ -238,7 +238,7 @@ void VirtualAnalogSynth::gatherVoice(const Voice& voice, VoiceGroup& g, int lane
     g.filterLow[lane] = voice.filterLow;
     g.pinkState[lane] = voice.pinkState;
     g.noiseState[lane] = voice.noiseState;
-    g.note[lane] = voice.note;
+    g.notePitch[lane] = playedKeys().note[voice.note & (kNoteCount - 1)];
     g.velocityGain[lane] = static_cast<float>(voice.velocity) / 127.0f;
     g.pitchSemitones[lane] = voice.pitch.semitones;
     g.cutoffOctavesInput[lane] = voice.cutoffOctaves.input;

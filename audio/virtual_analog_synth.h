@@ -11,6 +11,7 @@
 #include "audio/delay_silence.h"
 #include "audio/dsp_math.h"
 #include "audio/lane_dispatch.h"
+#include "audio/tuning.h"
 #include "audio/va_parameter.h"
 #include "audio/voice_lanes.h"
 
@@ -101,6 +102,19 @@ public:
     // The instruction set the voices render with (the best available unless chosen here); every
     // choice gives the same output.
     void useLaneInstructions(LaneInstructions instructions);
+
+    // Tuning (played_tuning.cpp). The performance's own tuning is copied in whole, allocating
+    // nothing (work it out with Tuning::set off the audio thread); without one the keys play
+    // twelve-tone equal temperament. A tuning an outside master sets key by key plays instead
+    // while it is followed; it is never the performance's. Keys that do not play start no voice;
+    // held notes follow a change of tuning at the next block.
+    void setTuning(const Tuning& tuning);
+    const Tuning& tuning() const { return ownTuning; }
+    void followOutsideTuning(const KeyPitches& keys);
+    void stopOutsideTuning();
+    bool followsOutsideTuning() const { return outsideTuning; }
+    // What the keys play now.
+    const KeyPitches& playedKeys() const { return outsideTuning ? outsideKeys : ownTuning.keys; }
 
     // Oscillators and noise.
     float waveformSample(VaWaveform waveform, double phase, double increment,
@@ -406,6 +420,10 @@ private:
 
     bool sustainPedal = false;
     bool sustainedNotes[kNoteCount] = {};  // released while the pedal was down
+
+    Tuning ownTuning;
+    KeyPitches outsideKeys;
+    bool outsideTuning = false;
 
     // The voice kernel and its working memory: the active voices in lanes, what each group left
     // in the frames of a block, and the frame sums the output mix reads.

@@ -22,7 +22,7 @@ struct Lanes {
     F ampLevel, filterLevel, ampReleaseStep, filterReleaseStep;
     F filterBand, filterLow, pinkState;
     U noiseState;
-    I note;
+    F notePitch;
     F velocityGain;
     F pitchSemitones;
     D pitchRatio[2];
@@ -53,7 +53,7 @@ inline void loadLanes(const VoiceGroup& g, Lanes& v) {
     v.filterLow = load<F>(g.filterLow);
     v.pinkState = load<F>(g.pinkState);
     v.noiseState = load<U>(g.noiseState);
-    v.note = load<I>(g.note);
+    v.notePitch = load<F>(g.notePitch);
     v.velocityGain = load<F>(g.velocityGain);
     v.pitchSemitones = load<F>(g.pitchSemitones);
     v.cutoffOctavesInput = load<F>(g.cutoffOctavesInput);
@@ -87,7 +87,7 @@ inline void storeLanes(const Lanes& v, VoiceGroup& g) {
     store(g.filterLow, v.filterLow);
     store(g.pinkState, v.pinkState);
     store(g.noiseState, v.noiseState);
-    store(g.note, v.note);
+    store(g.notePitch, v.notePitch);
     store(g.velocityGain, v.velocityGain);
     store(g.pitchSemitones, v.pitchSemitones);
     store(g.cutoffOctavesInput, v.cutoffOctavesInput);
@@ -102,7 +102,7 @@ inline void storeLanes(const Lanes& v, VoiceGroup& g) {
 
 // Oscillator increments, recomputed in the lanes whose pitch or tuning moved.
 KELO_LANE_INLINE void updatePitch(Lanes& v, const LaneSettings& s, F pitchModulation) {
-    const F semitones = (toFloat(v.note - 69) + s.pitchBend) + pitchModulation;
+    const F semitones = ((v.notePitch - 69.0f) + s.pitchBend) + pitchModulation;
     const L moved = wide(semitones != v.pitchSemitones) | (v.pitchRatio[0] != s.tuneRatio[0]) |
                     (v.pitchRatio[1] != s.tuneRatio[1]);
     if (!any(moved)) return;
@@ -258,7 +258,7 @@ inline void renderGroup(VoiceGroup& group, const LaneSettings* settings, int set
         const F mix = s1 * s.mixer[0] + s2 * s.mixer[1] + noise * s.mixer[2];
 
         const F octaves = filterOut * s.envelopeAmount * dsp::kFilterEnvelopeOctaves + mod.cutoff +
-                          toFloat(v.note - 60) * s.keyTracking / 12.0f;
+                          (v.notePitch - 60.0f) * s.keyTracking / 12.0f;
         const I octavesMoved = octaves != v.cutoffOctavesInput;
         if (any(octavesMoved)) {
             v.cutoffOctavesInput = octaves;

@@ -64,7 +64,7 @@ struct alignas(32) VoiceGroup {
     float filterLow[kVoiceLanes];
     float pinkState[kVoiceLanes];
     std::uint32_t noiseState[kVoiceLanes];
-    std::int32_t note[kVoiceLanes];
+    float notePitch[kVoiceLanes];  // what the voice's key plays, as a note number (KeyPitches)
     float velocityGain[kVoiceLanes];
     std::int32_t hasVoice[kVoiceLanes];  // -1 where the lane holds a voice, 0 where it idles
     // The voice's memoised values (see VirtualAnalogSynth::Voice).

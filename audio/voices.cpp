@@ -85,6 +85,7 @@ VirtualAnalogSynth::Voice& VirtualAnalogSynth::acquireVoice(int) {
 
 void VirtualAnalogSynth::triggerVoice(int note, int velocity) {
     note = clamp(note, 0, 127);
+    if (!playedKeys().plays[note]) return;  // a key the tuning leaves unmapped
     const float rate = static_cast<float>(sampleRate);
     const float fadeSamples = kRetriggerFadeSeconds * rate;
     // The quick release leaves every voice active, so choosing after it sees the same pool as

@@ -53,6 +53,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool sawAction = false;
     bool sawLoops = false;
     bool sawRate = false;
+    std::string tuningOption;   // --scale or --mapping: they go with rendering only
     std::string playingOption;  // --audio or --no-connect: they go with playing only
     std::vector<std::string> positional;
     auto setAction = [&](Action action, const std::string& option) -> bool {
@@ -112,6 +113,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                                   std::to_string(kMaximumRenderRate) + " Hz, not '" + value + "'");
             }
             sawRate = true;
+        } else if (argument == "--scale" || argument == "--mapping") {
+            const bool scale = argument == "--scale";
+            std::string& file = scale ? line.scale : line.mapping;
+            if (!takeValue(file) || file.empty()) {
+                return usageError("'" + argument + "' needs a " +
+                                  (scale ? "scale file (.scl)" : "keyboard mapping file (.kbm)"));
+            }
+            if (tuningOption.empty() || scale) tuningOption = argument;
         } else if (argument == "--audio") {
             std::string value;
             if (!takeValue(value)) return usageError("'--audio' needs auto, jack or sdl");
@@ -142,9 +151,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (line.action != Action::Play && !playingOption.empty()) {
         return usageError("'" + playingOption + "' goes with playing, not with another command");
     }
+    if (line.action != Action::Render && !tuningOption.empty()) {
+        return usageError("'" + tuningOption + "' goes with '--render'");
+    }
     if (line.action == Action::Render) {
         if (positional.size() != 2) {
             return usageError("'--render' takes two file names: IN.kva OUT.wav");
+        }
+        if (!line.mapping.empty() && line.scale.empty()) {
+            return usageError("'--mapping' goes with '--scale'");
         }
         line.input = positional[0];
         line.output = positional[1];
@@ -161,6 +176,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 std::string helpText() {
     return "Usage: kelo-va [OPTION]\n"
            "       kelo-va --render IN.kva OUT.wav [--loops N] [--rate HZ]\n"
+           "                        [--scale FILE.scl [--mapping FILE.kbm]]\n"
            "\n"
            "Kelo VA, a polyphonic virtual-analog synthesizer with a 64-step sequencer.\n"
            "Without options it opens its front panel and plays through the default audio\n"
@@ -174,6 +190,11 @@ std::string helpText() {
            "  --loops N                passes of the pattern to render (1 to 100, default 2)\n"
            "  --rate HZ                sample rate of the rendered file (22050 to 192000,\n"
            "                           default 48000)\n"
+           "  --scale FILE.scl         render in the tuning of a Scala scale file instead of\n"
+           "                           the performance's own tuning\n"
+           "  --mapping FILE.kbm       with --scale, a Scala keyboard mapping for the scale\n"
+           "                           (without one: the scale's 1/1 on middle C, key 60,\n"
+           "                           and A 440 Hz on key 69)\n"
            "  --audio auto|jack|sdl    where the sound goes: jack plays as the JACK client\n"
            "                           \"Kelo VA Audio\" (ports out_left and out_right), sdl\n"
            "                           through the desktop's sound output; auto (the\n"
@@ -219,6 +240,11 @@ std::string helpText() {
            "                       Shift+F10 always do\n"
            "  octave-keys          - and = shift the computer keyboard by octaves\n"
            "  exports-in-music     exports go to \"Kelo VA\" in the Music folder\n"
+           "\n"
+           "Microtuning: a performance keeps its tuning (a Scala scale and keyboard mapping)\n"
+           "and plays twelve-tone equal temperament without one. Where the MTS-ESP library\n"
+           "is installed (/usr/local/lib/libMTS.so), the program and the plugins follow the\n"
+           "tuning of an MTS-ESP master instead, for as long as one runs.\n"
            "\n"
            "JACK: while the JACK transport rolls, the pattern follows its tempo and position;\n"
            "when it stops, so does the pattern, and RUN on the panel works again.\n"

@@ -33,6 +33,8 @@ struct CommandLine {
     std::string output;  // --render: the WAV file to write
     int loops = kDefaultLoops;
     int rate = kDefaultRenderRate;
+    std::string scale;     // --render: a Scala scale in place of the performance's own tuning
+    std::string mapping;   // --render with --scale: its keyboard mapping (empty: the standard one)
     bool verbose = false;  // the audio and MIDI libraries' own messages go to the log too
     AudioOutput audio = AudioOutput::Auto;
     bool connectAudio = true;  // JACK: the outputs go to the system's playback ports

@@ -11,7 +11,9 @@
 #include "audio/virtual_analog_synth.h"
 #include "cli/render_file_checks.h"
 #include "formats/atomic_file.h"
+#include "formats/keyboard_mapping_file.h"
 #include "formats/patch_file.h"
+#include "formats/scala_scale_file.h"
 #include "formats/wave_file.h"
 
 namespace cli {
@@ -66,6 +68,22 @@ RenderOutcome failure(RenderResult result, std::string message) {
     return outcome;
 }
 
+// The request's scale and mapping into the tuning; a message when either cannot be read.
+std::string readTuning(const RenderRequest& request, audio::Tuning& tuning) {
+    auto scale = std::make_unique<audio::Scale>();
+    audio::KeyboardMapping mapping;
+    std::string error;
+    if (!formats::readScalaScaleFile(request.scale, *scale, error)) {
+        return "cannot use the scale " + quoted(request.scale) + ": " + error;
+    }
+    const bool mapped = !request.mapping.empty();
+    if (mapped && !formats::readKeyboardMappingFile(request.mapping, mapping, error)) {
+        return "cannot use the keyboard mapping " + quoted(request.mapping) + ": " + error;
+    }
+    tuning.set(scale.get(), mapped ? &mapping : nullptr);
+    return {};
+}
+
 }  // namespace
 
 RenderOutcome renderPerformance(const RenderRequest& request) {
@@ -94,6 +112,10 @@ RenderOutcome renderPerformance(const RenderRequest& request) {
             return failure(RenderResult::Unreadable,
                            "cannot read " + quoted(request.input) +
                                ": not a regular file, unreadable, or too large for a performance");
+    }
+    if (!request.scale.empty()) {
+        const std::string refusal = readTuning(request, contents->tuning);
+        if (!refusal.empty()) return failure(RenderResult::BadTuning, refusal);
     }
     if (fs::equivalent(request.input, request.output, error)) {
         return failure(RenderResult::WriteFailed,
@@ -168,6 +190,7 @@ RenderOutcome renderPerformance(const RenderRequest& request) {
                       ": " + std::to_string(request.loops) + " x " +
                       std::to_string(synth->sequenceLength) + " steps and the tails, " + seconds +
                       " s at " + std::to_string(request.rate) + " Hz, to " + quoted(request.output);
+    if (!request.scale.empty()) outcome.message += ", tuned by " + quoted(request.scale.filename());
     return outcome;
 }
 

@@ -20,9 +20,13 @@ struct RenderRequest {
     std::filesystem::path output;
     int loops = 2;
     int rate = 48000;
+    // A tuning for this rendering in place of the performance's own: a Scala scale and, with it,
+    // a keyboard mapping (empty: the standard one).
+    std::filesystem::path scale;
+    std::filesystem::path mapping;
 };
 
-enum class RenderResult { Rendered, Unreadable, Damaged, NoSequence, WriteFailed };
+enum class RenderResult { Rendered, Unreadable, Damaged, NoSequence, BadTuning, WriteFailed };
 
 struct RenderOutcome {
     RenderResult result = RenderResult::Unreadable;
@@ -31,7 +35,9 @@ struct RenderOutcome {
     std::uint64_t tailFrames = 0;
 };
 
-// Renders request.input into request.output (written into a new file beside it first and renamed
+// Renders request.input into request.output, in the request's tuning when it names one (a scale
+// or mapping that cannot be read gives BadTuning with the file's line and reason, before anything
+// is written) (written into a new file beside it first and renamed
 // into place, so a failed render leaves no half-written file under the requested name). An
 // output that is a link writes the file the link leads to; one that is not a regular file (a
 // device, a pipe, a folder) is refused.

@@ -14,6 +14,7 @@
 
 #include "formats/atomic_file.h"
 #include "formats/bounded_file.h"
+#include "formats/patch_tuning.h"
 
 namespace formats {
 
@@ -189,14 +190,40 @@ PatchReadResult parse(std::istream& in, Sink& sink) {
             double value = -1.0;
             if (!readFields(in, id, point, value)) return kDamaged;
             sink.motion(id, point, value);
+        } else if (key == "SCALE") {
+            std::int64_t count = 0;
+            std::string description;
+            if (!readFields(in, count) || readName(in, description) == Field::Bad) return kDamaged;
+            if (!sink.tuning.scale(count, description)) return kDamaged;
+        } else if (key == "SCALE_PITCH") {
+            std::int64_t degree = 0;
+            std::string value;
+            if (!readFields(in, degree) || readName(in, value) != Field::Read) return kDamaged;
+            if (!sink.tuning.pitch(degree, value)) return kDamaged;
+        } else if (key == "MAPPING") {
+            std::int32_t keys[5] = {0, 0, 127, 60, 69};
+            double hz = 440.0;
+            std::int32_t octave = 0;
+            if (!readFields(in, keys[0], keys[1], keys[2], keys[3], keys[4], hz, octave)) {
+                return kDamaged;
+            }
+            sink.tuning.mapping(keys, hz, octave);
+        } else if (key == "MAPPING_KEY") {
+            std::int64_t entry = 0;
+            std::string value;
+            if (!readFields(in, entry) || readName(in, value) != Field::Read) return kDamaged;
+            if (!sink.tuning.mappingKey(entry, value)) return kDamaged;
         } else {
             skipLine(in);
         }
     }
-    return PatchReadResult::Loaded;
+    return sink.finish() ? PatchReadResult::Loaded : kDamaged;
 }
 
 struct CheckOnly {
+    TuningLines tuning;
+
+    bool finish() const { return tuning.finish(nullptr); }
     void name(const std::string&) {}
     void tempo(double) {}
     void length(int) {}
@@ -210,6 +237,9 @@ struct CheckOnly {
 // applying the contents later gives what applying the lines one by one would have given.
 struct StageContents {
     PatchContents& contents;
+    TuningLines tuning;
+
+    bool finish() const { return tuning.finish(&contents.tuning); }
 
     void name(const std::string& text) {
         contents.name = text;
@@ -265,6 +295,7 @@ void PatchContents::clear() {
     for (audio::VaSequenceStep& step : steps)
         step = audio::VaSequenceStep{};
     std::fill(std::begin(hasMotion), std::end(hasMotion), false);
+    tuning.set(nullptr, nullptr);
 }
 
 std::string quotedName(const std::string& name) {
@@ -279,7 +310,7 @@ std::string quotedName(const std::string& name) {
 
 PatchReadResult parsePatch(std::istream& in, PatchContents& contents) {
     contents.clear();
-    StageContents sink{contents};
+    StageContents sink{contents, {}};
     return parse(in, sink);
 }
 
@@ -314,6 +345,7 @@ void applyPerformance(const PatchContents& contents, VirtualAnalogSynth& synth) 
     for (int id = 0; id < audio::kParameterCount; ++id) {
         if (contents.hasMotion[id]) synth.setMotionLane(VaParameter(id), contents.motion[id]);
     }
+    synth.setTuning(contents.tuning);
 }
 
 void restorePerformance(const PatchContents& contents, VirtualAnalogSynth& synth) {
@@ -359,6 +391,7 @@ void capturePerformance(const VirtualAnalogSynth& synth, PatchContents& contents
         if (lane != nullptr)
             std::copy(lane, lane + PatchContents::kLaneLength, contents.motion[id]);
     }
+    audio::copyTuning(synth.tuning(), contents.tuning);
 }
 
 bool writePatch(std::ostream& out, const PatchContents& contents) {
@@ -384,6 +417,7 @@ bool writePatch(std::ostream& out, const PatchContents& contents) {
         for (int point = 0; point < points; ++point)
             out << "M " << id << ' ' << point << ' ' << real9(contents.motion[id][point]) << '\n';
     }
+    writeTuningLines(out, contents.tuning);
     out.flush();
     return static_cast<bool>(out);
 }

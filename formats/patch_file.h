@@ -1,6 +1,7 @@
 // The patch file, "KELO_VA_PATCH" version 3: a text file of lines, each a key and its fields,
-// holding the name, tempo, length, the 38 parameters, the 64 steps with their locks and the
-// recorded motion lanes. Numbers are written in the C locale whatever the user's locale.
+// holding the name, tempo, length, the 38 parameters, the 64 steps with their locks, the
+// recorded motion lanes and the tuning, when there is one (patch_tuning.h). Numbers are written
+// in the C locale whatever the user's locale.
 //
 // A file is read in two stages: parsed into a PatchContents without touching the engine (slow,
 // done outside any lock), then applied to the engine in one short step.
@@ -25,7 +26,8 @@ inline constexpr std::size_t kMaxPatchFileLines = 1u << 20;
 inline constexpr std::size_t kPatchNamePreviewBytes = 4096;
 
 // Everything a patch file can say. Items the file does not mention are marked absent and keep
-// the engine's values when applied. About 330 KB: keep it on the heap.
+// the engine's values when applied, but for the tuning: a file without one plays twelve-tone
+// equal temperament. About 360 KB: keep it on the heap.
 struct PatchContents {
     static constexpr int kLaneLength = audio::VirtualAnalogSynth::kMotionLaneLength;
 
@@ -40,6 +42,7 @@ struct PatchContents {
     audio::VaSequenceStep steps[audio::kSequenceStepCount];
     float motion[audio::kParameterCount][kLaneLength] = {};
     bool hasMotion[audio::kParameterCount] = {};
+    audio::Tuning tuning;
 
     // Back to an empty file's contents.
     void clear();
@@ -55,6 +58,8 @@ enum class PatchReadResult { Loaded, BadVersion, Unreadable, Damaged };
 // than 1..3 gives BadVersion; contents are then partial and must not be applied. Unknown keys
 // (and tokens over 32 bytes) skip their line, fields missing at the end of the file keep their
 // defaults, out-of-range ids, steps and points are ignored, names are cut at kMaxPatchNameBytes.
+// The tuning's lines are read whole or the file is damaged: a scale with a pitch missing or one
+// that does not parse, a mapping that cannot be played (patch_tuning.h).
 PatchReadResult parsePatch(std::istream& in, PatchContents& contents);
 
 // Reads and parses a file with the bounds above: Unreadable when it cannot be opened or read

@@ -50,6 +50,7 @@ void EngineHost::applyPending() {
         // performance would stay lent rather than be freed here.
         if (const formats::PatchContents* lent = applyCommand(synth, command)) returned.push(lent);
     }
+    tuningMaster.follow(synth);
 }
 
 void EngineHost::publish() {

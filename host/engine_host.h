@@ -2,7 +2,8 @@
 // commands into a preallocated queue, which the audio thread applies at the start of each block,
 // and reads what it shows from the snapshot the audio thread publishes after each block. A whole
 // performance to load is parsed by the front end and lent to the audio thread, which hands it back
-// once applied, so that nothing is allocated or freed on the audio thread.
+// once applied, so that nothing is allocated or freed on the audio thread. An MTS-ESP master's
+// tuning, where the library is installed, is followed at the start of each block.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "audio/virtual_analog_synth.h"
 #include "host/engine_command.h"
 #include "host/engine_snapshot.h"
+#include "host/mts_esp_client.h"
 #include "rt/spsc_ring.h"
 #include "rt/triple_buffer.h"
 
@@ -31,8 +33,8 @@ public:
     // A performance the audio thread applied or filled and no longer touches, or null.
     const formats::PatchContents* returnedPerformance();
 
-    // The audio thread: applies what was posted, renders, publishes. Allocates, locks and waits
-    // for nothing.
+    // The audio thread: applies what was posted and follows a tuning master, renders, publishes.
+    // Allocates, locks and waits for nothing.
     void render(float* out, std::uint64_t frames);
     // The two halves of render, for a caller that renders the block itself in pieces.
     void applyPending();
@@ -45,6 +47,7 @@ private:
     rt::SpscRing<EngineCommand> commands;
     rt::SpscRing<const formats::PatchContents*> returned;
     rt::TripleBuffer<EngineSnapshot> published;
+    MtsEspClient tuningMaster;
     std::uint64_t blocks = 0;
     std::uint64_t dropped = 0;  // the front end's alone
 };

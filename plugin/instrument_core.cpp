@@ -63,6 +63,7 @@ InstrumentCore::InstrumentCore(double sampleRate)
     name = kNewPerformanceName;
     snapshot.publish(*synth);
     publishPattern();
+    tuningMaster.follow(*synth);
 }
 
 bool InstrumentCore::activate(double sampleRate) {
@@ -78,6 +79,7 @@ bool InstrumentCore::activate(double sampleRate) {
     rate = sampleRate;
     resetSound();
     snapshot.publish(*synth);
+    tuningMaster.follow(*synth);  // a new engine plays the master's tuning from its first block
     return true;
 }
 
@@ -194,6 +196,7 @@ void InstrumentCore::render(float* left, float* right, std::uint32_t from, std::
 
 void InstrumentCore::endBlock(std::uint32_t frames) {
     touches.elapse(*synth, frames);
+    tuningMaster.follow(*synth);
     snapshot.publish(*synth);
     sequencerSnapshot.publish(*synth, recordStep, patternCounts);
     if (patternChanged) publishPattern();

@@ -15,6 +15,7 @@
 #include "audio/transport_follower.h"
 #include "audio/virtual_analog_synth.h"
 #include "formats/patch_file.h"
+#include "host/mts_esp_client.h"
 #include "plugin/controller_touches.h"
 #include "plugin/parameter_snapshot.h"
 #include "plugin/pattern_copy.h"
@@ -63,8 +64,8 @@ public:
 
     // Real-time: renders frames [from, to) into the two channels.
     void render(float* left, float* right, std::uint32_t from, std::uint32_t to);
-    // Real-time: after a block of `frames`; touches that stood still close, and the parameters
-    // are published for saving.
+    // Real-time: after a block of `frames`; touches that stood still close, the parameters are
+    // published for saving, and an MTS-ESP master's tuning is taken up for the next block.
     void endBlock(std::uint32_t frames);
 
     // The engine's own setting of entry `index` of kParameterPorts (never what locks or motion
@@ -138,6 +139,7 @@ private:
     SequencerSnapshot sequencerSnapshot;
     ControllerTouches touches;
     audio::TransportFollower transport;
+    host::MtsEspClient tuningMaster;
     std::atomic<PatternMode> pattern{PatternMode::FollowHost};
     std::atomic<bool> sequencerRun{false};
     // Written where the pattern changes; read by a save, which takes the newest copy.

@@ -18,6 +18,7 @@ void PatternCopy::capture(const audio::VirtualAnalogSynth& synth, float ownTempo
         hasMotion[id] = lane != nullptr;
         if (lane != nullptr) std::copy(lane, lane + kLaneLength, motion[id]);
     }
+    audio::copyTuning(synth.tuning(), tuning);
 }
 
 void PatternCopy::copyInto(formats::PatchContents& contents) const {
@@ -32,6 +33,7 @@ void PatternCopy::copyInto(formats::PatchContents& contents) const {
         contents.hasMotion[id] = hasMotion[id];
         if (hasMotion[id]) std::copy(motion[id], motion[id] + kLaneLength, contents.motion[id]);
     }
+    audio::copyTuning(tuning, contents.tuning);
 }
 
 }  // namespace plugin

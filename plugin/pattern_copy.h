@@ -1,7 +1,7 @@
 // The pattern as the thread that plays last left it after an edit or a load (its length, the steps
-// with their locks, the motion lanes, the performance's own tempo and its name), for a save on the
-// host's main thread while that thread goes on playing. Plain bytes, so it crosses in a triple
-// buffer without either side waiting.
+// with their locks, the motion lanes, the performance's own tempo, its name and its tuning), for a
+// save on the host's main thread while that thread goes on playing. Plain bytes, so it crosses in
+// a triple buffer without either side waiting.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,10 @@ struct PatternCopy {
     bool hasMotion[audio::kParameterCount] = {};
     char name[formats::kMaxPatchNameBytes] = {};
     std::uint32_t nameBytes = 0;
+    audio::Tuning tuning;  // the performance's own, not an outside master's
 
-    // Real-time: copies the engine's pattern (only the lanes that hold motion) and the name (cut at
-    // the longest name a patch file holds).
+    // Real-time: copies the engine's pattern (only the lanes that hold motion), the name (cut at
+    // the longest name a patch file holds) and the tuning (only the pitches its scale uses).
     void capture(const audio::VirtualAnalogSynth& synth, float ownTempo, std::string_view name);
     // The pattern into a performance's contents, in place of what they held.
     void copyInto(formats::PatchContents& contents) const;

@@ -132,6 +132,40 @@ TEST(GoldenRender, InstructionSetsGiveBitIdenticalOutput) {
     }
 }
 
+// 64-bit FNV-1a of the output's bits.
+std::uint64_t outputHash(const std::vector<float>& samples) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const float sample : samples) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &sample, sizeof bits);
+        for (int byte = 0; byte < 4; ++byte) {
+            hash ^= (bits >> (8 * byte)) & 0xffu;
+            hash *= 0x100000001b3u;
+        }
+    }
+    return hash;
+}
+
+// Without a tuning the keys play twelve-tone equal temperament as they did before the engine had
+// tunings, to the bit: these are the scenarios' hashes as that engine rendered them, in calls of
+// 256 frames.
+TEST(GoldenRender, WithoutATuningEveryScenarioRendersAsBeforeTunings) {
+    const std::pair<const char*, std::uint64_t> frozen[] = {
+        {"default", 0x4a103c9191eaf27bu},          {"worst case", 0xdd4757013f1beba2u},
+        {"lfo destinations", 0xbb67eacf0689c0b9u}, {"sequencer", 0x706b5be5e6d99eaau},
+        {"voice stages", 0xe7d1c9f7ae053ebdu},     {"envelope automation", 0x5355cd101d20af3cu},
+        {"long silences", 0x6ec8aaec143ce343u},
+    };
+    ASSERT_EQ(std::size(frozen), golden::kScenarios.size());
+    for (const auto& [name, hash] : frozen) {
+        for (LaneInstructions set : availableInstructions()) {
+            const auto output =
+                golden::renderScenario<audio::VirtualAnalogSynth>(name, {256}, &set);
+            EXPECT_EQ(outputHash(output), hash) << name << " (" << nameOf(set) << ")";
+        }
+    }
+}
+
 TEST(GoldenRender, CallSizeNeverChangesTheOutput) {
     for (const std::string& name : golden::kScenarios) {
         const auto whole = golden::renderScenario<audio::VirtualAnalogSynth>(name, {256});

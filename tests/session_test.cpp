@@ -13,7 +13,9 @@
 #include "app/files/session_store.h"
 #include "app/midi/midi_learn.h"
 #include "app/shell/va_app.h"
+#include "formats/keyboard_mapping_file.h"
 #include "formats/patch_file.h"
+#include "formats/scala_scale_file.h"
 #include "tests/app_fixture.h"
 #include "tests/file_size_limit.h"
 #include "tests/link_checks.h"
@@ -76,6 +78,31 @@ TEST(Session, APanelSurvivesARestartAndTwoPressesOfSaveKeepTheSavedPerformance) 
     app->armPatchAction(Action::Save);
     app->armPatchAction(Action::Save);
     EXPECT_EQ(fileText(home.path() / "data/Kelo/Kelo VA/Patches/patch-05.kva"), saved);
+}
+
+// The tuning is part of the performance the session keeps: a restart plays in it again.
+TEST(Session, ATunedPanelSurvivesARestartInTune) {
+    TemporaryHome home;
+    auto scale = std::make_unique<audio::Scale>();
+    audio::KeyboardMapping mapping;
+    std::string error;
+    ASSERT_TRUE(formats::parseScalaScale("thirds\n3\n5/4\n400.0\n2/1\n", *scale, error)) << error;
+    ASSERT_TRUE(
+        formats::parseKeyboardMapping("3\n12\n96\n57\n57\n220.5\n3\n0\nx\n2\n", mapping, error))
+        << error;
+    auto tuning = std::make_unique<audio::Tuning>();
+    tuning->set(scale.get(), &mapping);
+    {
+        auto app = makeApp();
+        app->session.restoreSession();
+        app->synth.setTuning(*tuning);
+        app->session.saveSessionAtQuit();
+    }
+    auto app = makeApp();
+    app->session.restoreSession();
+    EXPECT_TRUE(audio::sameTuning(app->synth.tuning(), *tuning));
+    EXPECT_FALSE(app->synth.playedKeys().plays[58]);
+    EXPECT_NEAR(app->synth.playedKeys().frequency(57), 220.5, 1e-4);
 }
 
 TEST(Session, WithoutASessionSlotOneIsLoadedWhenItHoldsAPerformance) {

@@ -105,6 +105,35 @@ TEST_F(ReadyTest, RenderWritesTheSequenceWithoutAWindowOrAnAudioDevice) {
     EXPECT_LT(e2e::rms(left, long(left.size()) - 4800, 4800), 1e-5);
 }
 
+// `--render` in a Scala scale: the program reports the tuning it rendered in, and refuses a
+// damaged scale with its line and reason and exit status 1, writing nothing.
+TEST_F(ReadyTest, RenderTakesAScaleAndRefusesADamagedOne) {
+    {
+        std::ofstream quarter(home + "/quarter.scl");
+        quarter << "quarter tones\n24\n";
+        for (int step = 1; step <= 24; ++step)
+            quarter << 50 * step << ".0\n";
+    }
+    std::ofstream(home + "/broken.scl") << "broken\n1\n3/0\n";
+    const std::string out = home + "/tuned.wav";
+    const std::string drift = factoryFile("16-pulse-drift").string();
+    const ProgramRun run = runProgram(
+        {"--render", drift, out, "--loops", "1", "--scale", home + "/quarter.scl"}, home);
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("tuned by 'quarter.scl'"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(out));
+    const ProgramRun broken = runProgram(
+        {"--render", drift, home + "/none.wav", "--scale", home + "/broken.scl"}, home, 30.0);
+    EXPECT_EQ(broken.code, 1) << broken.output;
+    EXPECT_NE(broken.output.find("broken.scl': line 3: a ratio's denominator is 0"),
+              std::string::npos)
+        << broken.output;
+    EXPECT_FALSE(fs::exists(home + "/none.wav"));
+    const ProgramRun alone = runProgram({"--scale", home + "/quarter.scl"}, home);
+    EXPECT_EQ(alone.code, 2) << alone.output;
+    EXPECT_NE(alone.output.find("'--scale' goes with '--render'"), std::string::npos);
+}
+
 TEST_F(ReadyTest, RenderFailsWithAClearMessageOnBadInput) {
     std::ofstream(home + "/foreign.kva") << "KELO_VA_PATCH 12\nS 0 60 100\n";
     {
