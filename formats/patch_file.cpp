@@ -365,6 +365,7 @@ void restorePerformance(const PatchContents& contents, VirtualAnalogSynth& synth
             synth.clearParameterMotion(VaParameter(id));
         }
     }
+    synth.setTuning(contents.tuning);
 }
 
 void capturePatch(const VirtualAnalogSynth& synth, const std::string& name,

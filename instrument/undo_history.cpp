@@ -57,6 +57,7 @@ void PerformancePart::applyTo(formats::PatchContents& contents) const {
         contents.name = name;
         contents.hasName = true;
     }
+    if (tuning) audio::copyTuning(*tuning, contents.tuning);
 }
 
 std::size_t PerformancePart::bytes() const {
@@ -64,6 +65,7 @@ std::size_t PerformancePart::bytes() const {
                         steps.size() * sizeof(steps[0]);
     for (const Lane& lane : lanes)
         total += sizeof(lane) + lane.points.size() * sizeof(float);
+    if (tuning) total += sizeof(audio::Tuning);
     return total;
 }
 
@@ -106,6 +108,15 @@ bool differingParts(const formats::PatchContents& a, const formats::PatchContent
         inA.hasTempo = inB.hasTempo = true;
         inA.tempo = a.tempo;
         inB.tempo = b.tempo;
+        differ = true;
+    }
+    if (!audio::sameTuning(a.tuning, b.tuning)) {
+        auto inATuning = std::make_shared<audio::Tuning>();
+        auto inBTuning = std::make_shared<audio::Tuning>();
+        audio::copyTuning(a.tuning, *inATuning);
+        audio::copyTuning(b.tuning, *inBTuning);
+        inA.tuning = std::move(inATuning);
+        inB.tuning = std::move(inBTuning);
         differ = true;
     }
     if (a.name != b.name || a.hasName != b.hasName) {

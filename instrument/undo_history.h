@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@ struct PerformancePart {
     float tempo = 120.0f;
     bool hasName = false;
     std::string name;
+    std::shared_ptr<const audio::Tuning> tuning;  // when the tuning changed
 
     // Writes these parts into contents, leaving the rest as it is.
     void applyTo(formats::PatchContents& contents) const;

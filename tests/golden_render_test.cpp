@@ -154,7 +154,7 @@ TEST(GoldenRender, WithoutATuningEveryScenarioRendersAsBeforeTunings) {
         {"default", 0x4a103c9191eaf27bu},          {"worst case", 0xdd4757013f1beba2u},
         {"lfo destinations", 0xbb67eacf0689c0b9u}, {"sequencer", 0x706b5be5e6d99eaau},
         {"voice stages", 0xe7d1c9f7ae053ebdu},     {"envelope automation", 0x5355cd101d20af3cu},
-        {"long silences", 0x6ec8aaec143ce343u},
+        {"long silences", 0x6ec8aaec143ce343u},    {"held shapes", 0x5368e5532e0ddd45u},
     };
     ASSERT_EQ(std::size(frozen), golden::kScenarios.size());
     for (const auto& [name, hash] : frozen) {

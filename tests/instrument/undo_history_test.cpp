@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "formats/scala_scale_file.h"
 #include "instrument/undo_history.h"
 
 namespace {
@@ -34,6 +35,31 @@ TEST(UndoHistory, AnEditKeepsOnlyWhatItChanged) {
     ASSERT_NE(history.undo(*now), nullptr);
     EXPECT_EQ(now->parameters[3], 0.5f);
     EXPECT_EQ(now->steps[5].note, 70);
+}
+
+TEST(UndoHistory, ATuningALoadBroughtIsTakenBackWithIt) {
+    auto before = performance();
+    auto after = performance();
+    audio::Scale scale;
+    std::string error;
+    ASSERT_TRUE(formats::parseScalaScale(
+        "19 equal\n19\n" +
+            [] {
+                std::string pitches;
+                for (int step = 1; step <= 19; ++step)
+                    pitches += std::to_string(1200.0 * step / 19.0) + "\n";
+                return pitches;
+            }(),
+        scale, error))
+        << error;
+    after->tuning.set(&scale, nullptr);
+    instrument::UndoHistory history;
+    history.record("LOAD SLOT 2", *before, *after);
+    auto now = std::make_unique<PatchContents>(*after);
+    ASSERT_NE(history.undo(*now), nullptr);
+    EXPECT_TRUE(audio::sameTuning(now->tuning, before->tuning));
+    ASSERT_NE(history.redo(*now), nullptr);
+    EXPECT_TRUE(audio::sameTuning(now->tuning, after->tuning));
 }
 
 TEST(UndoHistory, ANewEditEndsTheRedoAndTheOldestGoOnlyPastAHundredAndTheBound) {
