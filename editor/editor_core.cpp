@@ -113,7 +113,9 @@ void EditorCore::draw() {
     sequencing.follow(shown, now);
     if (page != sequencing.page() || armed != sequencing.clearSafetyArmed()) redraw = true;
     if (redraw && canvas.renderer() != nullptr) {
-        drawFrame(canvas.renderer(), view());
+        canvas.beginFrame();
+        drawFrame(canvas.renderer(), view(), canvas.panelCache());
+        canvas.endFrame();
         redraw = false;
         exposed = true;
     }

@@ -62,8 +62,8 @@ panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
     return view;
 }
 
-void drawFrame(SDL_Renderer* renderer, const panel::PanelView& view) {
-    panel::PanelPainter(renderer).draw(view);
+void drawFrame(SDL_Renderer* renderer, const panel::PanelView& view, panel::PanelCache& cache) {
+    panel::PanelPainter(renderer).compose(view, cache);
 }
 
 }  // namespace editor

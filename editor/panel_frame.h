@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/editor_state.h"
+#include "panel/panel_cache.h"
 #include "panel/panel_view.h"
 
 namespace editor {
@@ -22,6 +23,7 @@ struct FrameNotes {
 
 // The panel's view of what the editor shows: drawn, and what pointer gestures land on.
 panel::PanelView panelView(const EditorState& state, const FrameNotes& notes);
-void drawFrame(SDL_Renderer* renderer, const panel::PanelView& view);
+// A whole frame, its fixed parts from the cache when it can serve them.
+void drawFrame(SDL_Renderer* renderer, const panel::PanelView& view, panel::PanelCache& cache);
 
 }  // namespace editor

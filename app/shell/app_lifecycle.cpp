@@ -96,6 +96,7 @@ VaApp::~VaApp() {
     if (window != nullptr) windowPlacement.save(WindowPlacement::filePath());
     clearStyledTextCache(renderer);
     panelCache.release(renderer);
+    scaledCanvas.release(renderer);
     if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
     if (knobTexture != nullptr) SDL_DestroyTexture(knobTexture);
     if (panelTexture != nullptr) SDL_DestroyTexture(panelTexture);

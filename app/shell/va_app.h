@@ -131,6 +131,8 @@ public:
                         int startSize);
     // The frame as render draws it: the fixed layer from the panel cache when it can serve it.
     void composeFrame();
+    // The pixel format of what the renderer draws on: the window's, or an offscreen surface's.
+    Uint32 outputFormat() const;
     // Draws and presents a frame now.
     void render();
     // Draws and presents a frame when the next one is due and it would show something new.
@@ -185,6 +187,7 @@ public:
 
     EngineView view;
     PanelCache panelCache;
+    ScaledCanvas scaledCanvas;  // where frames are composed at a scale that is not whole
     FramePacer framePacer;
 };
 
