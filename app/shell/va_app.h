@@ -149,6 +149,7 @@ public:
     // Platform handles.
     SDL_Window* window = nullptr;
     WindowPlacement windowPlacement;
+    int windowMultiple = 1;  // the whole multiple of the panel the screen's density asked for
     Preferences preferences;
     int keyboardOctave = 0;  // with the octave keys on: −2..+2
     SDL_Renderer* renderer = nullptr;

@@ -190,17 +190,24 @@ std::string makeTemporaryDirectory() {
     return pattern;
 }
 
-VirtualDisplay::VirtualDisplay(int width, int height) {
+VirtualDisplay::VirtualDisplay(int width, int height, int dotsPerInch) {
     // Xvfb picks a free display number itself and writes it to descriptor 3: tests that start
     // displays at the same moment never race for one number. Without -noreset the server resets
     // each time its last client leaves (xdotool's, the readiness check's) and refuses whoever
     // connects during the reset: the program would start without a display.
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
-    server =
-        Process({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0",
-                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-                environmentWith({}), "/dev/null", pipeEnds[1]);
+    std::vector<std::string> argv = {"Xvfb",
+                                     "-displayfd",
+                                     "3",
+                                     "-noreset",
+                                     "-screen",
+                                     "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                     "-nolisten",
+                                     "tcp"};
+    if (dotsPerInch > 0) argv.insert(argv.end(), {"-dpi", std::to_string(dotsPerInch)});
+    server = Process(argv, environmentWith({}), "/dev/null", pipeEnds[1]);
     ::close(pipeEnds[1]);
     std::string digits;
     pollfd reader{pipeEnds[0], POLLIN, 0};
@@ -234,6 +241,42 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 VirtualDisplay::~VirtualDisplay() {
     server.signal(SIGTERM);
     server.wait(5.0);
+}
+
+WindowManager::WindowManager(const std::string& display) : home(makeTemporaryDirectory()) {
+    manager =
+        Process({"openbox"},
+                environmentWith(
+                    {"DISPLAY=" + display, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                     "XDG_CACHE_HOME=" + home + "/cache", "XDG_DATA_HOME=" + home + "/data"}),
+                home + "/openbox.log");
+    // Running once it names itself on the root window, as the program asks.
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return;
+    isReady = eventually(
+        [&] {
+            const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            const bool found = XGetWindowProperty(connection, DefaultRootWindow(connection), check,
+                                                  0, 1, False, AnyPropertyType, &type, &format,
+                                                  &items, &after, &data) == Success &&
+                               items == 1;
+            if (data != nullptr) XFree(data);
+            return found;
+        },
+        20.0);
+    XCloseDisplay(connection);
+}
+
+WindowManager::~WindowManager() {
+    manager.signal(SIGTERM);
+    manager.wait(5.0);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
 }
 
 JackServer::JackServer(const std::string& name) {

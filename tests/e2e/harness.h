@@ -43,7 +43,9 @@ std::string makeTemporaryDirectory();
 
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(int width = 1600, int height = 900);
+    // dotsPerInch, when given, is the physical density the display claims (its size in
+    // millimetres follows from it).
+    explicit VirtualDisplay(int width = 1600, int height = 900, int dotsPerInch = 0);
     ~VirtualDisplay();
     const std::string& name() const { return display; }
     bool ready() const { return isReady; }
@@ -51,6 +53,20 @@ public:
 private:
     std::string display;
     Process server;
+    bool isReady = false;
+};
+
+// A window manager (openbox) on a display: it frames every window and tells the frames' sizes,
+// with a home of its own for whatever it writes.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display);
+    ~WindowManager();
+    bool ready() const { return isReady; }
+
+private:
+    std::string home;
+    Process manager;
     bool isReady = false;
 };
 
