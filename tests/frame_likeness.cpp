@@ -11,8 +11,6 @@ namespace likeness {
 
 namespace {
 
-// A pixel counts as ink where it stands this far (in luma levels, 0..255) above its surroundings.
-constexpr float kInkLevel = 24.0f;
 // A tile keeps its lettering when the shown picture has at least this share of the reference's
 // ink on the reference's ink pixels, and adds at most this share where the reference has none.
 constexpr double kLeastKept = 0.70;
@@ -141,7 +139,7 @@ Image areaAverage(const Image& canvas, const Placement& place, int outputWidth, 
 }
 
 Verdict compare(const Image& reference, const Image& shown, const Placement& place, int canvasWidth,
-                int canvasHeight, int tileSize, Placement region) {
+                int canvasHeight, int tileSize, Placement region, float inkLevel) {
     Verdict verdict;
     if (reference.width != shown.width || reference.height != shown.height || place.width <= 0)
         return verdict;
@@ -167,11 +165,11 @@ Verdict compare(const Image& reference, const Image& shown, const Placement& pla
                     const std::size_t i = std::size_t(y) * shown.width + x;
                     const float r = wanted[i];
                     const float s = got[i];
-                    if (r >= kInkLevel) {
+                    if (r >= inkLevel) {
                         inked += r;
                         kept += std::min(r, s);
                     }
-                    if (s >= kInkLevel && s > r) added += s - r;
+                    if (s >= inkLevel && s > r) added += s - r;
                 }
             }
             const double least = kTileInk * scale * scale;

@@ -45,8 +45,9 @@ struct Verdict {
 
 // Compares a shown picture with the reference inside the placement, in tiles of tileSize canvas
 // pixels. region limits the comparison to a part of the canvas (canvas pixels; empty for all).
+// A pixel counts as ink where it stands inkLevel (in luma levels, 0..255) above its surroundings.
 Verdict compare(const Image& reference, const Image& shown, const Placement& place, int canvasWidth,
-                int canvasHeight, int tileSize = 8, Placement region = {});
+                int canvasHeight, int tileSize = 8, Placement region = {}, float inkLevel = 24.0f);
 
 bool savePng(const Image& image, const std::string& path);
 

@@ -26,6 +26,7 @@
 #include "tests/editor/editor_host.h"
 #include "tests/editor/window_pixels.h"
 #include "tests/editor/x_error_host.h"
+#include "tests/frame_likeness.h"
 #include "tests/user_files.h"
 
 namespace {
@@ -755,6 +756,57 @@ TEST_F(EditorTest, ADragBesideTheKnobsOrAClickWithoutMovingWritesNothing) {
     EXPECT_EQ(host->touches()[0].port, kCutoffPort);
     EXPECT_EQ(host->touches()[1].port, kCutoffPort);
     EXPECT_TRUE(host->writes().empty());
+}
+
+// The editor's window at the sizes hosts give it (its default of three quarters of the panel, a
+// small one, a fractional scale above 1, twice the panel) against the editor at 1 to 1 through
+// the reference filter: no tile of lettering or lines may lose its ink or smear.
+TEST(EditorSizes, AtEverySizeTheLetteringKeepsTheInkOfTheEditorAtOneToOne) {
+    e2e::VirtualDisplay display(3200, 1800);
+    ASSERT_TRUE(display.ready());
+    EditorHost host(kEditorBinary, display.name());
+    ASSERT_TRUE(host.ready()) << host.error();
+    // The window at that size with its frame drawn on it (two readings alike).
+    const auto shown = [&](int width, int height) {
+        host.resizeEditor(width, height);
+        likeness::Image image;
+        std::vector<std::uint32_t> last;
+        std::vector<std::uint32_t> now;
+        int w = 0;
+        int h = 0;
+        idleUntil(host, [&] {
+            last = now;
+            return host.capture(now, w, h) && w == width && h == height && now == last;
+        });
+        image.width = w;
+        image.height = h;
+        for (const std::uint32_t pixel : now) {
+            image.rgba.insert(
+                image.rgba.end(),
+                {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel), 255});
+        }
+        likeness::savePng(image, std::string(KELO_TEST_ARTIFACTS) + "/editor-" +
+                                     std::to_string(width) + "x" + std::to_string(height) + ".png");
+        return image;
+    };
+    const likeness::Image once = shown(1536, 864);
+    ASSERT_EQ(once.width, 1536);
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size :
+         {Size{1152, 648}, Size{768, 432}, Size{1000, 700}, Size{1920, 1080}, Size{3072, 1728}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const likeness::Image image = shown(size.width, size.height);
+        ASSERT_EQ(image.width, size.width);
+        const likeness::Placement place = likeness::letterbox(1536, 864, size.width, size.height);
+        const likeness::Verdict verdict = likeness::compare(
+            likeness::areaAverage(once, place, size.width, size.height), image, place, 1536, 864);
+        EXPECT_TRUE(verdict.passed()) << verdict.failed << " of " << verdict.tiles
+                                      << " tiles unlike the reference; worst " << verdict.worst;
+        EXPECT_GT(verdict.tiles, 1000);
+    }
 }
 
 // A host that hands the editor a parent the X server does not know: instantiate returns null and
