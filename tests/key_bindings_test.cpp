@@ -165,7 +165,7 @@ TEST(KeyBindings, NameEntry) {
     EXPECT_EQ(app->patches.patchName, "INIT VA");
     EXPECT_FALSE(app->patches.namingPatch);
     EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Home);
-    EXPECT_EQ(app->status.text, "PATCH NAME READY // PRESS SAVE TWICE");
+    EXPECT_EQ(app->status.text, "NAME READY // PRESS SAVE TWICE");
     type(*app, "IGNORED");  // text only counts while naming
     EXPECT_EQ(app->patches.patchName, "INIT VA");
 

@@ -163,7 +163,7 @@ void PatchMemory::acceptName() {
     if (patchName.empty()) patchName = "INIT VA";
     namingPatch = false;
     SDL_StopTextInput();
-    status.post("PATCH NAME READY // PRESS SAVE TWICE", kNameReadyMessageMs);
+    status.post("NAME READY // PRESS SAVE TWICE", kNameReadyMessageMs);
 }
 
 void PatchMemory::cancelName() {

@@ -63,6 +63,9 @@ public:
     void handleKeyUp(const SDL_KeyboardEvent& event);
     void reconcileKeyboardNotes();
     void pollMidi();
+    // Lights the status screen's input light a moment for a note (from MIDI or the computer
+    // keyboard) or another MIDI message; a lit note stays a note.
+    void lightInput(panel::InputLight arrived);
 
     // Pointer input goes through the panel's gestures, whose commands are applied here
     // (panel_input.cpp).
@@ -171,6 +174,8 @@ public:
     StatusLine status;  // the status screen's message line
     std::int32_t keyboardNotes[kKeyboardScancodes];
     panel::ScreenDialog screenDialog = panel::ScreenDialog::Home;
+    std::uint32_t inputLightUntil = 0;  // the input light is lit until then
+    panel::InputLight inputLightFor = panel::InputLight::Off;
 
     // The parts, each with its own job, in the order they depend on one another.
     SequencerEditor sequencer{engine, status};
