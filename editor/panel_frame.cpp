@@ -53,6 +53,8 @@ panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
     view.sampleRate = state.sampleRate;
     view.statusShowing = !notes.status.empty();
     view.statusText = notes.status;
+    view.statusAge = notes.statusAge;
+    view.inputLight = notes.inputLight;
     if (notes.heldParameter >= 0 && notes.heldParameter < audio::kParameterCount) {
         view.readoutShowing = true;
         view.readoutLabel = upper(parameterName(notes.heldParameter));

@@ -18,7 +18,9 @@ struct FrameNotes {
     int heldParameter = -1;  // the knob under the pointer: its name and value are read out
     int selectedStep = 0;
     int sequencePage = 0;
-    bool clearArmed = false;  // the clear safety waits for its second press
+    bool clearArmed = false;      // the clear safety waits for its second press
+    std::uint32_t statusAge = 0;  // how long the status has shown, in milliseconds
+    panel::InputLight inputLight = panel::InputLight::Off;
 };
 
 // The panel's view of what the editor shows: drawn, and what pointer gestures land on.

@@ -133,7 +133,7 @@ bool PatchPages::apply(const panel::PanelCommand& command, Clock::time_point now
             if (name.empty()) name = "INIT VA";
             namingPatch = false;
             screen = panel::ScreenDialog::Home;
-            said = {"PATCH NAME READY // PRESS SAVE TWICE", kPatchMessageMs};
+            said = {"NAME READY // PRESS SAVE TWICE", kPatchMessageMs};
             return true;
         case Kind::CancelName:
             namingPatch = false;
