@@ -13,6 +13,7 @@
 #include "app/shell/desktop_screen.h"
 #include "app/shell/panel_renderer.h"
 #include "app/shell/program_icon.h"
+#include "app/shell/start_failure_notice.h"
 #include "app/shell/va_app.h"
 
 namespace app {
@@ -217,16 +218,14 @@ bool VaApp::initialize(const AudioChoice& choice) {
     if (!initializeAudio(choice)) {
         if (choice.backend == AudioBackend::Jack) {
             const char* server = SDL_getenv("JACK_DEFAULT_SERVER");
-            SDL_Log("Kelo VA initialization failed: %s",
-                    jackStartFailure(server != nullptr ? server : "").c_str());
+            tellStartFailure(jackStartFailure(server != nullptr ? server : ""), window);
             return false;
         }
         const char* driver = SDL_GetCurrentAudioDriver();
         const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
-        SDL_Log("Kelo VA initialization failed: %s",
-                audioStartFailure(driver != nullptr ? driver : "", SDL_GetError(),
-                                  chosen != nullptr && chosen[0] != '\0')
-                    .c_str());
+        tellStartFailure(audioStartFailure(driver != nullptr ? driver : "", SDL_GetError(),
+                                           chosen != nullptr && chosen[0] != '\0'),
+                         window);
         return false;
     }
     const char* audioDriver = jackAudio.inUse() ? "jack" : SDL_GetCurrentAudioDriver();

@@ -301,7 +301,8 @@ JackServer::~JackServer() {
 
 AppRun::AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment,
                UserFolders folders, const std::vector<std::string>& arguments)
-    : tempDirectory(makeTemporaryDirectory()),
+    : display(display),
+      tempDirectory(makeTemporaryDirectory()),
       audioPath(tempDirectory + "/output.raw"),
       logPath(tempDirectory + "/program.log") {
     std::vector<std::string> overrides = {
@@ -355,6 +356,64 @@ std::string AppRun::waitForWindow(double timeoutSeconds) {
         sleepSeconds(0.1);
     }
     return {};
+}
+
+namespace {
+
+// SDL's message box names itself in UTF-8 only, which xdotool's search does not read: the
+// top-level windows' _NET_WM_NAME, read here.
+std::string viewableWindowNamed(const std::string& display, const std::string& name) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return {};
+    std::string found;
+    const Atom property = XInternAtom(connection, "_NET_WM_NAME", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found.empty(); ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(connection, children[i], &attributes) ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(connection, children[i], property, 0, 256, False,
+                                   AnyPropertyType, &type, &format, &items, &after,
+                                   &data) == Success &&
+                data != nullptr && format == 8 &&
+                std::string(reinterpret_cast<char*>(data), items) == name) {
+                found = std::to_string(children[i]);
+            }
+            if (data != nullptr) XFree(data);
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(connection);
+    return found;
+}
+
+}  // namespace
+
+std::string AppRun::waitForMessageBox(double timeoutSeconds) {
+    std::string box;
+    eventually(
+        [&] {
+            box = viewableWindowNamed(display, "Kelo VA could not start");
+            return !box.empty();
+        },
+        timeoutSeconds);
+    return box;
+}
+
+bool AppRun::closeMessageBox(const std::string& box) {
+    return runCommand({"xdotool", "windowfocus", "--sync", box}) == 0 &&
+           runCommand({"xdotool", "key", "Return"}) == 0;
 }
 
 bool AppRun::focus(const std::string& windowId) {

@@ -96,6 +96,11 @@ public:
     const std::string& directory() const { return tempDirectory; }
     // The window's id, once a window with the program's title exists; empty after the timeout.
     std::string waitForWindow(double timeoutSeconds);
+    // The message box a failed start shows without a terminal, once it is up; empty after the
+    // timeout.
+    std::string waitForMessageBox(double timeoutSeconds);
+    // Closes that box as a person does: focused, Return pressed.
+    static bool closeMessageBox(const std::string& box);
     bool focus(const std::string& windowId);
     long framesWritten() const;
     bool waitForFrames(long frames, double timeoutSeconds);
@@ -106,6 +111,7 @@ public:
     std::string log() const;
 
 private:
+    std::string display;
     std::string tempDirectory;
     std::string audioPath;
     std::string logPath;
