@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/files/window_placement.h"
-#include "app/shell/desktop_screen.h"
+#include "panel/desktop_scale.h"
 
 namespace {
 
@@ -161,9 +161,9 @@ TEST(WindowPlacement, TheDesktopsScaleFromItsSettingsAndTheMultipleFromTheScale)
     };
     for (const Case& c : cases) {
         const float scale =
-            app::scaleFromSettings(c.gdkScale, c.qtScale, c.resources, c.monitorDpi);
+            panel::scaleFromSettings(c.gdkScale, c.qtScale, c.resources, c.monitorDpi);
         EXPECT_FLOAT_EQ(scale, c.scale) << c.what;
-        EXPECT_EQ(app::panelMultiple(scale), c.multiple) << c.what;
+        EXPECT_EQ(panel::panelMultiple(scale), c.multiple) << c.what;
     }
 }
 

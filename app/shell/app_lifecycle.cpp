@@ -6,6 +6,7 @@
 
 #include "formats/patch_file.h"
 #include "kelo_version.h"
+#include "panel/desktop_scale.h"
 
 #include "app/core/library_messages.h"
 #include "app/core/panel_names.h"
@@ -154,7 +155,7 @@ bool VaApp::initialize(const AudioChoice& choice) {
     const std::optional<WindowBox> saved = windowPlacement.load(WindowPlacement::filePath());
     OpeningScreen screen;
     screen.usable = WindowPlacement::usableArea(saved);
-    screen.multiple = panelMultiple(desktopScale(WindowPlacement::displayOf(saved)));
+    screen.multiple = panel::panelMultiple(desktopScale(WindowPlacement::displayOf(saved)));
     windowMultiple = screen.multiple;
     WindowBox box =
         openingBox(saved, windowPlacement.keptScreen(), screen, kCanvasWidth, kCanvasHeight);
