@@ -1,7 +1,8 @@
 // Cost of one whole frame of the panel drawn by the software renderer into an offscreen surface of
 // the canvas size: the default panel, and a busy one (a 64-step pattern with locks playing, a
-// control readout and a status message). Frames are drawn as the program draws them (render: the
-// fixed parts copied from the panel cache); the busy panel also from scratch, for comparison.
+// control readout and a status message), also on a 1280 x 800 laptop's window. Frames are drawn as
+// the program draws them (render: the fixed parts copied from the panel cache); the busy panel also
+// from scratch, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,20 +15,23 @@ namespace {
 
 using audio::VaParameter;
 
-// An offscreen target in the pixel layout of a typical window surface.
+// An offscreen target in the pixel layout of a typical window surface; of another size than the
+// canvas, with the canvas as its logical size, as the program's window has it.
 class OffscreenPanel {
 public:
-    OffscreenPanel() {
+    explicit OffscreenPanel(int width = app::kCanvasWidth, int height = app::kCanvasHeight) {
         SDL_GetTicks();  // start the clock: a tick of 0 means "none" to several time-outs
-        surface = SDL_CreateRGBSurfaceWithFormat(0, app::kCanvasWidth, app::kCanvasHeight, 32,
-                                                 SDL_PIXELFORMAT_RGB888);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
         app = std::make_unique<app::VaApp>();
         app->renderer = SDL_CreateSoftwareRenderer(surface);
+        if (width != app::kCanvasWidth || height != app::kCanvasHeight)
+            SDL_RenderSetLogicalSize(app->renderer, app::kCanvasWidth, app::kCanvasHeight);
         SDL_SetRenderDrawBlendMode(app->renderer, SDL_BLENDMODE_BLEND);
         app->panelCache.offscreenFormat = surface->format->format;
     }
     ~OffscreenPanel() {
         app->panelCache.release(app->renderer);
+        app->scaledCanvas.release(app->renderer);
         SDL_DestroyRenderer(app->renderer);
         app->renderer = nullptr;  // the application's destructor must not destroy it again
         SDL_FreeSurface(surface);
@@ -80,6 +84,13 @@ void BM_BusyPanelFrame(benchmark::State& state) {
     renderFrames(state, *panel.app);
 }
 
+// A 1280 x 800 laptop's window, 0.83 of the canvas.
+void BM_BusyPanelFrameOnALaptop(benchmark::State& state) {
+    OffscreenPanel panel(1280, 720);
+    makeBusy(*panel.app);
+    renderFrames(state, *panel.app);
+}
+
 void BM_BusyPanelFrameFromScratch(benchmark::State& state) {
     OffscreenPanel panel;
     makeBusy(*panel.app);
@@ -98,5 +109,6 @@ void BM_BusyPanelFrameFromScratch(benchmark::State& state) {
 // Shared machines are noisy: each case runs five times and reports mean, median and spread.
 BENCHMARK(BM_DefaultPanelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_BusyPanelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BusyPanelFrameOnALaptop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_BusyPanelFrameFromScratch)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_MAIN();

@@ -9,13 +9,14 @@
 #include "editor/x_error_trap.h"
 #include "panel/panel_controls.h"
 #include "panel/panel_keys.h"
+#include "panel/screen_text.h"
 
 namespace editor {
 
 namespace {
 
 constexpr const char* kStatus = "KELO VA // PLAYING IN THE HOST";
-constexpr const char* kExportNote = "EXPORT // RECORD THE TRACK IN THE HOST";
+constexpr const char* kExportNote = "EXPORT // RECORD IN THE HOST";
 constexpr int kExportNoteMilliseconds = 4000;
 // Two presses this close in time and place are a double click, as desktops count one.
 constexpr unsigned long kDoubleClickMilliseconds = 400;
@@ -108,12 +109,20 @@ void EditorCore::draw() {
         redraw = true;
     }
     if (patches.expire(now)) redraw = true;
+    // A wide note scrolls, and the input light goes out: both call for frames of their own.
+    const FrameNotes notes = frameNotes();
+    const int scroll = panel::messageScroll(notes.status, notes.statusAge);
+    if (scroll != shownScroll || notes.inputLight != shownLight) redraw = true;
+    shownScroll = scroll;
+    shownLight = notes.inputLight;
     const int page = sequencing.page();
     const bool armed = sequencing.clearSafetyArmed();
     sequencing.follow(shown, now);
     if (page != sequencing.page() || armed != sequencing.clearSafetyArmed()) redraw = true;
     if (redraw && canvas.renderer() != nullptr) {
-        drawFrame(canvas.renderer(), view());
+        canvas.beginFrame();
+        drawFrame(canvas.renderer(), view(), canvas.panelCache());
+        canvas.endFrame();
         redraw = false;
         exposed = true;
     }
@@ -133,9 +142,28 @@ void EditorCore::setVisible(bool visible) {
     exposed = true;
 }
 
+void EditorCore::heard(std::uint32_t notes, std::uint32_t messages) {
+    const bool note = notes != shown.notesHeard;
+    if (!note && messages == shown.midiHeard) return;
+    shown.notesHeard = notes;
+    shown.midiHeard = messages;
+    constexpr auto kLit = std::chrono::milliseconds(150);
+    const auto now = std::chrono::steady_clock::now();
+    const bool noteLit = lightFor == panel::InputLight::Note && now < lightUntil;
+    if (note || !noteLit) lightFor = note ? panel::InputLight::Note : panel::InputLight::Midi;
+    lightUntil = now + kLit;
+}
+
 FrameNotes EditorCore::frameNotes() const {
+    const auto now = std::chrono::steady_clock::now();
     FrameNotes notes;
     notes.status = noteText.empty() ? kStatus : noteText;
+    notes.statusAge =
+        noteText.empty()
+            ? 0u
+            : static_cast<std::uint32_t>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(now - noteSince).count());
+    notes.inputLight = now < lightUntil ? lightFor : panel::InputLight::Off;
     notes.heldParameter = held;
     notes.selectedStep = sequencing.selectedStep();
     notes.sequencePage = sequencing.page();
@@ -326,7 +354,11 @@ void EditorCore::toggleRunSwitch() {
 
 void EditorCore::showNote(const panel::StatusMessage& message) {
     noteText = message.text;
-    noteUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(message.milliseconds);
+    noteSince = std::chrono::steady_clock::now();
+    // A note wider than the screen shows for as long as it takes to scroll to its end.
+    const std::uint32_t shows =
+        std::max<std::uint32_t>(message.milliseconds, panel::messageReadingMs(message.text));
+    noteUntil = noteSince + std::chrono::milliseconds(shows);
     redraw = true;
 }
 

@@ -69,6 +69,9 @@ public:
     void answerSlot(const plugin::SlotResult& result);
     // The name of the performance the plugin plays, as it tells it.
     void showPerformanceName(std::string_view name);
+    // How many notes and other MIDI messages the plugin has heard so far, as its shell counts
+    // them: each new one lights the status screen's input light a moment (a note as a note).
+    void heard(std::uint32_t notes, std::uint32_t messages);
     // Draws the frame when something shown changed, and puts it on the window when needed.
     void draw();
     // Gives the window and its surface that size.
@@ -98,7 +101,13 @@ private:
     bool redraw = true;    // the frame must be drawn again
     bool exposed = true;   // the drawn frame must be put on the window again
     std::string noteText;  // empty when none shows
+    std::chrono::steady_clock::time_point noteSince{};
     std::chrono::steady_clock::time_point noteUntil{};
+    int shownScroll = 0;  // how far the note on the window had scrolled
+    // The status screen's input light: until when it is lit, for what, and as on the window.
+    std::chrono::steady_clock::time_point lightUntil{};
+    panel::InputLight lightFor = panel::InputLight::Off;
+    panel::InputLight shownLight = panel::InputLight::Off;
     // The last press of the primary button, to tell a double click.
     unsigned long lastPressTime = 0;
     int lastPressX = -1000;

@@ -21,7 +21,11 @@ struct EditorState {
     int motionLanes = 0;
     std::int32_t locks[audio::kSequenceStepCount] = {};  // the parameters each step locks
     std::int32_t notes[audio::kSequenceStepCount] = {};  // −1 for a rest
-    int sampleRate = 48000;                              // the host's, when it tells it
+    int sampleRate = 0;  // the host's, when it tells it; 0 while not known
+    // How many notes and other MIDI messages the plugin has heard, as its shell tells it: the
+    // status screen's input light shows each new one.
+    std::uint32_t notesHeard = 0;
+    std::uint32_t midiHeard = 0;
 
     EditorState() {
         for (int p = 0; p < audio::kParameterCount; ++p)

@@ -53,6 +53,8 @@ panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
     view.sampleRate = state.sampleRate;
     view.statusShowing = !notes.status.empty();
     view.statusText = notes.status;
+    view.statusAge = notes.statusAge;
+    view.inputLight = notes.inputLight;
     if (notes.heldParameter >= 0 && notes.heldParameter < audio::kParameterCount) {
         view.readoutShowing = true;
         view.readoutLabel = upper(parameterName(notes.heldParameter));
@@ -62,8 +64,8 @@ panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
     return view;
 }
 
-void drawFrame(SDL_Renderer* renderer, const panel::PanelView& view) {
-    panel::PanelPainter(renderer).draw(view);
+void drawFrame(SDL_Renderer* renderer, const panel::PanelView& view, panel::PanelCache& cache) {
+    panel::PanelPainter(renderer).compose(view, cache);
 }
 
 }  // namespace editor

@@ -132,6 +132,17 @@ bool X11Canvas::fitTo(int width, int height) {
     return true;
 }
 
+void X11Canvas::beginFrame() {
+    composing = scaled.begin(softwareRenderer, pixelFormat);
+    fixedLayer.offscreenFormat = pixelFormat;
+    fixedLayer.drawInto(composing ? scaled.canvas() : nullptr);
+}
+
+void X11Canvas::endFrame() {
+    if (composing) scaled.finish(softwareRenderer);
+    composing = false;
+}
+
 void X11Canvas::present() {
     if (image == nullptr || windowId == 0) return;
     XErrorTrap trap(connection);
@@ -156,6 +167,8 @@ void X11Canvas::releaseSurface() {
         XDestroyImage(image);
         image = nullptr;
     }
+    scaled.release(softwareRenderer);
+    fixedLayer.release(softwareRenderer);
     if (softwareRenderer != nullptr) SDL_DestroyRenderer(softwareRenderer);
     softwareRenderer = nullptr;
     if (surface != nullptr) SDL_FreeSurface(surface);

@@ -8,6 +8,11 @@
 #include <cstdint>
 
 #include <SDL.h>
+
+// Before Xlib's headers, whose macros (None among them) would clash with the panel's names.
+#include "panel/panel_cache.h"
+#include "panel/scaled_canvas.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -52,6 +57,12 @@ public:
     bool fitTo(int width, int height);
     // The renderer to draw a whole logical frame with; null when no surface exists.
     SDL_Renderer* renderer() const { return softwareRenderer; }
+    // A frame is drawn between these two (drawing with renderer() and the panel cache): at a
+    // size that is no whole multiple of the panel, into a canvas that is then resized onto the
+    // surface (panel/scaled_canvas.h), so that the lettering stays whole at any size.
+    void beginFrame();
+    void endFrame();
+    panel::PanelCache& panelCache() { return fixedLayer; }
     // Puts the surface's pixels on the window.
     void present();
     // A window position in the panel's logical coordinates.
@@ -70,6 +81,9 @@ private:
     Uint32 pixelFormat = SDL_PIXELFORMAT_UNKNOWN;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* softwareRenderer = nullptr;
+    panel::ScaledCanvas scaled;    // textures of softwareRenderer
+    panel::PanelCache fixedLayer;  // the panel's fixed parts, a texture of softwareRenderer
+    bool composing = false;        // a frame goes through the scaled canvas
     XImage* image = nullptr;
     int surfaceWidth = 0;
     int surfaceHeight = 0;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "panel/screen_text.h"
+
 namespace panel {
 
 FrameSnapshot takeFrameSnapshot(const PanelView& view, const PanelSkin& skin) {
@@ -23,6 +25,7 @@ FrameSnapshot takeFrameSnapshot(const PanelView& view, const PanelSkin& skin) {
     shot.readoutValue = view.readoutValue;
     shot.statusShowing = view.statusShowing;
     shot.statusText = view.statusText;
+    if (view.statusShowing) shot.statusScroll = messageScroll(view.statusText, view.statusAge);
     shot.screenDialog = view.screenDialog;
     shot.patchSlot = view.patchSlot;
     shot.patchName = view.patchName;
@@ -39,6 +42,7 @@ FrameSnapshot takeFrameSnapshot(const PanelView& view, const PanelSkin& skin) {
     shot.midiInputCount = view.midiInputCount;
     shot.midiInputName = view.midiInputName;
     shot.sampleRate = view.sampleRate;
+    shot.inputLight = view.inputLight;
 
     shot.sequencePage = view.sequencePage;
     shot.selectedStep = view.selectedStep;

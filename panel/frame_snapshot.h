@@ -34,6 +34,7 @@ struct FrameSnapshot {
     std::string readoutValue;
     bool statusShowing = false;
     std::string statusText;
+    int statusScroll = 0;  // how far a message wider than the screen has scrolled
     ScreenDialog screenDialog = ScreenDialog::Home;
     int patchSlot = 0;
     std::string patchName;
@@ -48,6 +49,7 @@ struct FrameSnapshot {
     std::string midiInputName;
     int sampleRate = 0;
     std::string midiLearnHint;
+    InputLight inputLight = InputLight::Off;
 
     // The sequencer screen and the transport.
     int sequencePage = 0;

@@ -42,12 +42,16 @@ PanelCache::Use PanelCache::prepare(SDL_Renderer* renderer, SDL_Window* window,
                                     const FixedLayerLook& wanted) {
     answered = Use::None;
     if (renderer == nullptr || SDL_RenderTargetSupported(renderer) == SDL_FALSE ||
-        SDL_GetRenderTarget(renderer) != nullptr) {
+        SDL_GetRenderTarget(renderer) != frameTarget) {
         return answered;
     }
     Layout layout;
     layout.renderer = renderer;
     layout.format = window != nullptr ? SDL_GetWindowPixelFormat(window) : offscreenFormat;
+    if (frameTarget != nullptr &&
+        SDL_QueryTexture(frameTarget, &layout.format, nullptr, nullptr, nullptr) != 0) {
+        return answered;
+    }
     if (layout.format == SDL_PIXELFORMAT_UNKNOWN || !measure(renderer, layout)) return answered;
     if (anyRefused && layout == refused) return answered;
     if (texture != nullptr && drawn && layout == cached && wanted == look) {
@@ -81,7 +85,7 @@ PanelCache::Use PanelCache::prepare(SDL_Renderer* renderer, SDL_Window* window,
     look = wanted;
     drawn = false;
     if (SDL_SetRenderTarget(renderer, texture) != 0) {
-        SDL_SetRenderTarget(renderer, nullptr);
+        backToFrameTarget(renderer);
         return refuse();
     }
     if (layout.logicalWidth > 0) {
@@ -96,15 +100,22 @@ PanelCache::Use PanelCache::prepare(SDL_Renderer* renderer, SDL_Window* window,
                       std::equal(std::begin(onTarget.viewport), std::end(onTarget.viewport),
                                  std::begin(layout.viewport));
     if (!same) {
-        SDL_SetRenderTarget(renderer, nullptr);
+        backToFrameTarget(renderer);
         return refuse();
     }
     return answered = Use::Redraw;
 }
 
+// Setting the output back restores its logical size, scale and viewport; a target texture gets
+// them again from the cached layout (SDL resets them for every target it is given).
+void PanelCache::backToFrameTarget(SDL_Renderer* renderer) {
+    SDL_SetRenderTarget(renderer, frameTarget);
+    if (frameTarget != nullptr && cached.logicalWidth > 0)
+        SDL_RenderSetLogicalSize(renderer, cached.logicalWidth, cached.logicalHeight);
+}
+
 void PanelCache::finishRedraw(SDL_Renderer* renderer) {
-    // Setting the output back restores its logical size, scale and viewport.
-    SDL_SetRenderTarget(renderer, nullptr);
+    backToFrameTarget(renderer);
     drawn = true;
 }
 

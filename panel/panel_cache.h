@@ -43,9 +43,13 @@ public:
     PanelCache& operator=(const PanelCache&) = delete;
 
     // How the next frame on this renderer, with a fixed layer of this look, can use the cache.
-    // A renderer without target textures, a texture that cannot be made, or a scale at which a
-    // cached copy would not give the same pixels all mean None.
+    // A renderer without target textures, a texture that cannot be made, a scale at which a
+    // cached copy would not give the same pixels, or a target other than the one declared with
+    // drawInto all mean None.
     Use prepare(SDL_Renderer* renderer, SDL_Window* window, const FixedLayerLook& look);
+    // Frames are drawn into this target texture (a canvas that is then copied onto the output),
+    // or, with null, onto the renderer's output itself.
+    void drawInto(SDL_Texture* target) { frameTarget = target; }
     // What the last prepare answered.
     Use lastUse() const { return answered; }
     // Points the renderer back at its output after the fixed layer was drawn into the cache.
@@ -79,12 +83,14 @@ private:
     };
     static bool measure(SDL_Renderer* renderer, Layout& layout);
     static bool exactAtScale(SDL_Renderer* renderer, float scaleX, float scaleY);
+    void backToFrameTarget(SDL_Renderer* renderer);
 
     SDL_Texture* texture = nullptr;
-    Layout cached;        // the layout of the texture's contents
-    FixedLayerLook look;  // and what they show
-    bool drawn = false;   // whether the texture holds the fixed layer for that layout and look
-    Layout refused;       // the last layout the cache could not serve: not tried again
+    SDL_Texture* frameTarget = nullptr;  // where frames are drawn, null for the output
+    Layout cached;                       // the layout of the texture's contents
+    FixedLayerLook look;                 // and what they show
+    bool drawn = false;  // whether the texture holds the fixed layer for that layout and look
+    Layout refused;      // the last layout the cache could not serve: not tried again
     bool anyRefused = false;
     Use answered = Use::None;
 };

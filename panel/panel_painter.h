@@ -52,6 +52,7 @@ private:
     void drawControls(const PanelView& view, PanelLayer layer);
     void drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed, std::uint32_t tick);
     void drawStatusScreen(const PanelView& view);
+    void drawInputLight(InputLight light);
     void drawSequencerScreen(const PanelView& view);
     void drawKnobLabel(int x, int y, const std::string& label, SDL_Color colour, int size);
     int labelWidth(const std::string& label, int size) const;

@@ -15,6 +15,9 @@ namespace panel {
 // A save or a load armed by its first press and done by the second.
 enum class PendingAction { None = 0, Save = 1, Load = 2 };
 
+// The status screen's input light: lit for a moment when a note or other MIDI arrives.
+enum class InputLight { Off = 0, Midi = 1, Note = 2 };
+
 struct PanelView {
     // The engine.
     float parameters[audio::kParameterCount] = {};  // normalised 0..1, indexed by VaParameter
@@ -38,7 +41,8 @@ struct PanelView {
     std::string readoutValue;
     bool statusShowing = false;  // a timed message takes the home page's first row
     std::string statusText;
-    int patchSlot = 0;  // 0-based
+    std::uint32_t statusAge = 0;  // how long the message has shown, in milliseconds
+    int patchSlot = 0;            // 0-based
     std::string patchName;
     std::string savedPatchName;  // the name stored in the slot, for the load page; empty if none
     bool midiReady = false;      // the MIDI service runs (its own port at least)
@@ -46,7 +50,8 @@ struct PanelView {
     int selectedMidiInput = -1;
     int midiInputCount = 0;
     std::string midiInputName;  // the selected input's name, empty when none is selected
-    int sampleRate = 48000;
+    int sampleRate = 48000;     // of the audio output; 0 when not known
+    InputLight inputLight = InputLight::Off;
     std::string midiLearnHint;  // shown while learning, empty otherwise
 
     // The sequencer screen and the transport.

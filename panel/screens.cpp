@@ -9,13 +9,17 @@
 #include "panel/palette.h"
 #include "panel/panel_geometry.h"
 #include "panel/panel_painter.h"
+#include "panel/screen_text.h"
 #include "panel/text.h"
+#include "panel/widgets.h"
 
 namespace panel {
 
 namespace {
 
 constexpr SDL_Rect kStatusScreen = {494, 36, 419, 80};
+// The input light's centre, right of the lowest line's longest text and below the others.
+constexpr SDL_Point kInputLight = {902, 104};
 
 std::string upper(std::string text) {
     for (char& byte : text)
@@ -76,9 +80,11 @@ void PanelPainter::drawScreenAtmosphere(const SDL_Rect& rect, unsigned int seed,
 void PanelPainter::drawStatusScreen(const PanelView& view) {
     drawScreenAtmosphere(kStatusScreen, 97, view.tick);
     SDL_RenderSetClipRect(target, &kStatusScreen);
+    // A line too wide for the screen ends with "..".
     auto row = [&](int y, std::string text, SDL_Color colour, int size, std::size_t maxChars) {
         if (text.size() > maxChars) text = text.substr(0, maxChars - 2) + "..";
-        drawStyledText(target, 506, 36 + y, text, colour, size, StyledFont::Secondary, false);
+        drawStyledText(target, kStatusTextLeft, 36 + y, fittedToStatusScreen(text, size), colour,
+                       size, StyledFont::Secondary, false);
     };
     const int selectedMidiInput = view.selectedMidiInput;
     const bool midiReady = view.midiReady;
@@ -141,14 +147,22 @@ void PanelPainter::drawStatusScreen(const PanelView& view) {
                             : view.exportHeld    ? "AUDIO EXPORT // READY TO SAVE"
                                                  : "AUDIO EXPORT // READY";
         row(5, title, view.exportRecording ? kPink : kOrange, 18, 35);
-        row(31, "48 KHZ // 24 BIT // MASTER OUTPUT", kCyan, 14, 42);
+        row(31, exportFormatLine(view.sampleRate), kCyan, 14, 42);
         const char* hint = view.exportRecording ? "PRESS EXPORT OR SCREEN: STOP + SAVE AS"
                            : view.exportHeld    ? "PRESS EXPORT OR SCREEN FOR SAVE AS"
                                                 : "PRESS EXPORT OR SCREEN TO RECORD";
         row(58, hint, kDim, 12, 42);
     } else {
         if (view.statusShowing) {
-            row(5, view.statusText, kAmber, 17, 40);
+            // A message is read whole: one wider than the screen scrolls (screen_text.h), kept
+            // within the lines' margin.
+            const SDL_Rect line = {kStatusTextLeft, kStatusScreen.y,
+                                   kStatusScreenRight - kStatusTextLeft, kStatusScreen.h};
+            SDL_RenderSetClipRect(target, &line);
+            drawStyledText(target, kStatusTextLeft - messageScroll(view.statusText, view.statusAge),
+                           41, view.statusText, kAmber, kStatusMessageSize, StyledFont::Secondary,
+                           false);
+            SDL_RenderSetClipRect(target, &kStatusScreen);
         } else {
             row(5, "PATCH " + slot + " // " + upper(patchName), kCyan, 17, 40);
         }
@@ -160,15 +174,27 @@ void PanelPainter::drawStatusScreen(const PanelView& view) {
         const std::string midiWords = connected   ? "MIDI " + shortName
                                       : midiReady ? std::string("MIDI OWN PORT")
                                                   : std::string("NO MIDI");
+        // A rate not known (a host that does not tell it) is not made up.
         row(32,
-            midiWords + " // " + std::to_string(std::lround(view.sampleRate / 1000.0)) +
-                "K / 24BIT",
+            view.sampleRate > 0
+                ? midiWords + " // " + std::to_string(std::lround(view.sampleRate / 1000.0)) +
+                      "K / 24BIT"
+                : midiWords,
             kDim, 14, 33);
         const std::string& learning = view.midiLearnHint;
         row(58, learning.empty() ? "TOP KEYS OPEN TOUCHSCREEN DIALOGS" : learning,
             learning.empty() ? kDim : kAmber, 12, 38);
     }
+    drawInputLight(view.inputLight);
     SDL_RenderSetClipRect(target, nullptr);
+}
+
+// In the screen's lower right corner, where no line reaches; nothing while it is off.
+void PanelPainter::drawInputLight(InputLight light) {
+    if (light == InputLight::Off) return;
+    const SDL_Color colour = light == InputLight::Note ? kAmber : kCyan;
+    drawCircle(target, kInputLight.x, kInputLight.y, 6, withAlpha(colour, 60), true);
+    drawCircle(target, kInputLight.x, kInputLight.y, 3, colour, true);
 }
 
 void PanelPainter::drawSequencerScreen(const PanelView& view) {

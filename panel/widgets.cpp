@@ -17,6 +17,16 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr SDL_Rect kKnobImageSource = {24, 24, 464, 464};
 constexpr SDL_Rect kButtonImageSource = {150, 140, 680, 1350};
 
+// A line in the current colour; one of no length as its one pixel, which a renderer scaling by a
+// whole number would otherwise leave out.
+void drawSpan(SDL_Renderer* renderer, int x1, int y1, int x2, int y2) {
+    if (x1 == x2 && y1 == y2) {
+        SDL_RenderDrawPoint(renderer, x1, y1);
+    } else {
+        SDL_RenderDrawLine(renderer, x1, y1, x2, y2);
+    }
+}
+
 }  // namespace
 
 void setDrawColour(SDL_Renderer* renderer, SDL_Color colour) {
@@ -25,7 +35,7 @@ void setDrawColour(SDL_Renderer* renderer, SDL_Color colour) {
 
 void drawLine(SDL_Renderer* renderer, int x1, int y1, int x2, int y2, SDL_Color colour) {
     setDrawColour(renderer, colour);
-    SDL_RenderDrawLine(renderer, x1, y1, x2, y2);
+    drawSpan(renderer, x1, y1, x2, y2);
 }
 
 void fillRect(SDL_Renderer* renderer, SDL_Rect rect, SDL_Color colour) {
@@ -39,7 +49,7 @@ void drawCircle(SDL_Renderer* renderer, int cx, int cy, int radius, SDL_Color co
     if (filled) {
         for (int dy = -radius; dy <= radius; ++dy) {
             const int half = static_cast<int>(std::sqrt(double(radius * radius - dy * dy)));
-            SDL_RenderDrawLine(renderer, cx - half, cy + dy, cx + half, cy + dy);
+            drawSpan(renderer, cx - half, cy + dy, cx + half, cy + dy);
         }
         return;
     }

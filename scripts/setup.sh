@@ -25,6 +25,8 @@ test_packages=(
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xdotool x11-utils sox
+    # A window manager for the tests of the window with a frame around it.
+    openbox
     # The LV2 plugin: the standard's vocabularies (lv2_validate), sord_validate behind it, lilv
     # for the test host and lv2ls/lv2info, jalv as the real host of the end-to-end test.
     sordi liblilv-dev lilv-utils jalv

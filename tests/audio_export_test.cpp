@@ -28,6 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 // Puts a program of that name on a fresh PATH, with the given shell script as its body.
 class StandInPath {
 public:
@@ -66,7 +72,7 @@ TEST(AudioExport, TheRecordingStateMachine) {
     auto app = makeApp();
     app->audioExport.toggleAudioExport();
     EXPECT_TRUE(app->audioExport.exportRecording);
-    EXPECT_EQ(app->status.text, "AUDIO EXPORT RECORDING // 48K 24BIT");
+    EXPECT_EQ(app->status.text, "EXPORT RECORDING // 48K 24BIT");
     EXPECT_EQ(app->status.until, 0u);
     app->audioExport.toggleAudioExport();  // nothing captured
     EXPECT_FALSE(app->audioExport.exportRecording || app->audioExport.exportHeld ||
@@ -75,12 +81,12 @@ TEST(AudioExport, TheRecordingStateMachine) {
 
     capture(*app, 100);
     EXPECT_TRUE(app->audioExport.exportHeld && app->audioExport.exportSaveRequested);
-    EXPECT_EQ(app->status.text, "EXPORT CAPTURED // CHOOSE SAVE DESTINATION");
+    EXPECT_EQ(app->status.text, "EXPORT CAPTURED // CHOOSE A FILE");
     app->audioExport.exportSaveRequested = false;
     app->audioExport.toggleAudioExport();  // held: asks again, keeps the audio
     EXPECT_TRUE(app->audioExport.exportSaveRequested);
     EXPECT_EQ(app->audioExport.exportRecorder.capturedFrames(), 100u);
-    EXPECT_EQ(app->status.text, "EXPORT READY // CHOOSE SAVE DESTINATION");
+    EXPECT_EQ(app->status.text, "EXPORT READY // CHOOSE A FILE");
 }
 
 TEST(AudioExport, OneSecondGivesTheRightHeaderAndSize) {
@@ -116,13 +122,9 @@ TEST(AudioExport, OneSecondGivesTheRightHeaderAndSize) {
     EXPECT_EQ(u32(40), 288000u);
     EXPECT_FALSE(app->audioExport.exportRecorder.holdsAudio());
     EXPECT_FALSE(app->audioExport.exportHeld);
-    EXPECT_EQ(
-        app->status.text, "EXPORTED // " + [&] {
-            std::string upper = written.filename().string();
-            for (char& c : upper)
-                c = char(std::toupper(static_cast<unsigned char>(c)));
-            return upper;
-        }());
+    // The message names where the file went, the home folder as "~".
+    EXPECT_EQ(app->status.text,
+              "EXPORTED // " + upper("~/" + written.lexically_relative(home.path()).string()));
 }
 
 TEST(AudioExport, TheSaveAsDialogChoosesOrCancels) {
@@ -135,7 +137,7 @@ TEST(AudioExport, TheSaveAsDialogChoosesOrCancels) {
         capture(*app, 480);
         ASSERT_TRUE(app->audioExport.finishAudioExport(true));
         EXPECT_TRUE(fs::exists(home.path() / "takes" / "take-one.wav"));  // extension added
-        EXPECT_EQ(app->status.text, "EXPORTED // TAKE-ONE.WAV");
+        EXPECT_EQ(app->status.text, "EXPORTED // ~/TAKES/TAKE-ONE.WAV");
     }
     {
         StandInPath dialog(home.path() / "bin2", "zenity", "exit 1");
@@ -144,7 +146,7 @@ TEST(AudioExport, TheSaveAsDialogChoosesOrCancels) {
         EXPECT_FALSE(app->audioExport.finishAudioExport(true));
         EXPECT_TRUE(app->audioExport.exportHeld);
         EXPECT_EQ(fs::file_size(app->audioExport.exportRecorder.takePath()), 44u + 480u * 6u);
-        EXPECT_EQ(app->status.text, "SAVE AS CANCELLED // EXPORT HELD IN MEMORY");
+        EXPECT_EQ(app->status.text, "SAVE AS CANCELLED // AUDIO HELD");
     }
     {
         // kdialog when there is no zenity; its arguments arrive as given, never through a shell.
@@ -176,7 +178,7 @@ TEST(AudioExport, AFailedWriteKeepsTheAudio) {
     StandInPath blocked(home.path() / "bin2", "zenity",
                         "echo '" + (home.path() / "blocker" / "x.wav").string() + "'");
     EXPECT_FALSE(app->audioExport.finishAudioExport(true));
-    EXPECT_EQ(app->status.text, "EXPORT FOLDER UNAVAILABLE // AUDIO HELD");
+    EXPECT_EQ(app->status.text, "NO EXPORT FOLDER // AUDIO HELD");
     EXPECT_EQ(fs::file_size(app->audioExport.exportRecorder.takePath()), 44u + 4800u * 6u);
 }
 
@@ -280,7 +282,7 @@ TEST(AudioExport, ATakeStopsAtTheWaveSizeLimit) {
     app->audioExport.serviceAudioExport();
     EXPECT_FALSE(app->audioExport.exportRecording);
     EXPECT_TRUE(app->audioExport.exportHeld);
-    EXPECT_EQ(app->status.text, "EXPORT FULL // 4 GB WAV LIMIT REACHED");
+    EXPECT_EQ(app->status.text, "EXPORT FULL // 4 GB WAV LIMIT");
     EXPECT_TRUE(app->audioExport.saveAsDialog.running());
     for (int pass = 0; pass < 300 && app->audioExport.exportHeld; ++pass) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -314,7 +316,8 @@ TEST(AudioExport, ATakeLeftByACrashIsRecoveredAtTheNextStart) {
     const fs::path kept = exports / "KeloVA-20260101-120000-recovered.wav";
     ASSERT_TRUE(fs::exists(kept));
     EXPECT_EQ(fs::file_size(kept), 44u + 4800u * 6u);
-    EXPECT_EQ(app->status.text, "TAKE RECOVERED // KELOVA-20260101-120000-RECOVERED.WAV");
+    EXPECT_EQ(app->status.text,
+              "TAKE RECOVERED // " + upper("~/" + kept.lexically_relative(home.path()).string()));
     EXPECT_FALSE(fs::exists(takes / ".KeloVA-20260101-120000.take"));
     EXPECT_TRUE(fs::exists(takes / ".KeloVA-20260101-130000.Ab12Cd.take"));
     EXPECT_FALSE(fs::exists(exports / "KeloVA-20260101-130000-recovered.wav"));

@@ -56,7 +56,7 @@ else
     fail "no manual page"
 fi
 
-for size in 48 64 128 256; do
+for size in 16 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
     if [[ ! -f $icon ]]; then
         fail "no ${size}px icon"

@@ -58,7 +58,7 @@ TEST(MidiLearn, AKnobTurnedThenAControllerMovedBindsThem) {
     app->screenDialog = panel::ScreenDialog::Load;
     app->handleKeyDown(keyEvent(SDL_SCANCODE_F8));
     EXPECT_EQ(app->midiLearn.stage(), MidiLearn::Stage::WaitingForKnob);
-    EXPECT_EQ(app->status.text, "MIDI LEARN // TURN A KNOB ON THE PANEL");
+    EXPECT_EQ(app->status.text, "MIDI LEARN // TURN A KNOB");
     EXPECT_EQ(app->screenDialog,
               panel::ScreenDialog::Home);  // the home page, where the prompt shows
     EXPECT_EQ(app->controllers.midiLearnHint(), "F8 CANCELS // SHIFT+F8 CLEARS ALL");
@@ -68,12 +68,12 @@ TEST(MidiLearn, AKnobTurnedThenAControllerMovedBindsThem) {
     ASSERT_TRUE(app->controls.grabKnobAt(kCutoffX, kCutoffY));
     app->handleMouseUp(SDL_MouseButtonEvent{});
     EXPECT_EQ(app->midiLearn.stage(), MidiLearn::Stage::WaitingForController);
-    EXPECT_EQ(app->status.text, "LEARN FILTER CUTOFF // MOVE A CONTROLLER");
+    EXPECT_EQ(app->status.text, "LEARN FILTER CUTOFF // MOVE A CC");
     EXPECT_EQ(app->controllers.midiLearnHint(), "MOVE A CONTROLLER // F8 CANCELS");
 
     controller(*app, 20, 0, 5);  // any channel
     EXPECT_EQ(app->midiLearn.stage(), MidiLearn::Stage::Off);
-    EXPECT_EQ(app->status.text, "CC 20 // FILTER CUTOFF // LEARNED");
+    EXPECT_EQ(app->status.text, "CC 20 LEARNED // FILTER CUTOFF");
     EXPECT_EQ(cutoff(*app), 0.0f);
     EXPECT_EQ(fileText(MidiLearn::filePath()), "KELO_VA_MIDI_LEARN 1\nCC 20 FILTER 0 0\n");
     EXPECT_EQ(MidiLearn::filePath(), home.path() / "config" / "kelo-va" / "midi-learn.txt");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/shell/app_panel_view.h"
 #include "app/shell/va_app.h"
 #include "panel/note_name.h"
 #include "tests/app_fixture.h"
@@ -144,6 +145,33 @@ TEST(MidiInput, NotesBendAndPressure) {
     EXPECT_EQ(soundingVoices(*app, 70), 0);
 }
 
+// The status screen's input light, as the panel's view of the program tells it at a frame's tick.
+panel::InputLight lightAt(VaApp& app, std::uint32_t tick) {
+    app.readEngineView();
+    app.view.tick = tick;
+    return app::panelView(app).inputLight;
+}
+
+TEST(MidiInput, NotesAndOtherMessagesLightTheInputLightAMoment) {
+    auto app = makeMidiApp();
+    const std::uint32_t start = SDL_GetTicks();
+    EXPECT_EQ(lightAt(*app, start), panel::InputLight::Off);
+    send(*app, {0xB0, 74, 10});  // a controller
+    app->pollMidi();
+    EXPECT_GE(app->inputLightUntil, start + 100);
+    EXPECT_LE(app->inputLightUntil, SDL_GetTicks() + 200);
+    EXPECT_EQ(lightAt(*app, app->inputLightUntil - 1), panel::InputLight::Midi);
+    EXPECT_EQ(lightAt(*app, app->inputLightUntil), panel::InputLight::Off);
+    send(*app, {0x90, 64, 100});
+    send(*app, {0xB0, 74, 20});  // a controller just after a note leaves it a note
+    app->pollMidi();
+    EXPECT_EQ(lightAt(*app, app->inputLightUntil - 1), panel::InputLight::Note);
+    // The computer keyboard's notes light it too.
+    app->inputLightFor = panel::InputLight::Off;
+    app->noteOn(60, 112);
+    EXPECT_EQ(lightAt(*app, app->inputLightUntil - 1), panel::InputLight::Note);
+}
+
 TEST(MidiInput, ControllersMoveCutoffAndLevelOnly) {
     auto app = makeMidiApp();
     send(*app, {0xB0, 74, 127});
@@ -207,10 +235,10 @@ TEST(MidiInput, CyclingWithoutAMidiSystemSaysSo) {
     if (std::getenv("JACK_DEFAULT_SERVER") != nullptr) GTEST_SKIP();
     app.midiPorts.cycleMidiInput(true);
     if (app.midiPorts.midiReady) {
-        EXPECT_TRUE(app.status.text == "NO MIDI INPUTS // CHECK USB OR BLUETOOTH" ||
+        EXPECT_TRUE(app.status.text == "NO MIDI INPUTS // PLUG ONE IN" ||
                     app.status.text.rfind("MIDI CONNECTED // ", 0) == 0);
     } else {
-        EXPECT_EQ(app.status.text, "MIDI UNAVAILABLE // RECONNECT AND PRESS MIDI");
+        EXPECT_EQ(app.status.text, "MIDI UNAVAILABLE // PRESS MIDI");
         EXPECT_EQ(app.midiPorts.selectedMidiInput, -1);
     }
 }

@@ -154,7 +154,7 @@ for path in /usr/bin/kelo-va /usr/share/man/man1/kelo-va.1.gz \
     /usr/lib/vst3/kelo-va.vst3/Contents/x86_64-linux/kelo-va.so; do
     grep -qxF "$path" <<<"$contents" || fail "the package holds no $path"
 done
-for size in 48 64 128 256; do
+for size in 16 24 32 48 64 128 256; do
     grep -qxF "/usr/share/icons/hicolor/${size}x${size}/apps/io.kelo.KeloVA.png" <<<"$contents" ||
         fail "the package holds no ${size}px icon"
 done

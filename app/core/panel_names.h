@@ -6,6 +6,7 @@
 #include "panel/palette.h"
 #include "panel/panel_cache.h"
 #include "panel/panel_geometry.h"
+#include "panel/scaled_canvas.h"
 #include "panel/text.h"
 #include "panel/widgets.h"
 
@@ -64,10 +65,11 @@ using panel::styledTextCacheSize;
 using panel::styledTextWidth;
 using panel::textWidth;
 
-// The panel cache and the frame snapshot.
+// The panel cache, the scaled canvas and the frame snapshot.
 using panel::FixedLayerLook;
 using panel::FrameSnapshot;
 using panel::PanelCache;
 using panel::PanelLayer;
+using panel::ScaledCanvas;
 
 }  // namespace app

@@ -4,26 +4,33 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+
+#include "panel/screen_text.h"
 
 namespace app {
 
 class StatusLine {
 public:
-    // Shows text for durationMs from now.
+    // Shows text for durationMs from now, or for as long as a message wider than the screen
+    // takes to scroll to its end.
     void post(const std::string& message, std::uint32_t durationMs) {
         text = message;
-        until = SDL_GetTicks() + durationMs;
+        since = SDL_GetTicks();
+        until = since + std::max(durationMs, panel::messageReadingMs(message));
     }
     // Shows text until the given tick; 0 leaves it to the page on the screen (it shows at once
     // where a page reads it, and never as a time-limited message).
     void hold(const std::string& message, std::uint32_t untilTick) {
         text = message;
+        since = SDL_GetTicks();
         until = untilTick;
     }
 
-    std::string text = "READY // PATCH MEMORY // MIDI INPUT // 48K 24BIT";
+    std::string text = "READY";
+    std::uint32_t since = 0;  // when it was posted: a wide message scrolls from then on
     std::uint32_t until = 0;
 };
 

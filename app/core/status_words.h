@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace app {
@@ -12,6 +14,18 @@ inline std::string upperCase(std::string text) {
     for (char& byte : text)
         byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
     return text;
+}
+
+// A file's path as the screen shows it: in upper case, the home folder written "~".
+inline std::string shownPath(const std::filesystem::path& path) {
+    std::string text = path.lexically_normal().string();
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        std::string prefix = std::filesystem::path(home).lexically_normal().string();
+        if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+        if (text.rfind(prefix, 0) == 0) text = "~/" + text.substr(prefix.size());
+    }
+    return upperCase(text);
 }
 
 // "20261215-093000", the local time now.

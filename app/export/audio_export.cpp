@@ -56,16 +56,17 @@ void AudioExport::toggleAudioExport() {
         } else {
             exportHeld = true;
             exportSaveRequested = true;
-            status.text = "EXPORT CAPTURED // CHOOSE SAVE DESTINATION";
+            status.text = "EXPORT CAPTURED // CHOOSE A FILE";
         }
     } else if (exportHeld && exportRecorder.holdsAudio()) {
         exportSaveRequested = true;
-        status.text = "EXPORT READY // CHOOSE SAVE DESTINATION";
+        status.text = "EXPORT READY // CHOOSE A FILE";
     } else {
         if (!exportHeld) exportRecorder.beginTake("KeloVA-" + timeStamp());
         exportRecording = true;
         exportHeld = false;
-        status.text = "AUDIO EXPORT RECORDING // 48K 24BIT";
+        status.text =
+            "EXPORT RECORDING // " + panel::kilohertz(exportRecorder.sampleRate()) + "K 24BIT";
     }
     status.until = 0;  // the export page shows the state
 }
@@ -94,7 +95,7 @@ bool AudioExport::serviceAudioExport() {
                 break;
             case SaveAsDialog::Outcome::Cancelled:
                 exportHeld = true;
-                status.post("SAVE AS CANCELLED // EXPORT HELD IN MEMORY", kExportMessageMs);
+                status.post("SAVE AS CANCELLED // AUDIO HELD", kExportMessageMs);
                 break;
         }
     }
@@ -109,15 +110,15 @@ void AudioExport::stopAudioExport(ExportRecorder::Progress progress) {
         case ExportRecorder::Progress::Full:
             exportHeld = true;
             exportSaveRequested = true;
-            status.post("EXPORT FULL // 4 GB WAV LIMIT REACHED", kExportMessageMs);
+            status.post("EXPORT FULL // 4 GB WAV LIMIT", kExportMessageMs);
             break;
         case ExportRecorder::Progress::WriteFailed:
             exportHeld = exportRecorder.holdsAudio();
-            status.post("EXPORT WRITE FAILED // RECORDING STOPPED", kExportMessageMs);
+            status.post("EXPORT WRITE FAILED // STOPPED", kExportMessageMs);
             break;
         default:
             exportHeld = false;
-            status.post("EXPORT FOLDER UNAVAILABLE // RECORDING STOPPED", kExportMessageMs);
+            status.post("NO EXPORT FOLDER // RECORDING OFF", kExportMessageMs);
             break;
     }
 }
@@ -146,7 +147,7 @@ bool AudioExport::finishAudioExport(bool askForPath) {
     if (askForPath && saveAsDialog.start(defaultPath) &&
         saveAsDialog.wait(chosen) != SaveAsDialog::Outcome::Chosen) {
         exportHeld = true;
-        status.post("SAVE AS CANCELLED // EXPORT HELD IN MEMORY", kExportMessageMs);
+        status.post("SAVE AS CANCELLED // AUDIO HELD", kExportMessageMs);
         return false;
     }
     return writeExport(chosen);
@@ -158,7 +159,7 @@ bool AudioExport::writeExport(const fs::path& chosen) {
     if (chosen.has_parent_path()) fs::create_directories(chosen.parent_path(), error);
     if (error) {
         exportHeld = true;
-        status.post("EXPORT FOLDER UNAVAILABLE // AUDIO HELD", kExportMessageMs);
+        status.post("NO EXPORT FOLDER // AUDIO HELD", kExportMessageMs);
         return false;
     }
     if (!exportRecorder.moveTakeTo(chosen)) {
@@ -167,7 +168,8 @@ bool AudioExport::writeExport(const fs::path& chosen) {
         return false;
     }
     exportHeld = false;
-    status.post("EXPORTED // " + upperCase(chosen.filename().string()), kExportMessageMs);
+    // Where it went, folder and all (a long path scrolls by on the screen).
+    status.post("EXPORTED // " + shownPath(chosen), kExportMessageMs);
     return true;
 }
 
@@ -195,8 +197,7 @@ void AudioExport::recoverExportTakes() {
     const std::vector<fs::path> recovered =
         ExportRecorder::recoverTakes(takeFolders(), exportDirectory());
     if (recovered.empty()) return;
-    status.post("TAKE RECOVERED // " + upperCase(recovered.back().filename().string()),
-                kRecoveredMessageMs);
+    status.post("TAKE RECOVERED // " + shownPath(recovered.back()), kRecoveredMessageMs);
 }
 
 }  // namespace app

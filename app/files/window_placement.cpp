@@ -52,18 +52,55 @@ WindowBox fitWindowBox(std::optional<WindowBox> wanted, WindowBox usable, int ca
     return box;
 }
 
-WindowBox WindowPlacement::usableArea(std::optional<WindowBox> box) {
-    int display = 0;
-    if (box) {
-        const SDL_Point middle = {box->x + box->width / 2, box->y + box->height / 2};
-        for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
-            SDL_Rect bounds;
-            if (SDL_GetDisplayBounds(index, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) {
-                display = index;
-                break;
-            }
-        }
+WindowBox openingBox(std::optional<WindowBox> kept, std::optional<KeptScreen> keptOn,
+                     const OpeningScreen& screen, int canvasWidth, int canvasHeight) {
+    const WindowFrame& frame = screen.frame;
+    WindowBox inside = screen.usable;
+    inside.x += frame.left;
+    inside.y += frame.top;
+    inside.width = std::max(1, inside.width - frame.left - frame.right);
+    inside.height = std::max(1, inside.height - frame.top - frame.bottom);
+    // A size kept on a smaller or less dense screen is not forced on a larger or denser one.
+    const bool larger =
+        keptOn && keptOn->width <= screen.usable.width && keptOn->height <= screen.usable.height &&
+        (keptOn->width < screen.usable.width || keptOn->height < screen.usable.height);
+    const bool denser = keptOn && keptOn->multiple < screen.multiple;
+    // The kept box is the window's inside, so it must lie inside the area less the frame.
+    if (kept && !larger && !denser) return fitWindowBox(*kept, inside, canvasWidth, canvasHeight);
+    const auto centred = [&](int width, int height) {
+        return WindowBox{inside.x + (inside.width - width) / 2,
+                         inside.y + (inside.height - height) / 2, width, height};
+    };
+    for (int multiple = screen.multiple; multiple >= 2; --multiple) {
+        const long long width = static_cast<long long>(canvasWidth) * multiple;
+        const long long height = static_cast<long long>(canvasHeight) * multiple;
+        if (width <= inside.width && height <= inside.height)
+            return centred(static_cast<int>(width), static_cast<int>(height));
     }
+    if (screen.multiple >= 2) {
+        // Dense, yet too small for twice the panel: as large as fits, with its aspect.
+        const long long width = std::min<long long>(
+            inside.width, static_cast<long long>(inside.height) * canvasWidth / canvasHeight);
+        const long long height = width * canvasHeight / canvasWidth;
+        return centred(std::max(1, static_cast<int>(width)),
+                       std::clamp(static_cast<int>(height), 1, inside.height));
+    }
+    return fitWindowBox(std::nullopt, inside, canvasWidth, canvasHeight);
+}
+
+int WindowPlacement::displayOf(std::optional<WindowBox> box) {
+    if (!box) return 0;
+    const SDL_Point middle = {box->x + box->width / 2, box->y + box->height / 2};
+    for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(index, &bounds) == 0 && SDL_PointInRect(&middle, &bounds))
+            return index;
+    }
+    return 0;
+}
+
+WindowBox WindowPlacement::usableArea(std::optional<WindowBox> box) {
+    const int display = displayOf(box);
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
     return {usable.x, usable.y, usable.w, usable.h};
@@ -109,6 +146,15 @@ std::optional<WindowBox> WindowPlacement::load(const std::filesystem::path& path
     wasMaximized = values[4] == 1;
     lastNormal = WindowBox{static_cast<int>(values[0]), static_cast<int>(values[1]),
                            static_cast<int>(values[2]), static_cast<int>(values[3])};
+    // Then, from this version on, "screen" and the screen's usable size and multiple.
+    std::string word;
+    long long on[3] = {};
+    screen.reset();
+    if (in >> word && word == "screen" && in >> on[0] >> on[1] >> on[2] && side(on[0]) &&
+        side(on[1]) && on[2] >= 1 && on[2] <= 8) {
+        screen =
+            KeptScreen{static_cast<int>(on[0]), static_cast<int>(on[1]), static_cast<int>(on[2])};
+    }
     return lastNormal;
 }
 
@@ -116,9 +162,13 @@ bool WindowPlacement::save(const std::filesystem::path& path) const {
     if (!lastNormal) return false;
     const WindowBox box = *lastNormal;
     return formats::replaceFileAtomically(path, [&](std::ostream& out) {
+        // The screen goes on a line of its own, which the versions before it do not read.
         out << "KELO_VA_WINDOW 1\n"
             << box.x << ' ' << box.y << ' ' << box.width << ' ' << box.height << ' '
             << (wasMaximized ? 1 : 0) << '\n';
+        if (screen)
+            out << "screen " << screen->width << ' ' << screen->height << ' ' << screen->multiple
+                << '\n';
         return static_cast<bool>(out);
     });
 }

@@ -73,14 +73,13 @@ bool ControllerInput::pressMidiLearn(bool clearAll) {
     }
     mappings.arm();
     controls.hideReadout();
-    status.post("MIDI LEARN // TURN A KNOB ON THE PANEL", kLearnPromptMs);
+    status.post("MIDI LEARN // TURN A KNOB", kLearnPromptMs);
     return true;
 }
 
 void ControllerInput::learnKnob(const ControlSurface::KnobAddress& knob) {
     if (!mappings.chooseKnob({static_cast<int>(knob.section), knob.row, knob.index})) return;
-    status.post("LEARN " + controls.controlReadoutLabel() + " // MOVE A CONTROLLER",
-                kLearnPromptMs);
+    status.post("LEARN " + controls.controlReadoutLabel() + " // MOVE A CC", kLearnPromptMs);
 }
 
 bool ControllerInput::learned(int controller, int value) {
@@ -93,8 +92,8 @@ bool ControllerInput::learned(int controller, int value) {
             saved = mappings.save();
         }
         controls.hideReadout();  // the message, not the readout
-        status.post(saved ? "CC " + std::to_string(controller) + " // " +
-                                controls.controlReadoutLabel() + " // LEARNED"
+        status.post(saved ? "CC " + std::to_string(controller) + " LEARNED // " +
+                                controls.controlReadoutLabel()
                           : "LEARN NOT SAVED // CHECK CONFIG",
                     kLearnMessageMs);
         return true;

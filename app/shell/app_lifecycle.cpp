@@ -6,12 +6,15 @@
 
 #include "formats/patch_file.h"
 #include "kelo_version.h"
+#include "panel/desktop_scale.h"
 
 #include "app/core/library_messages.h"
 #include "app/core/panel_names.h"
 #include "app/shell/audio_start_failure.h"
+#include "app/shell/desktop_screen.h"
 #include "app/shell/panel_renderer.h"
 #include "app/shell/program_icon.h"
+#include "app/shell/start_failure_notice.h"
 #include "app/shell/va_app.h"
 
 namespace app {
@@ -46,6 +49,24 @@ bool hasVisibleDisplay() {
     if (name != "offscreen" && name != "dummy") return true;
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     return requested != nullptr && name == requested;
+}
+
+// The frame the window manager put around a window just shown, once it tells it; false when it
+// has not within half a second (a manager that draws no frames, or is slow to).
+bool waitForFrame(SDL_Window* window, WindowFrame& frame) {
+    constexpr Uint32 kWaitMs = 500;
+    const Uint32 start = SDL_GetTicks();
+    do {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom,
+                                     &frame.right) == 0 &&
+            (frame.top | frame.left | frame.bottom | frame.right) != 0) {
+            return true;
+        }
+        SDL_Delay(5);
+    } while (SDL_GetTicks() - start < kWaitMs);
+    frame = {};
+    return false;
 }
 
 // Where the engine and the export recorder take the rate the audio output plays at.
@@ -94,9 +115,14 @@ VaApp::~VaApp() {
     } catch (const std::exception& error) {
         SDL_Log("Kelo VA: could not write the session file: %s", error.what());
     }
-    if (window != nullptr) windowPlacement.save(WindowPlacement::filePath());
+    if (window != nullptr) {
+        const WindowBox on = WindowPlacement::usableArea(windowPlacement.normalBox());
+        windowPlacement.noteScreen({on.width, on.height, windowMultiple});
+        windowPlacement.save(WindowPlacement::filePath());
+    }
     clearStyledTextCache(renderer);
     panelCache.release(renderer);
+    scaledCanvas.release(renderer);
     if (buttonTexture != nullptr) SDL_DestroyTexture(buttonTexture);
     if (knobTexture != nullptr) SDL_DestroyTexture(knobTexture);
     if (panelTexture != nullptr) SDL_DestroyTexture(panelTexture);
@@ -124,10 +150,16 @@ bool VaApp::initialize(const AudioChoice& choice) {
                 problem.c_str());
     }
 
-    // Inside the screen's usable area, where and as large as it was when the program last ended.
+    // Inside the screen's usable area, where and as large as it was when the program last ended
+    // (unless that was on a smaller or less dense screen), else at the multiple of the panel the
+    // screen's density asks for.
     const std::optional<WindowBox> saved = windowPlacement.load(WindowPlacement::filePath());
-    const WindowBox box =
-        fitWindowBox(saved, WindowPlacement::usableArea(saved), kCanvasWidth, kCanvasHeight);
+    OpeningScreen screen;
+    screen.usable = WindowPlacement::usableArea(saved);
+    screen.multiple = panel::panelMultiple(desktopScale(WindowPlacement::displayOf(saved)));
+    windowMultiple = screen.multiple;
+    WindowBox box =
+        openingBox(saved, windowPlacement.keptScreen(), screen, kCanvasWidth, kCanvasHeight);
     // Hidden until the renderer is made: an OpenGL renderer makes SDL destroy the window and open
     // another in its place, which a window manager would otherwise map twice.
     const std::string title = std::string("Kelo VA ") + kelo::kVersion;
@@ -135,8 +167,6 @@ bool VaApp::initialize(const AudioChoice& choice) {
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                   (windowPlacement.maximized() ? SDL_WINDOW_MAXIMIZED : 0));
     if (window == nullptr) return false;
-    windowPlacement.noteNormalBox(box);
-    SDL_SetWindowMinimumSize(window, std::min(960, box.width), std::min(540, box.height));
     if (SDL_Surface* icon = createProgramIconSurface(kIconSize)) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
@@ -145,6 +175,19 @@ bool VaApp::initialize(const AudioChoice& choice) {
     renderer = createPanelRenderer(window);
     if (renderer == nullptr) return false;
     SDL_ShowWindow(window);
+    // The window manager's frame is known once the window is shown: the box is fitted again
+    // with it around, so that the whole window lies on the screen.
+    WindowFrame frame;
+    if (!windowPlacement.maximized() && windowManagerRuns() && waitForFrame(window, frame)) {
+        screen.frame = frame;
+        const WindowBox framed =
+            openingBox(saved, windowPlacement.keptScreen(), screen, kCanvasWidth, kCanvasHeight);
+        SDL_SetWindowSize(window, framed.width, framed.height);
+        SDL_SetWindowPosition(window, framed.x, framed.y);
+        box = framed;
+    }
+    windowPlacement.noteNormalBox(box);
+    SDL_SetWindowMinimumSize(window, std::min(960, box.width), std::min(540, box.height));
     SDL_RenderSetLogicalSize(renderer, kCanvasWidth, kCanvasHeight);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_StopTextInput();  // text arrives only while a patch name is typed
@@ -177,16 +220,14 @@ bool VaApp::initialize(const AudioChoice& choice) {
     if (!initializeAudio(choice)) {
         if (choice.backend == AudioBackend::Jack) {
             const char* server = SDL_getenv("JACK_DEFAULT_SERVER");
-            SDL_Log("Kelo VA initialization failed: %s",
-                    jackStartFailure(server != nullptr ? server : "").c_str());
+            tellStartFailure(jackStartFailure(server != nullptr ? server : ""), window);
             return false;
         }
         const char* driver = SDL_GetCurrentAudioDriver();
         const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
-        SDL_Log("Kelo VA initialization failed: %s",
-                audioStartFailure(driver != nullptr ? driver : "", SDL_GetError(),
-                                  chosen != nullptr && chosen[0] != '\0')
-                    .c_str());
+        tellStartFailure(audioStartFailure(driver != nullptr ? driver : "", SDL_GetError(),
+                                           chosen != nullptr && chosen[0] != '\0'),
+                         window);
         return false;
     }
     const char* audioDriver = jackAudio.inUse() ? "jack" : SDL_GetCurrentAudioDriver();

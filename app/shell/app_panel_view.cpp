@@ -41,6 +41,7 @@ panel::PanelView panelView(const VaApp& app) {
     shown.readoutValue = engine.readoutValue;
     shown.statusShowing = now < app.status.until;
     shown.statusText = app.status.text;
+    shown.statusAge = now - app.status.since;
     shown.patchSlot = app.patches.pages.patchSlot;
     shown.patchName = app.patches.pages.patchName;
     if (loadPageShows(app) && app.patches.slotNames.known(app.patches.pages.patchSlot)) {
@@ -56,6 +57,7 @@ panel::PanelView panelView(const VaApp& app) {
         shown.midiInputName = inputs[app.midiPorts.selectedMidiInput];
     }
     shown.sampleRate = app.sampleRate;
+    shown.inputLight = now < app.inputLightUntil ? app.inputLightFor : panel::InputLight::Off;
     shown.midiLearnHint = app.controllers.midiLearnHint();
 
     shown.sequencePage = app.sequencer.screen.sequencePage;

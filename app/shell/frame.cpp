@@ -38,7 +38,11 @@ void VaApp::readEngineView() {
 }
 
 void VaApp::drawFrame(PanelLayer layer) {
+    // A whole frame lands on the output through the scaled canvas; a layer is drawn as it is.
+    const bool composed =
+        layer == PanelLayer::Whole && scaledCanvas.begin(renderer, outputFormat());
     panel::PanelPainter(renderer, panelSkin(*this)).draw(panelViewReadingSlot(*this), layer);
+    if (composed) scaledCanvas.finish(renderer);
 }
 
 void VaApp::drawKnob(int cx, int cy, int radius, float value, SDL_Color colour, bool bipolar,
@@ -53,9 +57,19 @@ void VaApp::drawButtonFace(SDL_Rect rect, const std::string& label, bool pressed
         .drawButtonFace(rect, label, pressed, colour, startSize);
 }
 
+Uint32 VaApp::outputFormat() const {
+    return window != nullptr ? SDL_GetWindowPixelFormat(window) : panelCache.offscreenFormat;
+}
+
 void VaApp::composeFrame() {
+    const bool composed = scaledCanvas.begin(renderer, outputFormat());
+    // Into a canvas the software renderer averages, the fixed layer comes from the cache as it
+    // does onto the output. Graphics hardware draws the whole frame into its canvas for little,
+    // and the cache stands aside there (its copy is kept for the output alone).
+    panelCache.drawInto(composed && scaledCanvas.averaged() ? scaledCanvas.canvas() : nullptr);
     panel::PanelPainter(renderer, panelSkin(*this))
         .compose(panelViewReadingSlot(*this), panelCache, window);
+    if (composed) scaledCanvas.finish(renderer);
 }
 
 void VaApp::render() {
@@ -86,6 +100,7 @@ void VaApp::noteFrameEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_RENDER_DEVICE_RESET:  // every texture is gone
             panelCache.release(renderer);
+            scaledCanvas.release(renderer);
             framePacer.repaint();
             break;
         case SDL_RENDER_TARGETS_RESET:  // target textures lost their contents

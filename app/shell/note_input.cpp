@@ -54,7 +54,16 @@ int VaApp::noteForKey(SDL_Scancode scancode) const {
     return -1;
 }
 
+void VaApp::lightInput(panel::InputLight arrived) {
+    constexpr std::uint32_t kInputLightMs = 150;
+    const std::uint32_t now = SDL_GetTicks();
+    const bool noteLit = inputLightFor == panel::InputLight::Note && now < inputLightUntil;
+    if (arrived == panel::InputLight::Note || !noteLit) inputLightFor = arrived;
+    inputLightUntil = now + kInputLightMs;
+}
+
 void VaApp::noteOn(int note, int velocity) {
+    lightInput(panel::InputLight::Note);
     const int n = std::clamp(note, 0, 127);
     sequencer.recordPlayedNote(n, velocity);
     engine.noteOn(n, velocity);
@@ -95,6 +104,7 @@ void VaApp::pollMidi() {
     ProgramMidiPlayer player{*this};
     while (midiPorts.midi.pollInput(event)) {
         sequencer.screen.clearArmed = false;
+        lightInput(panel::InputLight::Midi);
         instrument::playChannelMessage(event, player);
     }
     controllers.expireTouches(SDL_GetTicks());

@@ -64,6 +64,9 @@ public:
     void handleKeyUp(const SDL_KeyboardEvent& event);
     void reconcileKeyboardNotes();
     void pollMidi();
+    // Lights the status screen's input light a moment for a note (from MIDI or the computer
+    // keyboard) or another MIDI message; a lit note stays a note.
+    void lightInput(panel::InputLight arrived);
 
     // Pointer input goes through the panel's gestures, whose commands are applied here
     // (panel_input.cpp).
@@ -132,6 +135,8 @@ public:
                         int startSize);
     // The frame as render draws it: the fixed layer from the panel cache when it can serve it.
     void composeFrame();
+    // The pixel format of what the renderer draws on: the window's, or an offscreen surface's.
+    Uint32 outputFormat() const;
     // Draws and presents a frame now.
     void render();
     // Draws and presents a frame when the next one is due and it would show something new.
@@ -148,6 +153,7 @@ public:
     // Platform handles.
     SDL_Window* window = nullptr;
     WindowPlacement windowPlacement;
+    int windowMultiple = 1;  // the whole multiple of the panel the screen's density asked for
     Preferences preferences;
     int keyboardOctave = 0;  // with the octave keys on: −2..+2
     SDL_Renderer* renderer = nullptr;
@@ -169,6 +175,8 @@ public:
     StatusLine status;  // the status screen's message line
     std::int32_t keyboardNotes[kKeyboardScancodes];
     panel::ScreenDialog screenDialog = panel::ScreenDialog::Home;
+    std::uint32_t inputLightUntil = 0;  // the input light is lit until then
+    panel::InputLight inputLightFor = panel::InputLight::Off;
 
     // The parts, each with its own job, in the order they depend on one another.
     EditHistory history{engine, status};  // undo and redo of the player's edits
@@ -187,6 +195,7 @@ public:
 
     EngineView view;
     PanelCache panelCache;
+    ScaledCanvas scaledCanvas;  // where frames are composed at a scale that is not whole
     FramePacer framePacer;
 };
 

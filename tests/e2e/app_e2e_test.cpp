@@ -54,8 +54,12 @@ TEST_F(ProgramTest, TheQKeyPlaysMiddleC) {
     EXPECT_LT(e2e::rms(left, end - long(0.5 * kRate), long(0.5 * kRate)), 1e-5);
 }
 
+// (Started without a terminal, it says why in a message box first, closed here as a person does.)
 TEST_F(ProgramTest, AnAudioDeviceThatCannotOpenEndsWithExitCodeOne) {
     e2e::AppRun app(display.name(), {"SDL_DISKAUDIOFILE=/nonexistent-kelo-dir/output.raw"});
+    const std::string box = app.waitForMessageBox(20.0);
+    ASSERT_FALSE(box.empty()) << "no message box\n" << app.log();
+    ASSERT_TRUE(e2e::AppRun::closeMessageBox(box));
     EXPECT_EQ(app.wait(20.0), 1) << app.log();
 }
 

@@ -190,17 +190,24 @@ std::string makeTemporaryDirectory() {
     return pattern;
 }
 
-VirtualDisplay::VirtualDisplay(int width, int height) {
+VirtualDisplay::VirtualDisplay(int width, int height, int dotsPerInch) {
     // Xvfb picks a free display number itself and writes it to descriptor 3: tests that start
     // displays at the same moment never race for one number. Without -noreset the server resets
     // each time its last client leaves (xdotool's, the readiness check's) and refuses whoever
     // connects during the reset: the program would start without a display.
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
-    server =
-        Process({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0",
-                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
-                environmentWith({}), "/dev/null", pipeEnds[1]);
+    std::vector<std::string> argv = {"Xvfb",
+                                     "-displayfd",
+                                     "3",
+                                     "-noreset",
+                                     "-screen",
+                                     "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                     "-nolisten",
+                                     "tcp"};
+    if (dotsPerInch > 0) argv.insert(argv.end(), {"-dpi", std::to_string(dotsPerInch)});
+    server = Process(argv, environmentWith({}), "/dev/null", pipeEnds[1]);
     ::close(pipeEnds[1]);
     std::string digits;
     pollfd reader{pipeEnds[0], POLLIN, 0};
@@ -236,6 +243,42 @@ VirtualDisplay::~VirtualDisplay() {
     server.wait(5.0);
 }
 
+WindowManager::WindowManager(const std::string& display) : home(makeTemporaryDirectory()) {
+    manager =
+        Process({"openbox"},
+                environmentWith(
+                    {"DISPLAY=" + display, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                     "XDG_CACHE_HOME=" + home + "/cache", "XDG_DATA_HOME=" + home + "/data"}),
+                home + "/openbox.log");
+    // Running once it names itself on the root window, as the program asks.
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return;
+    isReady = eventually(
+        [&] {
+            const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            const bool found = XGetWindowProperty(connection, DefaultRootWindow(connection), check,
+                                                  0, 1, False, AnyPropertyType, &type, &format,
+                                                  &items, &after, &data) == Success &&
+                               items == 1;
+            if (data != nullptr) XFree(data);
+            return found;
+        },
+        20.0);
+    XCloseDisplay(connection);
+}
+
+WindowManager::~WindowManager() {
+    manager.signal(SIGTERM);
+    manager.wait(5.0);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+}
+
 JackServer::JackServer(const std::string& name) {
     const auto environment =
         environmentWith({"JACK_NO_AUDIO_RESERVATION=1", "JACK_DEFAULT_SERVER=" + name});
@@ -258,7 +301,8 @@ JackServer::~JackServer() {
 
 AppRun::AppRun(const std::string& display, const std::vector<std::string>& extraEnvironment,
                UserFolders folders, const std::vector<std::string>& arguments)
-    : tempDirectory(makeTemporaryDirectory()),
+    : display(display),
+      tempDirectory(makeTemporaryDirectory()),
       audioPath(tempDirectory + "/output.raw"),
       logPath(tempDirectory + "/program.log") {
     std::vector<std::string> overrides = {
@@ -312,6 +356,64 @@ std::string AppRun::waitForWindow(double timeoutSeconds) {
         sleepSeconds(0.1);
     }
     return {};
+}
+
+namespace {
+
+// SDL's message box names itself in UTF-8 only, which xdotool's search does not read: the
+// top-level windows' _NET_WM_NAME, read here.
+std::string viewableWindowNamed(const std::string& display, const std::string& name) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return {};
+    std::string found;
+    const Atom property = XInternAtom(connection, "_NET_WM_NAME", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found.empty(); ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(connection, children[i], &attributes) ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(connection, children[i], property, 0, 256, False,
+                                   AnyPropertyType, &type, &format, &items, &after,
+                                   &data) == Success &&
+                data != nullptr && format == 8 &&
+                std::string(reinterpret_cast<char*>(data), items) == name) {
+                found = std::to_string(children[i]);
+            }
+            if (data != nullptr) XFree(data);
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(connection);
+    return found;
+}
+
+}  // namespace
+
+std::string AppRun::waitForMessageBox(double timeoutSeconds) {
+    std::string box;
+    eventually(
+        [&] {
+            box = viewableWindowNamed(display, "Kelo VA could not start");
+            return !box.empty();
+        },
+        timeoutSeconds);
+    return box;
+}
+
+bool AppRun::closeMessageBox(const std::string& box) {
+    return runCommand({"xdotool", "windowfocus", "--sync", box}) == 0 &&
+           runCommand({"xdotool", "key", "Return"}) == 0;
 }
 
 bool AppRun::focus(const std::string& windowId) {

@@ -43,7 +43,9 @@ std::string makeTemporaryDirectory();
 
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(int width = 1600, int height = 900);
+    // dotsPerInch, when given, is the physical density the display claims (its size in
+    // millimetres follows from it).
+    explicit VirtualDisplay(int width = 1600, int height = 900, int dotsPerInch = 0);
     ~VirtualDisplay();
     const std::string& name() const { return display; }
     bool ready() const { return isReady; }
@@ -51,6 +53,20 @@ public:
 private:
     std::string display;
     Process server;
+    bool isReady = false;
+};
+
+// A window manager (openbox) on a display: it frames every window and tells the frames' sizes,
+// with a home of its own for whatever it writes.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display);
+    ~WindowManager();
+    bool ready() const { return isReady; }
+
+private:
+    std::string home;
+    Process manager;
     bool isReady = false;
 };
 
@@ -80,6 +96,11 @@ public:
     const std::string& directory() const { return tempDirectory; }
     // The window's id, once a window with the program's title exists; empty after the timeout.
     std::string waitForWindow(double timeoutSeconds);
+    // The message box a failed start shows without a terminal, once it is up; empty after the
+    // timeout.
+    std::string waitForMessageBox(double timeoutSeconds);
+    // Closes that box as a person does: focused, Return pressed.
+    static bool closeMessageBox(const std::string& box);
     bool focus(const std::string& windowId);
     long framesWritten() const;
     bool waitForFrames(long frames, double timeoutSeconds);
@@ -90,6 +111,7 @@ public:
     std::string log() const;
 
 private:
+    std::string display;
     std::string tempDirectory;
     std::string audioPath;
     std::string logPath;

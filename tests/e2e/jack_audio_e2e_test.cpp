@@ -274,10 +274,14 @@ TEST_F(JackAudioTest, TheRollingTransportPlaysThePatternAndRunWorksWhenItStands)
     stop(app);
 }
 
-// Asked for JACK where no server answers, the program ends at once with one line that says so.
+// Asked for JACK where no server answers, the program ends at once with one line that says so
+// (and, started without a terminal, the same line in a message box, closed here).
 TEST_F(JackAudioTest, JackAskedForWithoutAServerEndsWithOneLine) {
     e2e::AppRun app(display.name(), {"JACK_DEFAULT_SERVER=kelo-nobody-" + serverName},
                     e2e::UserFolders::Returning, {"--audio", "jack"});
+    const std::string box = app.waitForMessageBox(20.0);
+    ASSERT_FALSE(box.empty()) << "no message box\n" << app.log();
+    ASSERT_TRUE(e2e::AppRun::closeMessageBox(box));
     EXPECT_EQ(app.wait(20.0), 1) << app.log();
     const std::string log = app.log();
     EXPECT_NE(log.find("Kelo VA initialization failed: no JACK server is running"),

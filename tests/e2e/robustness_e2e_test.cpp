@@ -1,5 +1,6 @@
 // The real program when things go wrong around it: killed while recording, a Save As dialog left
-// open or quit under, no display, an error in the main loop, a file-size limit.
+// open or quit under, no display, no audio output (from the desktop and from a terminal), an error
+// in the main loop, a file-size limit.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -15,6 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr double kRate = 48000.0;
+
+// Whether a child process still runs (it has not ended, not even as a zombie).
+bool stillRunning(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string pid;
+    std::string name;
+    std::string state;
+    return static_cast<bool>(stat >> pid >> name >> state) && state != "Z";
+}
 
 class RobustnessTest : public testing::Test {
 protected:
@@ -161,9 +171,21 @@ TEST_F(RobustnessTest, WithoutADisplayItSaysSoAndExitsWithOne) {
         << app.log();
 }
 
-// A start without any audio output names what it tried and what to do, and exits with one.
+// A start without any audio output names what it tried and what to do, and exits with one. Not
+// started from a terminal (as from the desktop's menu), it says so in a message box too, and ends
+// once the box is closed.
 TEST_F(RobustnessTest, WithoutAnAudioOutputItSaysWhatWasTriedAndExitsWithOne) {
     e2e::AppRun app(display.name(), userEnvironment({"SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"}));
+    const std::string box = app.waitForMessageBox(20.0);
+    ASSERT_FALSE(box.empty()) << "no message box\n" << app.log();
+    e2e::Screenshot shot;
+    ASSERT_TRUE(e2e::captureWindow(display.name(), box, shot));
+    e2e::savePng(shot, KELO_TEST_ARTIFACTS "/start-failure-box.png");
+    EXPECT_GT(shot.width, 300);
+    // The program waits on the box, and ends once it is closed.
+    e2e::sleepSeconds(0.3);
+    EXPECT_TRUE(stillRunning(app.processId())) << "it ended before the box was closed";
+    ASSERT_TRUE(e2e::AppRun::closeMessageBox(box));
     EXPECT_EQ(app.wait(20.0), 1) << app.log();
     const std::string log = app.log();
     EXPECT_NE(
@@ -171,6 +193,21 @@ TEST_F(RobustnessTest, WithoutAnAudioOutputItSaysWhatWasTriedAndExitsWithOne) {
         std::string::npos)
         << log;
     EXPECT_NE(log.find("SDL_AUDIODRIVER"), std::string::npos) << log;
+}
+
+// From a terminal the line there is enough: no box waits for a person.
+TEST_F(RobustnessTest, FromATerminalAFailedStartShowsNoMessageBox) {
+    const std::string log = home + "/terminal.log";
+    // script(1) runs the program on a terminal of its own.
+    e2e::Process run(
+        {"script", "-qfec", KELO_VA_BINARY, log},
+        e2e::environmentWith(userEnvironment({"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=alsa",
+                                              "AUDIODEV=hw:99", "ASAN_OPTIONS=detect_leaks=0"})),
+        "/dev/null");
+    EXPECT_EQ(run.wait(20.0), 1) << e2e::fileText(log);
+    EXPECT_NE(e2e::fileText(log).find("Kelo VA initialization failed: no audio output"),
+              std::string::npos)
+        << e2e::fileText(log);
 }
 
 // An allocation that fails in the main loop (here, under an address-space limit, while a large

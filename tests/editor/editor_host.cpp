@@ -3,6 +3,9 @@
 
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +21,7 @@ float PortWrite::value() const {
 }
 
 EditorHost::EditorHost(const std::string& binary, const std::string& displayName, bool offerTouch,
-                       const MakeParent& makeParent) {
+                       const MakeParent& makeParent, float sampleRate) {
     // The editor opens a connection of its own to the display its host runs on.
     ::setenv("DISPLAY", displayName.c_str(), 1);
     display = XOpenDisplay(displayName.c_str());
@@ -52,7 +55,16 @@ EditorHost::EditorHost(const std::string& binary, const std::string& displayName
     const LV2_Feature mapFeature = {LV2_URID__map, &urids};
     const LV2_Feature touchOffer = {LV2_UI__touch, &touchFeature};
     const LV2_Feature idleFeature = {LV2_UI__idleInterface, nullptr};
+    // The sample rate among the options, as jalv gives it; none when told 0.
+    const float rate = sampleRate;
+    const LV2_Options_Option options[] = {
+        {LV2_OPTIONS_INSTANCE, 0, mapUri(this, LV2_PARAMETERS__sampleRate), sizeof(float),
+         mapUri(this, LV2_ATOM__Float), &rate},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    const LV2_Feature optionsFeature = {LV2_OPTIONS__options,
+                                        const_cast<LV2_Options_Option*>(options)};
     std::vector<const LV2_Feature*> features = {&parentFeature, &mapFeature, &idleFeature};
+    if (sampleRate > 0.0f) features.push_back(&optionsFeature);
     if (offerTouch) features.push_back(&touchOffer);
     features.push_back(nullptr);
     LV2UI_Widget made = nullptr;

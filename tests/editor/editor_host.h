@@ -35,9 +35,10 @@ public:
 
     // The editor's shared object and the display to show it on; offerTouch gives it ui:touch.
     // The parent is a top-level window of the host's, flushed to the server, unless makeParent
-    // makes another.
+    // makes another. The host tells the sample rate among its options, as jalv does, unless it
+    // is 0.
     EditorHost(const std::string& binary, const std::string& display, bool offerTouch = true,
-               const MakeParent& makeParent = {});
+               const MakeParent& makeParent = {}, float sampleRate = 48000.0f);
     ~EditorHost();
     EditorHost(const EditorHost&) = delete;
     EditorHost& operator=(const EditorHost&) = delete;

@@ -26,6 +26,7 @@
 #include "tests/editor/editor_host.h"
 #include "tests/editor/window_pixels.h"
 #include "tests/editor/x_error_host.h"
+#include "tests/frame_likeness.h"
 #include "tests/user_files.h"
 
 namespace {
@@ -755,6 +756,115 @@ TEST_F(EditorTest, ADragBesideTheKnobsOrAClickWithoutMovingWritesNothing) {
     EXPECT_EQ(host->touches()[0].port, kCutoffPort);
     EXPECT_EQ(host->touches()[1].port, kCutoffPort);
     EXPECT_TRUE(host->writes().empty());
+}
+
+// The editor's window at the sizes hosts give it (its default of three quarters of the panel, a
+// small one, a fractional scale above 1, twice the panel) against the editor at 1 to 1 through
+// the reference filter: no tile of lettering or lines may lose its ink or smear.
+TEST(EditorSizes, AtEverySizeTheLetteringKeepsTheInkOfTheEditorAtOneToOne) {
+    e2e::VirtualDisplay display(3200, 1800);
+    ASSERT_TRUE(display.ready());
+    EditorHost host(kEditorBinary, display.name());
+    ASSERT_TRUE(host.ready()) << host.error();
+    // The window at that size with its frame drawn on it (two readings alike).
+    const auto shown = [&](int width, int height) {
+        host.resizeEditor(width, height);
+        likeness::Image image;
+        std::vector<std::uint32_t> last;
+        std::vector<std::uint32_t> now;
+        int w = 0;
+        int h = 0;
+        idleUntil(host, [&] {
+            last = now;
+            return host.capture(now, w, h) && w == width && h == height && now == last;
+        });
+        image.width = w;
+        image.height = h;
+        for (const std::uint32_t pixel : now) {
+            image.rgba.insert(
+                image.rgba.end(),
+                {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel), 255});
+        }
+        likeness::savePng(image, std::string(KELO_TEST_ARTIFACTS) + "/editor-" +
+                                     std::to_string(width) + "x" + std::to_string(height) + ".png");
+        return image;
+    };
+    const likeness::Image once = shown(1536, 864);
+    ASSERT_EQ(once.width, 1536);
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size :
+         {Size{1152, 648}, Size{768, 432}, Size{1000, 700}, Size{1920, 1080}, Size{3072, 1728}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const likeness::Image image = shown(size.width, size.height);
+        ASSERT_EQ(image.width, size.width);
+        const likeness::Placement place = likeness::letterbox(1536, 864, size.width, size.height);
+        const likeness::Verdict verdict = likeness::compare(
+            likeness::areaAverage(once, place, size.width, size.height), image, place, 1536, 864);
+        EXPECT_TRUE(verdict.passed()) << verdict.failed << " of " << verdict.tiles
+                                      << " tiles unlike the reference; worst " << verdict.worst;
+        EXPECT_GT(verdict.tiles, 1000);
+    }
+}
+
+// The status screen's second line tells the rate the host says it runs at, and none when the
+// host says none: 44.1 kHz and 48 kHz differ in one digit ("44K" and "48K"), the unknown rate
+// leaves the line at "MIDI HOST".
+TEST(EditorRate, TheStatusScreenTellsTheHostsRate) {
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.ready());
+    const auto shown = [&](float rate) {
+        EditorHost host(kEditorBinary, display.name(), true, {}, rate);
+        std::vector<std::uint32_t> pixels;
+        if (!host.ready()) return pixels;
+        host.resizeEditor(1536, 864);
+        std::vector<std::uint32_t> last;
+        int width = 0;
+        int height = 0;
+        idleUntil(host, [&] {
+            last = pixels;
+            return host.capture(pixels, width, height) && width == 1536 && pixels == last;
+        });
+        return pixels;
+    };
+    const std::vector<std::uint32_t> at44 = shown(44100.0f);
+    const std::vector<std::uint32_t> at48 = shown(48000.0f);
+    const std::vector<std::uint32_t> unknown = shown(0.0f);
+    ASSERT_EQ(at44.size(), 1536u * 864u);
+    ASSERT_EQ(at48.size(), at44.size());
+    ASSERT_EQ(unknown.size(), at44.size());
+    // Where two pictures differ.
+    const auto box = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        SDL_Rect found = {0, 0, 0, 0};
+        int left = 1536, right = -1, top = 864, bottom = -1;
+        for (int y = 0; y < 864; ++y) {
+            for (int x = 0; x < 1536; ++x) {
+                if (a[std::size_t(y) * 1536 + x] == b[std::size_t(y) * 1536 + x]) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (right >= 0) found = {left, top, right - left + 1, bottom - top + 1};
+        return found;
+    };
+    // "MIDI HOST // 4xK / 24BIT" from x 506 at size 14: the 15th character, the rate's second
+    // digit, from x 506 + 14 * 12 on the line from y 68.
+    const SDL_Rect digit = box(at44, at48);
+    EXPECT_GE(digit.x, 506 + 14 * 12);
+    EXPECT_LE(digit.x + digit.w, 506 + 15 * 12);
+    EXPECT_GE(digit.y, 68);
+    EXPECT_LE(digit.y + digit.h, 68 + 14);
+    EXPECT_GT(digit.w, 0);
+    // Without a rate the line ends after "MIDI HOST": what followed it is gone.
+    const SDL_Rect rest = box(at48, unknown);
+    EXPECT_GE(rest.x, 506 + 9 * 12);
+    EXPECT_GE(rest.y, 68);
+    EXPECT_LE(rest.y + rest.h, 68 + 14);
+    EXPECT_GT(rest.w, 10 * 12);
 }
 
 // A host that hands the editor a parent the X server does not know: instantiate returns null and
