@@ -26,7 +26,7 @@ StatusMessage sequenceClearedMessage() {
 }
 
 StatusMessage recordingMessage(bool armed) {
-    return {armed ? "REC ARMED // RUN + MOVE = MOTION" : "STEP RECORD SAFE", 1800};
+    return {armed ? "REC ARMED // RUN + MOVE RECORDS MOTION" : "STEP RECORD SAFE", 1800};
 }
 
 }  // namespace panel

@@ -72,7 +72,7 @@ TEST(AudioExport, TheRecordingStateMachine) {
     auto app = makeApp();
     app->audioExport.toggleAudioExport();
     EXPECT_TRUE(app->audioExport.exportRecording);
-    EXPECT_EQ(app->status.text, "EXPORT RECORDING // 48K 24BIT");
+    EXPECT_EQ(app->status.text, "AUDIO EXPORT RECORDING // 48K 24BIT");
     EXPECT_EQ(app->status.until, 0u);
     app->audioExport.toggleAudioExport();  // nothing captured
     EXPECT_FALSE(app->audioExport.exportRecording || app->audioExport.exportHeld ||
@@ -81,12 +81,12 @@ TEST(AudioExport, TheRecordingStateMachine) {
 
     capture(*app, 100);
     EXPECT_TRUE(app->audioExport.exportHeld && app->audioExport.exportSaveRequested);
-    EXPECT_EQ(app->status.text, "EXPORT CAPTURED // CHOOSE A FILE");
+    EXPECT_EQ(app->status.text, "EXPORT CAPTURED // CHOOSE SAVE DESTINATION");
     app->audioExport.exportSaveRequested = false;
     app->audioExport.toggleAudioExport();  // held: asks again, keeps the audio
     EXPECT_TRUE(app->audioExport.exportSaveRequested);
     EXPECT_EQ(app->audioExport.exportRecorder.capturedFrames(), 100u);
-    EXPECT_EQ(app->status.text, "EXPORT READY // CHOOSE A FILE");
+    EXPECT_EQ(app->status.text, "EXPORT READY // CHOOSE SAVE DESTINATION");
 }
 
 TEST(AudioExport, OneSecondGivesTheRightHeaderAndSize) {
@@ -146,7 +146,7 @@ TEST(AudioExport, TheSaveAsDialogChoosesOrCancels) {
         EXPECT_FALSE(app->audioExport.finishAudioExport(true));
         EXPECT_TRUE(app->audioExport.exportHeld);
         EXPECT_EQ(fs::file_size(app->audioExport.exportRecorder.takePath()), 44u + 480u * 6u);
-        EXPECT_EQ(app->status.text, "SAVE AS CANCELLED // AUDIO HELD");
+        EXPECT_EQ(app->status.text, "SAVE AS CANCELLED // EXPORT HELD IN MEMORY");
     }
     {
         // kdialog when there is no zenity; its arguments arrive as given, never through a shell.
@@ -178,7 +178,7 @@ TEST(AudioExport, AFailedWriteKeepsTheAudio) {
     StandInPath blocked(home.path() / "bin2", "zenity",
                         "echo '" + (home.path() / "blocker" / "x.wav").string() + "'");
     EXPECT_FALSE(app->audioExport.finishAudioExport(true));
-    EXPECT_EQ(app->status.text, "NO EXPORT FOLDER // AUDIO HELD");
+    EXPECT_EQ(app->status.text, "EXPORT FOLDER UNAVAILABLE // AUDIO HELD");
     EXPECT_EQ(fs::file_size(app->audioExport.exportRecorder.takePath()), 44u + 4800u * 6u);
 }
 

@@ -166,7 +166,7 @@ TEST(KeyBindings, NameEntry) {
     EXPECT_EQ(app->patches.pages.patchName, "INIT VA");
     EXPECT_FALSE(app->patches.pages.namingPatch);
     EXPECT_EQ(app->screenDialog, panel::ScreenDialog::Home);
-    EXPECT_EQ(app->status.text, "NAME READY // PRESS SAVE TWICE");
+    EXPECT_EQ(app->status.text, "PATCH NAME READY // PRESS SAVE TWICE");
     type(*app, "IGNORED");  // text only counts while naming
     EXPECT_EQ(app->patches.pages.patchName, "INIT VA");
 

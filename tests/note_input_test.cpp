@@ -235,10 +235,10 @@ TEST(MidiInput, CyclingWithoutAMidiSystemSaysSo) {
     if (std::getenv("JACK_DEFAULT_SERVER") != nullptr) GTEST_SKIP();
     app.midiPorts.cycleMidiInput(true);
     if (app.midiPorts.midiReady) {
-        EXPECT_TRUE(app.status.text == "NO MIDI INPUTS // PLUG ONE IN" ||
+        EXPECT_TRUE(app.status.text == "NO MIDI INPUTS // CHECK USB OR BLUETOOTH" ||
                     app.status.text.rfind("MIDI CONNECTED // ", 0) == 0);
     } else {
-        EXPECT_EQ(app.status.text, "MIDI UNAVAILABLE // PRESS MIDI");
+        EXPECT_EQ(app.status.text, "MIDI UNAVAILABLE // RECONNECT AND PRESS MIDI");
         EXPECT_EQ(app.midiPorts.selectedMidiInput, -1);
     }
 }

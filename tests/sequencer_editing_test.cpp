@@ -115,7 +115,7 @@ TEST(SequencerEditing, RunRecordAndThePageFollowRule) {
     EXPECT_EQ(app->sequencer.screen.sequencePage, 1);  // the page follows the playhead
     EXPECT_EQ(app->sequencer.screen.selectedStep, 3);  // the selection does not, unless recording
     app->sequencer.toggleRecord();
-    EXPECT_EQ(app->status.text, "REC ARMED // RUN + MOVE = MOTION");
+    EXPECT_EQ(app->status.text, "REC ARMED // RUN + MOVE RECORDS MOTION");
     EXPECT_EQ(app->sequencer.screen.selectedStep, 20);  // arming while playing selects the playing step
     app->synth.render(buffer.data(), 6000);
     app->sequencer.applyPageFollow();

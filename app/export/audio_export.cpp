@@ -56,17 +56,17 @@ void AudioExport::toggleAudioExport() {
         } else {
             exportHeld = true;
             exportSaveRequested = true;
-            status.text = "EXPORT CAPTURED // CHOOSE A FILE";
+            status.text = "EXPORT CAPTURED // CHOOSE SAVE DESTINATION";
         }
     } else if (exportHeld && exportRecorder.holdsAudio()) {
         exportSaveRequested = true;
-        status.text = "EXPORT READY // CHOOSE A FILE";
+        status.text = "EXPORT READY // CHOOSE SAVE DESTINATION";
     } else {
         if (!exportHeld) exportRecorder.beginTake("KeloVA-" + timeStamp());
         exportRecording = true;
         exportHeld = false;
         status.text =
-            "EXPORT RECORDING // " + panel::kilohertz(exportRecorder.sampleRate()) + "K 24BIT";
+            "AUDIO EXPORT RECORDING // " + panel::kilohertz(exportRecorder.sampleRate()) + "K 24BIT";
     }
     status.until = 0;  // the export page shows the state
 }
@@ -95,7 +95,7 @@ bool AudioExport::serviceAudioExport() {
                 break;
             case SaveAsDialog::Outcome::Cancelled:
                 exportHeld = true;
-                status.post("SAVE AS CANCELLED // AUDIO HELD", kExportMessageMs);
+                status.post("SAVE AS CANCELLED // EXPORT HELD IN MEMORY", kExportMessageMs);
                 break;
         }
     }
@@ -147,7 +147,7 @@ bool AudioExport::finishAudioExport(bool askForPath) {
     if (askForPath && saveAsDialog.start(defaultPath) &&
         saveAsDialog.wait(chosen) != SaveAsDialog::Outcome::Chosen) {
         exportHeld = true;
-        status.post("SAVE AS CANCELLED // AUDIO HELD", kExportMessageMs);
+        status.post("SAVE AS CANCELLED // EXPORT HELD IN MEMORY", kExportMessageMs);
         return false;
     }
     return writeExport(chosen);
@@ -159,7 +159,7 @@ bool AudioExport::writeExport(const fs::path& chosen) {
     if (chosen.has_parent_path()) fs::create_directories(chosen.parent_path(), error);
     if (error) {
         exportHeld = true;
-        status.post("NO EXPORT FOLDER // AUDIO HELD", kExportMessageMs);
+        status.post("EXPORT FOLDER UNAVAILABLE // AUDIO HELD", kExportMessageMs);
         return false;
     }
     if (!exportRecorder.moveTakeTo(chosen)) {

@@ -35,7 +35,7 @@ void MidiClock::cycleClockOutput() {
     clockSender.stop();  // a running sequencer is told to stop on the output it had
     if (!ports.midiReady) {
         clockOutput = -1;
-        status.post("MIDI UNAVAILABLE // PRESS MIDI", kClockMessageMs);
+        status.post("MIDI UNAVAILABLE // RECONNECT AND PRESS MIDI", kClockMessageMs);
         return;
     }
     midi::MidiService& service = ports.midi;

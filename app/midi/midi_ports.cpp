@@ -64,7 +64,7 @@ void MidiPorts::cycleMidiInput(bool advance) {
         midiReady = midi.initialize(error);
         if (!midiReady) {
             selectedMidiInput = -1;
-            status.post("MIDI UNAVAILABLE // PRESS MIDI", kUnavailableMessageMs);
+            status.post("MIDI UNAVAILABLE // RECONNECT AND PRESS MIDI", kUnavailableMessageMs);
             return;
         }
     }
@@ -72,7 +72,7 @@ void MidiPorts::cycleMidiInput(bool advance) {
     const int count = static_cast<int>(midi.inputNames().size());
     if (count == 0) {
         selectedMidiInput = -1;
-        status.post("NO MIDI INPUTS // PLUG ONE IN", kUnavailableMessageMs);
+        status.post("NO MIDI INPUTS // CHECK USB OR BLUETOOTH", kUnavailableMessageMs);
         return;
     }
     // A device offered since it was plugged in is the one the next press moves to.
@@ -92,7 +92,7 @@ void MidiPorts::cycleMidiInput(bool advance) {
         status.post("MIDI CONNECTED // " + upperCase(midi.inputNames()[selectedMidiInput]),
                     kConnectionMessageMs);
     } else {
-        status.post("MIDI CONNECT FAILED // TRY AGAIN", kConnectionMessageMs);
+        status.post("MIDI CONNECTION FAILED // TRY AGAIN", kConnectionMessageMs);
     }
 }
 
