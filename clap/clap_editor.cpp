@@ -5,19 +5,8 @@
 #include <cmath>
 
 #include "editor/played_feed.h"
-#include "plugin/port_table.h"
 
 namespace plugin {
-
-namespace {
-
-// The entry of the parameter list of an editor parameter id, or −1.
-int listedIndexOfParameter(int parameter) {
-    const std::int64_t port = editor::portOfParameter(parameter);
-    return port < 0 ? -1 : listedIndexOf(std::uint32_t(port));
-}
-
-}  // namespace
 
 const clap_host_timer_support_t* ClapEditor::hostTimers(const clap_host_t* host) {
     if (host == nullptr || host->get_extension == nullptr) return nullptr;
@@ -86,14 +75,7 @@ void ClapEditor::adjust(std::uint32_t& w, std::uint32_t& h) {
 }
 
 void ClapEditor::sendEdits() {
-    for (const editor::ParameterEdit& edit : core.edits()) {
-        const int index = listedIndexOfParameter(edit.parameter);
-        if (index < 0) continue;
-        EditorEdit::Kind kind = EditorEdit::Kind::Change;
-        if (edit.kind == editor::ParameterEdit::Kind::Begin) kind = EditorEdit::Kind::Begin;
-        if (edit.kind == editor::ParameterEdit::Kind::End) kind = EditorEdit::Kind::End;
-        waiting.add({kind, index, edit.value});
-    }
+    waiting.addAll(core.edits());
     core.clearEdits();
     waitingSequence.addAll(core.sequenceEdits());
     core.clearSequenceEdits();
@@ -105,7 +87,7 @@ void ClapEditor::sendEdits() {
     const std::size_t sentPattern = waitingSequence.sendInOrder(
         [&](const SequenceEdit& edit) { return ring.sendSequence(edit); });
     const std::size_t sent =
-        waiting.sendInOrder([&](const EditorEdit& edit) { return ring.send(edit); });
+        waiting.sendInOrder([&](const KnobEdit& edit) { return ring.send(edit); });
     if (sent > 0 || sentPattern > 0) instrument.requestFlush();
 }
 
@@ -113,8 +95,8 @@ void ClapEditor::sendEdits() {
 // gave it.
 void ClapEditor::followCore() {
     bool keep[audio::kParameterCount];
-    for (int index = 0; index < audio::kParameterCount; ++index)
-        keep[index] = !instrument.editorEdits().settled(index);
+    for (int p = 0; p < audio::kParameterCount; ++p)
+        keep[p] = !instrument.editorEdits().settled(static_cast<audio::VaParameter>(p));
     editor::showPlayed(instrument.instrumentCore(), keep, core);
 }
 

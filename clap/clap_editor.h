@@ -55,7 +55,7 @@ private:
     std::uint32_t width = editor::kDefaultWidth;
     std::uint32_t height = editor::kDefaultHeight;
     // Edits the ring had no room for, sent first on the next tick.
-    WaitingEdits<EditorEdit> waiting;
+    WaitingEdits<KnobEdit> waiting;
     WaitingEdits<SequenceEdit> waitingSequence;
 };
 

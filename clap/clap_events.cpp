@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "clap/clap_instrument.h"
+#include "clap/clap_parameter_ids.h"
 #include "clap/clap_transport.h"
 #include "plugin/host_parameters.h"
 
@@ -84,7 +85,8 @@ void ClapInstrument::takeEvent(const clap_event_header_t& header) {
 
 void ClapInstrument::takeParameter(const clap_event_header_t& header) {
     clap_event_param_value_t event;
-    if (eventAs(header, event)) hostParameters.set(core, event.param_id, event.value);
+    if (eventAs(header, event))
+        hostParameters.set(core, clap::addressOf(event.param_id), event.value);
 }
 
 void ClapInstrument::takeTransport(const clap_event_transport_t& transport) {
@@ -109,25 +111,25 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
     while (edits.takeSequence(sequenceEdit))
         core.editSequence(sequenceEdit);
     const bool tell = out != nullptr && out->try_push != nullptr;
-    EditorEdit edit;
+    KnobEdit edit;
     while (edits.take(edit)) {
-        ListedParameter listed;
-        if (!listedParameter(edit.index, listed)) continue;
+        if (!edit.address.known()) continue;
+        const clap_id id = clap::idOf(edit.address);
         switch (edit.kind) {
-            case EditorEdit::Kind::Begin:
-                if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, listed.id);
+            case KnobEdit::Kind::Begin:
+                if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, id);
                 break;
-            case EditorEdit::Kind::Change: {
+            case KnobEdit::Kind::Change: {
                 // The editor's value is the engine's; the host's is the listed one.
-                const double value = listed.kind == ListedKind::Engine
-                                         ? listedValue(listed.table, edit.value)
+                const double value = edit.address.isSound()
+                                         ? listedValue(edit.address.sound(), edit.value)
                                          : double(edit.value);
-                hostParameters.set(core, listed.id, value);
+                hostParameters.set(core, edit.address, value);
                 if (!tell) break;
                 clap_event_param_value_t event = {};
                 event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
                                 0};
-                event.param_id = listed.id;
+                event.param_id = id;
                 event.note_id = -1;
                 event.port_index = -1;
                 event.channel = -1;
@@ -136,8 +138,8 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
                 out->try_push(out, &event.header);
                 break;
             }
-            case EditorEdit::Kind::End:
-                if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_END, listed.id);
+            case KnobEdit::Kind::End:
+                if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_END, id);
                 break;
         }
     }
@@ -148,19 +150,21 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
 // goes in a later block.
 void ClapInstrument::reportParameters(const clap_output_events_t* out) {
     if (out == nullptr || out->try_push == nullptr) return;
-    for (int index = 0; index < audio::kParameterCount; ++index) {
-        const float own = core.ownValue(index);
-        if (own == hostParameters.knownByEngine(index)) continue;
+    // In the order of the panel, as the host lists them.
+    for (const ParameterInfo& info : kSoundParameters) {
+        const audio::VaParameter parameter = info.parameter;
+        const float own = core.ownValue(parameter);
+        if (own == hostParameters.knownByEngine(parameter)) continue;
         clap_event_param_value_t event = {};
         event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-        event.param_id = kFirstParameterPort + static_cast<std::uint32_t>(index);
+        event.param_id = clap::idOf(parameter);
         event.note_id = -1;
         event.port_index = -1;
         event.channel = -1;
         event.key = -1;
-        event.value = listedValue(index, own);
+        event.value = listedValue(parameter, own);
         if (!out->try_push(out, &event.header)) return;
-        hostParameters.tellOwn(index, own);
+        hostParameters.tellOwn(parameter, own);
     }
 }
 

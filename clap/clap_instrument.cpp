@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "clap/clap_extensions.h"
+#include "clap/clap_parameter_ids.h"
 
 namespace plugin {
 
@@ -193,7 +194,7 @@ void ClapInstrument::flush(const clap_input_events_t* in, const clap_output_even
 }
 
 bool ClapInstrument::parameterValue(clap_id id, double& value) const {
-    return currentValue(core, id, value);
+    return currentValue(core, clap::addressOf(id), value);
 }
 
 }  // namespace plugin

@@ -78,11 +78,12 @@ int EditorCore::connectionFd() const {
     return canvas.display() != nullptr ? ConnectionNumber(canvas.display()) : -1;
 }
 
-void EditorCore::showValue(int parameter, float value) {
-    if (parameter < 0 || parameter >= audio::kParameterCount || parameter == held) return;
+void EditorCore::showValue(audio::VaParameter parameter, float value) {
+    const int p = audio::parameterIndex(parameter);
+    if (p < 0 || parameter == held) return;
     value = std::clamp(value, 0.0f, 1.0f);
-    if (shown.values[parameter] == value) return;
-    shown.values[parameter] = value;
+    if (shown.values[p] == value) return;
+    shown.values[p] = value;
     redraw = true;
 }
 
@@ -136,7 +137,7 @@ void EditorCore::setVisible(bool visible) {
 FrameNotes EditorCore::frameNotes() const {
     FrameNotes notes;
     notes.status = noteText.empty() ? kStatus : noteText;
-    notes.heldParameter = held;
+    notes.heldParameter = audio::parameterIndex(held);
     notes.selectedStep = sequencing.selectedStep();
     notes.sequencePage = sequencing.page();
     notes.clearArmed = sequencing.clearSafetyArmed();
@@ -284,23 +285,24 @@ void EditorCore::apply(const panel::PanelCommand& command) {
     }
     const int parameter = audio::parameterIndex(command.parameter);
     using Kind = panel::PanelCommand::Kind;
+    using Edit = plugin::KnobEdit::Kind;
     switch (command.kind) {
         case Kind::TouchParameter:
             if (parameter < 0) break;
-            held = parameter;
-            pending.push_back({ParameterEdit::Kind::Begin, parameter, shown.values[parameter]});
+            held = command.parameter;
+            pending.push_back({Edit::Begin, command.parameter, shown.values[parameter]});
             redraw = true;  // the readout shows the knob held
             break;
         case Kind::SetParameter:
             if (parameter < 0) break;
             shown.values[parameter] = std::clamp(command.value, 0.0f, 1.0f);
-            pending.push_back({ParameterEdit::Kind::Change, parameter, shown.values[parameter]});
+            pending.push_back({Edit::Change, command.parameter, shown.values[parameter]});
             redraw = true;
             break;
         case Kind::ReleaseParameter:
             if (parameter >= 0)
-                pending.push_back({ParameterEdit::Kind::End, parameter, shown.values[parameter]});
-            held = -1;
+                pending.push_back({Edit::End, command.parameter, shown.values[parameter]});
+            held = audio::VaParameter::Count;
             redraw = true;  // the readout gives way to the status again
             break;
         case Kind::PressButton:
@@ -319,9 +321,10 @@ void EditorCore::apply(const panel::PanelCommand& command) {
 void EditorCore::toggleRunSwitch() {
     shown.runSwitch = !(shown.running || shown.runSwitch);
     const float value = shown.runSwitch ? 1.0f : 0.0f;
-    pending.push_back({ParameterEdit::Kind::Begin, kRunSwitch, value});
-    pending.push_back({ParameterEdit::Kind::Change, kRunSwitch, value});
-    pending.push_back({ParameterEdit::Kind::End, kRunSwitch, value});
+    const plugin::ParameterAddress runSwitch = plugin::ParameterAddress::runSwitch();
+    pending.push_back({plugin::KnobEdit::Kind::Begin, runSwitch, value});
+    pending.push_back({plugin::KnobEdit::Kind::Change, runSwitch, value});
+    pending.push_back({plugin::KnobEdit::Kind::End, runSwitch, value});
 }
 
 void EditorCore::showNote(const panel::StatusMessage& message) {

@@ -18,17 +18,9 @@
 #include "editor/patch_pages.h"
 #include "editor/sequence_editing.h"
 #include "editor/x11_canvas.h"
+#include "plugin/knob_edit.h"
 
 namespace editor {
-
-// One step of a knob's turn, by the parameter's id (audio::parameterIndex), or of the run switch
-// (kRunSwitch).
-struct ParameterEdit {
-    enum class Kind { Begin, Change, End };
-    Kind kind = Kind::Change;
-    int parameter = -1;
-    float value = 0.0f;  // 0..1, for a change
-};
 
 class EditorCore {
 public:
@@ -51,13 +43,14 @@ public:
     void changed() { redraw = true; }
     // A parameter's value as the plugin plays it (clamped into 0..1); the held knob follows the
     // pointer instead.
-    void showValue(int parameter, float value);
-    int heldParameter() const { return held; }
+    void showValue(audio::VaParameter parameter, float value);
+    // The parameter of the knob under the pointer; Count for none.
+    audio::VaParameter heldParameter() const { return held; }
 
     // Reads every event waiting on the window's connection; the pointer's knob edits are kept
     // until taken.
     void pump();
-    const std::vector<ParameterEdit>& edits() const { return pending; }
+    const std::vector<plugin::KnobEdit>& edits() const { return pending; }
     void clearEdits() { pending.clear(); }
     // The pattern's edits, oldest first, until taken.
     const std::vector<plugin::SequenceEdit>& sequenceEdits() const { return sequencing.edits(); }
@@ -93,8 +86,8 @@ private:
     panel::PanelGestures gestures;
     SequenceEditing sequencing;
     PatchPages patches;
-    std::vector<ParameterEdit> pending;
-    int held = -1;         // the parameter of the knob under the pointer, −1 for none
+    std::vector<plugin::KnobEdit> pending;
+    audio::VaParameter held = audio::VaParameter::Count;  // the knob under the pointer
     bool redraw = true;    // the frame must be drawn again
     bool exposed = true;   // the drawn frame must be put on the window again
     std::string noteText;  // empty when none shows

@@ -1,5 +1,5 @@
 // What the editor shows, as the plugin last told it: each parameter's value (0..1, by parameter
-// id) from its control port or the plugin's reports, the sequencer's controls and, from the
+// id) as its format tells what plays, the sequencer's controls and, from the
 // plugin's reports, the pattern and where it plays.
 #pragma once
 
@@ -30,14 +30,5 @@ struct EditorState {
             note = -1;
     }
 };
-
-// The Sequencer Run switch where the editor names a control by parameter id: after the engine's
-// parameters, so that it has a port (and a host parameter) like them.
-inline constexpr int kRunSwitch = audio::kParameterCount;
-
-// The parameter id of a parameter port, or −1 for any other port.
-int parameterOfPort(std::uint32_t port);
-// The control port of a parameter id (or of kRunSwitch), or a negative number for no parameter.
-std::int64_t portOfParameter(int parameter);
 
 }  // namespace editor

@@ -6,7 +6,7 @@
 
 #include "panel/panel_painter.h"
 #include "panel/panel_view.h"
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 
 namespace editor {
 
@@ -19,10 +19,7 @@ std::string upper(std::string text) {
 }
 
 const char* parameterName(int parameter) {
-    for (const plugin::ParameterPort& port : plugin::kParameterPorts) {
-        if (audio::parameterIndex(port.parameter) == parameter) return port.name;
-    }
-    return "";
+    return plugin::nameOf(static_cast<audio::VaParameter>(parameter));
 }
 
 }  // namespace

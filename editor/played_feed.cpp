@@ -8,10 +8,10 @@ namespace editor {
 
 void showPlayed(const plugin::InstrumentCore& played, const bool (&keep)[audio::kParameterCount],
                 EditorCore& editor) {
-    for (int index = 0; index < audio::kParameterCount; ++index) {
-        if (keep[index]) continue;
-        editor.showValue(audio::parameterIndex(plugin::kParameterPorts[index].parameter),
-                         played.publishedValue(index));
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        if (keep[p]) continue;
+        const auto parameter = static_cast<audio::VaParameter>(p);
+        editor.showValue(parameter, played.publishedValue(parameter));
     }
     plugin::SequencerShown sequencer;
     played.readSequencer(sequencer);

@@ -7,8 +7,8 @@
 
 namespace editor {
 
-// Every knob's value but those the shell keeps (by entry of the port table: the knob still shows
-// the value the editor sent), whether the sequencer runs, the step playing, the pattern's length
+// Every knob's value but those the shell keeps (by parameter id: the knob still shows the value
+// the editor sent), whether the sequencer runs, the step playing, the pattern's length
 // and notes, and the rate.
 void showPlayed(const plugin::InstrumentCore& played, const bool (&keep)[audio::kParameterCount],
                 EditorCore& editor);

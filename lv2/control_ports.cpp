@@ -4,36 +4,36 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 
 namespace plugin {
 
 // A new instance's ports stand at their defaults, which are the engine's own.
 ControlPorts::ControlPorts() {
-    for (int i = 0; i < audio::kParameterCount; ++i) {
-        lastSeen[i] =
-            audio::kParameterDefaults[audio::parameterIndex(kParameterPorts[i].parameter)];
-    }
+    for (int p = 0; p < audio::kParameterCount; ++p)
+        lastSeen[p] = audio::kParameterDefaults[p];
 }
 
-void ControlPorts::connect(std::uint32_t port, const float* data) {
-    if (port == kSequencerRunPort) {
+void ControlPorts::connect(plugin::ParameterAddress address, const float* data) {
+    if (address.isSound()) {
+        parameterPorts[audio::parameterIndex(address.sound())] = data;
+    } else if (address.isRunSwitch()) {
         sequencerRunPort = data;
-    } else if (port == kPatternPort) {
+    } else if (address.isPatternMode()) {
         patternPort = data;
-    } else if (port >= kFirstParameterPort && port < kSequencerRunPort) {
-        parameterPorts[port - kFirstParameterPort] = data;
     }
 }
 
+// In the order of the panel, as the ports are numbered.
 void ControlPorts::apply(InstrumentCore& core) {
-    for (int i = 0; i < audio::kParameterCount; ++i) {
-        if (parameterPorts[i] == nullptr) continue;
-        const float value = *parameterPorts[i];
+    for (const ParameterInfo& info : kSoundParameters) {
+        const int p = audio::parameterIndex(info.parameter);
+        if (parameterPorts[p] == nullptr) continue;
+        const float value = *parameterPorts[p];
         if (!std::isfinite(value)) continue;  // a host's glitch moves nothing
-        if (value == lastSeen[i]) continue;
-        lastSeen[i] = value;
-        if (!adopting) core.moveParameter(i, value);
+        if (value == lastSeen[p]) continue;
+        lastSeen[p] = value;
+        if (!adopting) core.moveParameter(info.parameter, value);
     }
     adopting = false;
     core.setSequencerRun(sequencerRunOn());
@@ -42,11 +42,10 @@ void ControlPorts::apply(InstrumentCore& core) {
 
 void ControlPorts::putInto(formats::PatchContents& contents) const {
     if (adopting) return;
-    for (int i = 0; i < audio::kParameterCount; ++i) {
-        if (parameterPorts[i] == nullptr) continue;
-        const float value = *parameterPorts[i];
-        if (!std::isfinite(value) || value == lastSeen[i]) continue;
-        const int p = audio::parameterIndex(kParameterPorts[i].parameter);
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        if (parameterPorts[p] == nullptr) continue;
+        const float value = *parameterPorts[p];
+        if (!std::isfinite(value) || value == lastSeen[p]) continue;
         contents.parameters[p] = std::clamp(value, 0.0f, 1.0f);  // as the core moves it
         contents.hasParameter[p] = true;
     }

@@ -10,7 +10,8 @@
 #include "audio/va_parameter.h"
 #include "formats/patch_file.h"
 #include "plugin/instrument_core.h"
-#include "plugin/port_table.h"
+#include "plugin/parameter_address.h"
+#include "plugin/pattern_mode.h"
 
 namespace plugin {
 
@@ -18,8 +19,8 @@ class ControlPorts {
 public:
     ControlPorts();
 
-    // Port numbers outside the control ports are ignored.
-    void connect(std::uint32_t port, const float* data);
+    // The port of a control; no control is ignored.
+    void connect(plugin::ParameterAddress address, const float* data);
     // After a restore the host sets the ports it saved with that state: the first values seen
     // then are taken as where the knobs stand, not as movements.
     void adoptNextValues() { adopting = true; }
@@ -35,11 +36,11 @@ public:
     PatternMode patternMode() const;
 
 private:
-    const float* parameterPorts[audio::kParameterCount] = {};
+    const float* parameterPorts[audio::kParameterCount] = {};  // by parameter id
     const float* sequencerRunPort = nullptr;
     const float* patternPort = nullptr;
     // Written by `run`; a save reads them only while no block runs.
-    float lastSeen[audio::kParameterCount];
+    float lastSeen[audio::kParameterCount];  // by parameter id
     bool adopting = false;
 };
 

@@ -2,8 +2,8 @@
 #include "lv2/editor_description.h"
 
 #include "lv2/plugin_uris.h"
+#include "lv2/port_numbers.h"
 #include "lv2/ttl_text.h"
-#include "plugin/port_table.h"
 
 namespace plugin {
 
@@ -41,11 +41,9 @@ void writeEditorDescription(std::ostream& out) {
         << "\tlv2:optionalFeature ui:touch , ui:idleInterface , opts:options ;\n"
         << "\tlv2:extensionData ui:idleInterface ;\n"
         << "\tui:portNotification ";
-    for (const ParameterPort& port : kParameterPorts)
-        writeNotification(out, port.symbol, "ui:floatProtocol", false);
-    writeNotification(out, kSequencerRunSymbol, "ui:floatProtocol", false);
-    writeNotification(out, kPatternSymbol, "ui:floatProtocol", false);
-    writeNotification(out, kNotifySymbol, "atom:eventTransfer", true);
+    for (const ParameterAddress address : kPanelOrder)
+        writeNotification(out, symbolOf(address), "ui:floatProtocol", false);
+    writeNotification(out, lv2::kNotifySymbol, "atom:eventTransfer", true);
 }
 
 }  // namespace plugin

@@ -15,8 +15,8 @@
 #include "lv2/kelo_plugin.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
+#include "lv2/port_numbers.h"
 #include "lv2/ttl_text.h"
-#include "plugin/port_table.h"
 #include "plugin/state_seal.h"
 
 namespace plugin {
@@ -64,7 +64,7 @@ bool makePreset(const std::filesystem::path& file, FactoryPreset& preset, std::s
         return false;
     }
     UriMap map;
-    auto instance = std::make_unique<KeloPlugin>(48000.0, map.get(), kEventsMinimumSize);
+    auto instance = std::make_unique<KeloPlugin>(48000.0, map.get(), lv2::kEventsMinimumSize);
     if (!instance->restorePerformance(text)) {
         error = file.string() + " is not a whole performance the plugin loads";
         return false;
@@ -127,8 +127,8 @@ void writePresetFile(std::ostream& out, const std::vector<FactoryPreset>& preset
             << "\tlv2:appliesTo <" << kPluginUri << "> ;\n"
             << "\trdfs:label " << ttlString(preset.label) << " ;\n"
             << "\tlv2:port ";
-        for (std::size_t i = 0; i < std::size(kParameterPorts); ++i) {
-            const ParameterPort& port = kParameterPorts[i];
+        for (std::size_t i = 0; i < std::size(kSoundParameters); ++i) {
+            const ParameterInfo& port = kSoundParameters[i];
             out << (i > 0 ? " , " : "") << "[\n\t\tlv2:symbol " << ttlString(port.symbol)
                 << " ;\n\t\tpset:value "
                 << ttlDecimal(preset.values[audio::parameterIndex(port.parameter)]) << "\n\t]";

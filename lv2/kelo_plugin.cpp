@@ -10,7 +10,7 @@
 
 #include "lv2/atom_reader.h"
 #include "lv2/plugin_uris.h"
-#include "plugin/port_table.h"
+#include "lv2/port_numbers.h"
 #include "plugin/saved_performance.h"
 
 namespace plugin {
@@ -30,20 +30,20 @@ KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t capac
 
 void KeloPlugin::connectPort(std::uint32_t port, void* data) {
     switch (port) {
-        case kEventsPort:
+        case lv2::kEventsPort:
             events = data;
             break;
-        case kLeftOutPort:
+        case lv2::kLeftOutPort:
             left = static_cast<float*>(data);
             break;
-        case kRightOutPort:
+        case lv2::kRightOutPort:
             right = static_cast<float*>(data);
             break;
-        case kNotifyPort:
+        case lv2::kNotifyPort:
             report.connect(data);
             break;
         default:
-            controls.connect(port, static_cast<const float*>(data));
+            controls.connect(lv2::addressOfPort(port), static_cast<const float*>(data));
             break;
     }
 }

@@ -10,7 +10,7 @@
 #include <lv2/state/state.h>
 
 #include "lv2/plugin_uris.h"
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 
 namespace plugin {
 
@@ -26,12 +26,9 @@ ParameterReport::ParameterReport(LV2_URID_Map* map) : put(map), sequencer(map), 
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
     urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank), id(LV2_PATCH__Get),
              id(LV2_STATE__StateChanged)};
-    for (int i = 0; i < audio::kParameterCount; ++i) {
-        const ParameterPort& port = kParameterPorts[i];
-        const std::string uri = parameterPropertyUri(port.symbol);
-        const int p = audio::parameterIndex(port.parameter);
-        properties[p] = id(uri.c_str());
-        entries[p] = i;
+    for (const ParameterInfo& info : kSoundParameters) {
+        const std::string uri = parameterPropertyUri(info.symbol);
+        properties[audio::parameterIndex(info.parameter)] = id(uri.c_str());
     }
     tellAll();
 }
@@ -69,7 +66,7 @@ void ParameterReport::write(const InstrumentCore& core) {
     put.begin(forge.size - forge.offset);
     bool allTold = true;
     for (int p = 0; p < audio::kParameterCount; ++p) {
-        const float value = core.playingValue(entries[p]);
+        const float value = core.playingValue(static_cast<audio::VaParameter>(p));
         if (!due[p] && value == told[p]) continue;
         if (!put.fits(PropertyPut::kNumberBytes)) {  // the rest in the next block
             allTold = false;

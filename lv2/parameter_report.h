@@ -50,7 +50,6 @@ private:
     LV2_Atom_Forge forge;
     PropertyPut put;
     LV2_URID properties[audio::kParameterCount];  // by parameter id
-    int entries[audio::kParameterCount];          // the entry of kParameterPorts, by parameter id
     SequencerReport sequencer;
     SlotReport slots;
     void* buffer = nullptr;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "lv2/plugin_uris.h"
+#include "lv2/port_numbers.h"
 #include "lv2/reported_properties.h"
 #include "lv2/ttl_text.h"
-#include "plugin/port_table.h"
 
 namespace plugin {
 
@@ -45,7 +45,7 @@ void writePrefixes(std::ostream& out) {
 // A port's properties, written between the brackets of its blank node.
 using Properties = std::vector<std::string>;
 
-std::string groupUri(const PortGroup& group) {
+std::string groupUri(const PanelSection& group) {
     return std::string("<") + kPluginUri + ":group:" + group.symbol + ">";
 }
 
@@ -53,7 +53,7 @@ Properties portHead(const char* types, std::uint32_t index, const char* symbol,
                     const std::string& name) {
     Properties properties = {std::string("a ") + types, "lv2:index " + std::to_string(index),
                              "lv2:symbol " + literal(symbol), "lv2:name " + literal(name)};
-    if (const PortGroup* group = portGroup(index))
+    if (const PanelSection* group = sectionOf(lv2::addressOfPort(index)))
         properties.push_back("pg:group " + groupUri(*group));
     return properties;
 }
@@ -75,7 +75,7 @@ std::string scalePointList(const std::vector<ScalePoint>& points) {
     return text;
 }
 
-Properties parameterPort(std::uint32_t index, const ParameterPort& port) {
+Properties parameterPort(std::uint32_t index, const ParameterInfo& port) {
     Properties properties =
         portHead("lv2:InputPort , lv2:ControlPort", index, port.symbol, port.name);
     const int id = audio::parameterIndex(port.parameter);
@@ -91,8 +91,8 @@ Properties parameterPort(std::uint32_t index, const ParameterPort& port) {
 
 // The pattern's mode: an enumeration of whole numbers.
 Properties patternPort() {
-    Properties pattern =
-        portHead("lv2:InputPort , lv2:ControlPort", kPatternPort, kPatternSymbol, kPatternName);
+    Properties pattern = portHead("lv2:InputPort , lv2:ControlPort", lv2::kPatternPort,
+                                  kPatternSymbol, kPatternName);
     pattern.push_back(
         "rdfs:comment \"Follow Host: the pattern runs while the song rolls, on its bars and at "
         "its tempo; while the song stands, or in a host without a transport, Sequencer Run runs "
@@ -109,7 +109,7 @@ Properties patternPort() {
     return pattern;
 }
 
-std::string parameterUri(const ParameterPort& port) {
+std::string parameterUri(const ParameterInfo& port) {
     std::string uri = "<";
     uri += parameterPropertyUri(port.symbol);
     uri += ">";
@@ -120,7 +120,7 @@ std::string parameterUri(const ParameterPort& port) {
 // that are told as a single value.
 std::string readableList() {
     std::string list;
-    for (const ParameterPort& port : kParameterPorts)
+    for (const ParameterInfo& port : kSoundParameters)
         list += (list.empty() ? "" : " ,\n\t\t") + parameterUri(port);
     for (const ReportedProperty& property : kReportedProperties)
         if (property.readable()) list += std::string(" ,\n\t\t<") + property.uri + ">";
@@ -129,7 +129,7 @@ std::string readableList() {
 
 // The parameters as the plugin reports them on its notification output.
 void writeParameters(std::ostream& out) {
-    for (const ParameterPort& port : kParameterPorts) {
+    for (const ParameterInfo& port : kSoundParameters) {
         out << "\n"
             << parameterUri(port) << "\n"
             << "\ta lv2:Parameter ;\n"
@@ -183,7 +183,7 @@ void writeReportedProperties(std::ostream& out) {
 }
 
 void writeGroups(std::ostream& out) {
-    for (const PortGroup& group : kPortGroups) {
+    for (const PanelSection& group : kPanelSections) {
         out << "\n"
             << groupUri(group) << "\n"
             << "\ta pg:Group ;\n"
@@ -226,19 +226,22 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
         << "\tlv2:extensionData state:interface , work:interface ;\n"
         << "\tpatch:readable " << readableList() << " ;\n"
         << "\tlv2:port ";
-    Properties events = portHead("lv2:InputPort , atom:AtomPort", kEventsPort, "events", "Events");
+    Properties events =
+        portHead("lv2:InputPort , atom:AtomPort", lv2::kEventsPort, "events", "Events");
     events.push_back("atom:bufferType atom:Sequence");
     events.push_back("atom:supports midi:MidiEvent , time:Position , patch:Message");
     events.push_back("lv2:designation lv2:control");
-    events.push_back("rsz:minimumSize " + std::to_string(kEventsMinimumSize));
+    events.push_back("rsz:minimumSize " + std::to_string(lv2::kEventsMinimumSize));
     writePort(out, events, false);
-    writePort(out, portHead("lv2:OutputPort , lv2:AudioPort", kLeftOutPort, "out_left", "Left"),
+    writePort(out,
+              portHead("lv2:OutputPort , lv2:AudioPort", lv2::kLeftOutPort, "out_left", "Left"),
               false);
-    writePort(out, portHead("lv2:OutputPort , lv2:AudioPort", kRightOutPort, "out_right", "Right"),
+    writePort(out,
+              portHead("lv2:OutputPort , lv2:AudioPort", lv2::kRightOutPort, "out_right", "Right"),
               false);
-    for (std::uint32_t i = 0; i < audio::kParameterCount; ++i)
-        writePort(out, parameterPort(kFirstParameterPort + i, kParameterPorts[i]), false);
-    Properties run = portHead("lv2:InputPort , lv2:ControlPort", kSequencerRunPort,
+    for (const ParameterInfo& port : kSoundParameters)
+        writePort(out, parameterPort(lv2::portOf(port.parameter), port), false);
+    Properties run = portHead("lv2:InputPort , lv2:ControlPort", lv2::kSequencerRunPort,
                               kSequencerRunSymbol, kSequencerRunName);
     run.push_back(
         "rdfs:comment \"Runs the pattern at the performance's own tempo: when Pattern is Free "
@@ -251,11 +254,11 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
     writePort(out, run, false);
     writePort(out, patternPort(), false);
     Properties notify =
-        portHead("lv2:OutputPort , atom:AtomPort", kNotifyPort, kNotifySymbol, "Notify");
+        portHead("lv2:OutputPort , atom:AtomPort", lv2::kNotifyPort, lv2::kNotifySymbol, "Notify");
     notify.push_back("atom:bufferType atom:Sequence");
     notify.push_back("atom:supports patch:Message");
     notify.push_back("lv2:designation lv2:control");
-    notify.push_back("rsz:minimumSize " + std::to_string(kNotifyMinimumSize));
+    notify.push_back("rsz:minimumSize " + std::to_string(lv2::kNotifyMinimumSize));
     writePort(out, notify, true);
     writeParameters(out);
     writeReportedProperties(out);

@@ -18,7 +18,7 @@
 #include "plugin/controller_touches.h"
 #include "plugin/parameter_snapshot.h"
 #include "plugin/pattern_copy.h"
-#include "plugin/port_table.h"
+#include "plugin/pattern_mode.h"
 #include "plugin/sequence_edit.h"
 #include "plugin/sequencer_snapshot.h"
 #include "rt/triple_buffer.h"
@@ -50,8 +50,8 @@ public:
     void releaseAllNotes();              // every note with its normal release
     void silenceAllNotes();              // every voice at once
     void playMidi(const std::uint8_t* bytes, std::uint32_t size);
-    // A host's control moved: entry `index` of kParameterPorts, a finite value in 0..1.
-    void moveParameter(int index, float value);
+    // A host's control of a sound parameter moved, to a finite value in 0..1 (clamped there).
+    void moveParameter(audio::VaParameter parameter, float value);
     void setPatternMode(PatternMode mode) { pattern.store(mode, std::memory_order_relaxed); }
     void setSequencerRun(bool on) { sequencerRun.store(on, std::memory_order_relaxed); }
     void takeTransport(const audio::TransportReport& report);
@@ -67,17 +67,17 @@ public:
     // are published for saving.
     void endBlock(std::uint32_t frames);
 
-    // The engine's own setting of entry `index` of kParameterPorts (never what locks or motion
-    // play). Real-time, on the thread that renders.
-    float ownValue(int index) const;
+    // The engine's own setting of a sound parameter (never what locks or motion play).
+    // Real-time, on the thread that renders.
+    float ownValue(audio::VaParameter parameter) const;
     // The same as the last block published it; any thread.
-    float publishedValue(int index) const;
+    float publishedValue(audio::VaParameter parameter) const;
     double sampleRate() const { return rate; }
     // The sequencer as the last block published it, for an editor or a report; any thread.
     void readSequencer(SequencerShown& out) const { sequencerSnapshot.read(out); }
     // What plays, for a format's report to its host or editor; real-time, on the thread that
-    // renders. Entry `index` of kParameterPorts as it sounds, locks and motion included.
-    float playingValue(int index) const;
+    // renders. A sound parameter as it sounds, locks and motion included.
+    float playingValue(audio::VaParameter parameter) const;
     PatternMode patternMode() const { return pattern.load(std::memory_order_relaxed); }
     bool sequencerRunOn() const { return sequencerRun.load(std::memory_order_relaxed); }
 

@@ -9,6 +9,7 @@
 
 #include "plugin/parameter_list.h"
 #include "vst3/vst3_instrument.h"
+#include "vst3/vst3_parameter_ids.h"
 #include "vst3/vst3_text.h"
 
 namespace plugin {
@@ -161,7 +162,7 @@ std::uint32_t V3_API contextRequirements(void*) {
 // Edit controller. Normalised values run 0..1 over each parameter's range.
 
 bool listedOf(v3_param_id id, ListedParameter& listed) {
-    return listedParameter(listedIndexOf(id), listed);
+    return listedParameter(vst3::addressOf(id), listed);
 }
 
 double plainOf(const ListedParameter& listed, double normalised) {
@@ -186,13 +187,15 @@ v3_result V3_API controllerGetState(void*, v3_bstream**) {
 }
 
 std::int32_t V3_API parameterCount(void*) {
-    return kListedParameterCount;
+    return std::int32_t(vst3::kListedCount);
 }
 
 v3_result V3_API parameterInfo(void*, std::int32_t index, v3_param_info* info) {
     ListedParameter listed;
-    if (info == nullptr || !listedParameter(index, listed)) return V3_INVALID_ARG;
-    info->param_id = listed.id;
+    if (info == nullptr || index < 0 ||
+        !listedParameter(vst3::listedAt(std::uint32_t(index)), listed))
+        return V3_INVALID_ARG;
+    info->param_id = vst3::idOf(listed.address);
     toUtf16(listed.name, info->title, 128);
     toUtf16(listed.name, info->short_title, 128);
     toUtf16("", info->units, 128);

@@ -9,6 +9,7 @@
 
 #include "vst3/vst3_calls.h"
 #include "vst3/vst3_faces.h"
+#include "vst3/vst3_parameter_ids.h"
 #include "vst3/vst3_transport.h"
 
 namespace plugin {
@@ -34,10 +35,10 @@ Vst3Instrument::Vst3Instrument()
       processor{&kProcessorTable, this},
       controller{&kControllerTable, this},
       requirements{&kRequirementsTable, this} {
-    for (int i = 0; i < kListedParameterCount; ++i) {
+    for (const ParameterAddress address : kPanelOrder) {
         ListedParameter listed;
-        listedParameter(i, listed);
-        controllerValues[i] = listed.defaultValue;
+        listedParameter(address, listed);
+        controllerValues[address.slot()] = listed.defaultValue;
     }
 }
 
@@ -140,23 +141,23 @@ v3_result Vst3Instrument::process(v3_process_data& data) {
 }
 
 double Vst3Instrument::normalisedValue(v3_param_id id) const {
-    const int index = listedIndexOf(id);
+    const ParameterAddress address = vst3::addressOf(id);
     ListedParameter listed;
-    if (!listedParameter(index, listed)) return 0.0;
-    return (controllerValues[index] - listed.minimum) / (listed.maximum - listed.minimum);
+    if (!listedParameter(address, listed)) return 0.0;
+    return (controllerValues[address.slot()] - listed.minimum) / (listed.maximum - listed.minimum);
 }
 
 v3_result Vst3Instrument::setNormalisedValue(v3_param_id id, double normalised) {
-    const int index = listedIndexOf(id);
+    const ParameterAddress address = vst3::addressOf(id);
     ListedParameter listed;
     double plain = 0.0;
-    if (!listedParameter(index, listed) ||
+    if (!listedParameter(address, listed) ||
         !boundedValue(listed, listed.minimum + normalised * (listed.maximum - listed.minimum),
                       plain)) {
         return V3_INVALID_ARG;
     }
-    controllerValues[index] = plain;
-    unplayed.set(index, plain);
+    controllerValues[address.slot()] = plain;
+    unplayed.set(address, plain);
     return V3_OK;
 }
 

@@ -92,7 +92,7 @@ private:
     // Where a parameter queue's points stand in the merge of a block (vst3_events.cpp).
     struct QueueCursor {
         v3_param_value_queue** queue;
-        v3_param_id id;
+        ParameterAddress address;
         std::int32_t count;
         std::int32_t next;  // the point read into offset and value
         std::int32_t offset;
@@ -132,7 +132,7 @@ private:
     QueueCursor cursors[kMostQueuesPerBlock] = {};
 
     // The controller's side.
-    double controllerValues[kListedParameterCount];  // plain values
+    double controllerValues[kControlCount];  // plain values, by slot
     // The controller's values the processor has not taken since the host set them.
     UnplayedValues unplayed;
     v3_component_handler** handler = nullptr;

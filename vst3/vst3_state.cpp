@@ -103,21 +103,15 @@ v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
         if (!readAll(stream, text) || !parseSavedPerformance(text, *contents)) return V3_FALSE;
         HostSettings settings;
         readHostSettings(text, settings);
-        for (int i = 0; i < kListedParameterCount; ++i) {
-            ListedParameter listed;
-            listedParameter(i, listed);
-            switch (listed.kind) {
-                case ListedKind::Engine: {
-                    const int p = audio::parameterIndex(kParameterPorts[listed.table].parameter);
-                    controllerValues[i] = listedValue(listed.table, contents->parameters[p]);
-                    break;
-                }
-                case ListedKind::SequencerRun:
-                    controllerValues[i] = settings.run ? 1.0 : 0.0;
-                    break;
-                case ListedKind::Pattern:
-                    controllerValues[i] = static_cast<double>(settings.pattern);
-                    break;
+        for (const ParameterAddress address : kPanelOrder) {
+            double& value = controllerValues[address.slot()];
+            if (address.isSound()) {
+                const int p = audio::parameterIndex(address.sound());
+                value = listedValue(address.sound(), contents->parameters[p]);
+            } else if (address.isRunSwitch()) {
+                value = settings.run ? 1.0 : 0.0;
+            } else {
+                value = static_cast<double>(settings.pattern);
             }
         }
         unplayed.clear();
@@ -132,10 +126,8 @@ SlotResult Vst3Instrument::serveSlot(const SlotRequest& request) {
     const SlotResult result = plugin::serveSlot(
         slotFiles, core, hostParameters, request, [this] { hold(); }, [this] { release(); });
     if (result.kind != SlotRequest::Kind::Load || !result.done) return result;
-    for (int i = 0; i < kListedParameterCount; ++i) {
-        ListedParameter listed;
-        if (listedParameter(i, listed)) currentValue(core, listed.id, controllerValues[i]);
-    }
+    for (const ParameterAddress address : kPanelOrder)
+        currentValue(core, address, controllerValues[address.slot()]);
     unplayed.clear();
     if (const v3_component_handler* calls = methodsOf(handler))
         if (calls->restart_component != nullptr)

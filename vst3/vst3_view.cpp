@@ -8,8 +8,8 @@
 #include <new>
 
 #include "editor/played_feed.h"
-#include "plugin/port_table.h"
 #include "vst3/vst3_calls.h"
+#include "vst3/vst3_parameter_ids.h"
 
 namespace plugin {
 
@@ -252,22 +252,22 @@ void Vst3View::tick() {
 }
 
 void Vst3View::sendEdits() {
-    for (const editor::ParameterEdit& edit : core->edits()) {
-        const std::int64_t port = editor::portOfParameter(edit.parameter);
-        if (port < 0) continue;
-        const auto id = v3_param_id(port);
+    for (const KnobEdit& edit : core->edits()) {
+        if (!edit.address.known()) continue;
+        const v3_param_id id = vst3::idOf(edit.address);
+        const int parameter = audio::parameterIndex(edit.address.sound());
         switch (edit.kind) {
-            case editor::ParameterEdit::Kind::Begin:
+            case KnobEdit::Kind::Begin:
                 instrument.beginEdit(id);
                 break;
-            case editor::ParameterEdit::Kind::Change:
+            case KnobEdit::Kind::Change:
                 instrument.performEdit(id, edit.value);
-                if (edit.parameter < audio::kParameterCount) sent[edit.parameter] = edit.value;
+                if (parameter >= 0) sent[parameter] = edit.value;
                 break;
-            case editor::ParameterEdit::Kind::End:
+            case KnobEdit::Kind::End:
                 instrument.endEdit(id);
-                if (edit.parameter < audio::kParameterCount)
-                    keepUntil[edit.parameter] = std::chrono::steady_clock::now() + kKeepTime;
+                if (parameter >= 0)
+                    keepUntil[parameter] = std::chrono::steady_clock::now() + kKeepTime;
                 break;
         }
     }
@@ -287,10 +287,10 @@ void Vst3View::followCore() {
     const InstrumentCore& played = instrument.instrumentCore();
     const auto now = std::chrono::steady_clock::now();
     bool keep[audio::kParameterCount];
-    for (int index = 0; index < audio::kParameterCount; ++index) {
-        const int parameter = audio::parameterIndex(kParameterPorts[index].parameter);
-        keep[index] = now < keepUntil[parameter] && played.publishedValue(index) != sent[parameter];
-        if (!keep[index]) keepUntil[parameter] = {};
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        keep[p] = now < keepUntil[p] &&
+                  played.publishedValue(static_cast<audio::VaParameter>(p)) != sent[p];
+        if (!keep[p]) keepUntil[p] = {};
     }
     editor::showPlayed(played, keep, *core);
 }

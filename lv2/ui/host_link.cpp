@@ -6,8 +6,7 @@
 
 #include <lv2/atom/forge.h>
 
-#include "editor/editor_state.h"
-#include "plugin/port_table.h"
+#include "lv2/port_numbers.h"
 
 namespace editor {
 
@@ -15,16 +14,14 @@ HostLink::HostLink(LV2UI_Write_Function write, LV2UI_Controller controller,
                    const LV2UI_Touch* touch, const MessageUrids& urids)
     : write(write), controller(controller), touchFeature(touch), urids(urids) {}
 
-void HostLink::setParameter(int parameter, float value) const {
-    const std::int64_t port = portOfParameter(parameter);
-    if (port < 0 || write == nullptr) return;
-    write(controller, std::uint32_t(port), sizeof value, 0, &value);
+void HostLink::setParameter(plugin::ParameterAddress address, float value) const {
+    if (!address.known() || write == nullptr) return;
+    write(controller, lv2::portOf(address), sizeof value, 0, &value);
 }
 
-void HostLink::touch(int parameter, bool grabbed) const {
-    const std::int64_t port = portOfParameter(parameter);
-    if (port < 0 || touchFeature == nullptr || touchFeature->touch == nullptr) return;
-    touchFeature->touch(touchFeature->handle, std::uint32_t(port), grabbed);
+void HostLink::touch(plugin::ParameterAddress address, bool grabbed) const {
+    if (!address.known() || touchFeature == nullptr || touchFeature->touch == nullptr) return;
+    touchFeature->touch(touchFeature->handle, lv2::portOf(address), grabbed);
 }
 
 void HostLink::requestReport() const {
@@ -87,7 +84,7 @@ void HostLink::sendSlotRequest(const plugin::SlotRequest& request) const {
 void HostLink::sendObject(const void* buffer) const {
     LV2_Atom header;
     std::memcpy(&header, buffer, sizeof header);
-    write(controller, plugin::kEventsPort, std::uint32_t(sizeof(LV2_Atom) + header.size),
+    write(controller, lv2::kEventsPort, std::uint32_t(sizeof(LV2_Atom) + header.size),
           urids.eventTransfer, buffer);
 }
 

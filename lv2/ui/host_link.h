@@ -6,6 +6,7 @@
 #include <lv2/ui/ui.h>
 
 #include "lv2/ui/message_urids.h"
+#include "plugin/parameter_address.h"
 #include "plugin/sequence_edit.h"
 #include "plugin/slot_request.h"
 
@@ -16,8 +17,8 @@ public:
     HostLink(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch,
              const MessageUrids& urids);
 
-    void setParameter(int parameter, float value) const;
-    void touch(int parameter, bool grabbed) const;
+    void setParameter(plugin::ParameterAddress address, float value) const;
+    void touch(plugin::ParameterAddress address, bool grabbed) const;
     // A patch:Get on the event input: the plugin answers with a report of every parameter.
     void requestReport() const;
     void sendSequenceEdit(const plugin::SequenceEdit& edit) const;

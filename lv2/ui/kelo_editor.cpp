@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "lv2/port_numbers.h"
 #include "lv2/ui/report_reader.h"
-#include "plugin/port_table.h"
 
 namespace editor {
 
@@ -34,21 +34,21 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         float value;
         std::memcpy(&value, buffer, sizeof value);
         if (!std::isfinite(value)) return;
-        const int parameter = parameterOfPort(port);
-        if (parameter >= 0) {
+        const plugin::ParameterAddress control = lv2::addressOfPort(port);
+        if (control.isSound()) {
             // The held knob follows the pointer, not the echo of its own writes.
-            core.showValue(parameter, value);
-        } else if (port == plugin::kSequencerRunPort) {
+            core.showValue(control.sound(), value);
+        } else if (control.isRunSwitch()) {
             // Only the switch: whether the pattern plays is the plugin's to report, for the song
             // may run it while the switch is off.
             state.runSwitch = value >= 0.5f;
-        } else if (port == plugin::kPatternPort) {
+        } else if (control.isPatternMode()) {
             if (state.pattern != int(value)) core.changed();
             state.pattern = int(value);
         }
         return;
     }
-    if (format != urids.eventTransfer || port != plugin::kNotifyPort) return;
+    if (format != urids.eventTransfer || port != lv2::kNotifyPort) return;
     ReportReader report(urids, buffer, size);
     LV2_URID property = 0;
     plugin::AtomRef value;
@@ -74,16 +74,16 @@ int KeloEditor::idle() {
 }
 
 void KeloEditor::sendEdits() {
-    for (const ParameterEdit& edit : core.edits()) {
+    for (const plugin::KnobEdit& edit : core.edits()) {
         switch (edit.kind) {
-            case ParameterEdit::Kind::Begin:
-                host.touch(edit.parameter, true);
+            case plugin::KnobEdit::Kind::Begin:
+                host.touch(edit.address, true);
                 break;
-            case ParameterEdit::Kind::Change:
-                host.setParameter(edit.parameter, edit.value);
+            case plugin::KnobEdit::Kind::Change:
+                host.setParameter(edit.address, edit.value);
                 break;
-            case ParameterEdit::Kind::End:
-                host.touch(edit.parameter, false);
+            case plugin::KnobEdit::Kind::End:
+                host.touch(edit.address, false);
                 break;
         }
     }

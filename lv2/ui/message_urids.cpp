@@ -7,7 +7,7 @@
 #include <lv2/patch/patch.h>
 
 #include "lv2/plugin_uris.h"
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 
 namespace editor {
 
@@ -27,7 +27,7 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
     patchValue = id(LV2_PATCH__value);
     patchPut = id(LV2_PATCH__Put);
     patchBody = id(LV2_PATCH__body);
-    for (const plugin::ParameterPort& port : plugin::kParameterPorts) {
+    for (const plugin::ParameterInfo& port : plugin::kSoundParameters) {
         const std::string uri = plugin::parameterPropertyUri(port.symbol);
         properties[audio::parameterIndex(port.parameter)] = id(uri.c_str());
     }

@@ -150,7 +150,7 @@ bool readSlotResult(const MessageUrids& urids, LV2_URID property, const plugin::
 }
 
 bool applyProperty(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
-                   int heldParameter, EditorState& state) {
+                   audio::VaParameter heldParameter, EditorState& state) {
     if (property == urids.sequenceNotes) return applySteps(urids, value, -1, 127, state.notes);
     if (property == urids.stepLocks)
         return applySteps(urids, value, 0, audio::kParameterCount, state.locks);
@@ -164,7 +164,8 @@ bool applyProperty(const MessageUrids& urids, LV2_URID property, const plugin::A
     }
     for (int p = 0; p < audio::kParameterCount; ++p) {
         if (urids.properties[p] != property) continue;
-        if (p == heldParameter || value.type != urids.atomFloat || value.size < sizeof(float))
+        if (p == audio::parameterIndex(heldParameter) || value.type != urids.atomFloat ||
+            value.size < sizeof(float))
             return false;
         const float number = plugin::atomBody<float>(value);
         if (!std::isfinite(number)) return false;

@@ -36,7 +36,7 @@ private:
 // Applies a property told to the state, leaving the held parameter (the knob under the pointer)
 // alone; true when what the editor shows changed.
 bool applyProperty(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
-                   int heldParameter, EditorState& state);
+                   audio::VaParameter heldParameter, EditorState& state);
 // The name of the performance the plugin plays, at most 22 bytes up to its first NUL; false for
 // any other property.
 bool readPerformanceName(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,

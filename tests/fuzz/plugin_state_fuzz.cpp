@@ -9,7 +9,7 @@
 #include "lv2/kelo_plugin.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
-#include "plugin/port_table.h"
+#include "lv2/port_numbers.h"
 #include "tests/fuzz/fuzz_host.h"
 
 namespace {
@@ -33,7 +33,7 @@ LV2_State_Status restore(plugin::KeloPlugin& instance, const fuzzhost::Property&
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzhost::UridMap uris;
     static auto instance =
-        std::make_unique<plugin::KeloPlugin>(48000.0, uris.map(), plugin::kEventsMinimumSize);
+        std::make_unique<plugin::KeloPlugin>(48000.0, uris.map(), lv2::kEventsMinimumSize);
     // The bytes as an atom:String, with the C string's terminating zero a host keeps.
     fuzzhost::Property offered{uris.id(plugin::kPatchStateKey),
                                std::string(reinterpret_cast<const char*>(data), size) + '\0',

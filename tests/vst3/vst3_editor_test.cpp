@@ -15,7 +15,6 @@
 #include "formats/patch_file.h"
 #include "formats/patch_slots.h"
 #include "panel/panel_geometry.h"
-#include "plugin/port_table.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 #include "tests/editor/host_window.h"
@@ -23,6 +22,7 @@
 #include "tests/editor/x_error_host.h"
 #include "tests/user_files.h"
 #include "tests/vst3/vst3_host.h"
+#include "vst3/vst3_parameter_ids.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ using vst3test::Instance;
 using vst3test::tableOf;
 
 constexpr const char* kLv2EditorBinary = KELO_LV2_BUNDLE "/kelo_va_ui.so";
-constexpr v3_param_id kCutoff = plugin::kFirstParameterPort + 20;
-constexpr v3_param_id kResonance = plugin::kFirstParameterPort + 21;
+constexpr v3_param_id kCutoff = vst3::kFirstParameterId + 20;
+constexpr v3_param_id kResonance = vst3::kFirstParameterId + 21;
 constexpr panel::KnobSpot kCutoffKnob = panel::kFilterKnobs[0];
 
 // An object of the host's: its table's address first, as the ABI has it, then its owner.
@@ -263,7 +263,7 @@ TEST_F(Vst3EditorTest, DrawsThePanelTheLv2EditorDrawsForTheSameValues) {
     editor_test::EditorHost lv2(kLv2EditorBinary, display.name());
     ASSERT_TRUE(lv2.ready()) << lv2.error();
     const std::pair<v3_param_id, float> values[] = {
-        {kCutoff, 0.8f}, {kResonance, 0.3f}, {plugin::kFirstParameterPort + 2, 0.1f}};
+        {kCutoff, 0.8f}, {kResonance, 0.3f}, {vst3::kFirstParameterId + 2, 0.1f}};
     for (const auto& [id, value] : values) {
         plugin->parameter(0, id, value);  // the knobs' parameters run 0..1: normalised is plain
         lv2.setControl(id, value);        // a VST3 parameter's id is its LV2 port
