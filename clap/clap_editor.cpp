@@ -6,7 +6,7 @@
 
 #include "editor/played_feed.h"
 
-namespace plugin {
+namespace clap {
 
 const clap_host_timer_support_t* ClapEditor::hostTimers(const clap_host_t* host) {
     if (host == nullptr || host->get_extension == nullptr) return nullptr;
@@ -79,15 +79,15 @@ void ClapEditor::sendEdits() {
     core.clearEdits();
     waitingSequence.addAll(core.sequenceEdits());
     core.clearSequenceEdits();
-    for (const SlotRequest& request : core.slotRequests())
+    for (const plugin::SlotRequest& request : core.slotRequests())
         core.answerSlot(instrument.serveSlot(request));
     core.clearSlotRequests();
     if (waiting.empty() && waitingSequence.empty()) return;
     EditorEdits& ring = instrument.editorEdits();
     const std::size_t sentPattern = waitingSequence.sendInOrder(
-        [&](const SequenceEdit& edit) { return ring.sendSequence(edit); });
+        [&](const plugin::SequenceEdit& edit) { return ring.sendSequence(edit); });
     const std::size_t sent =
-        waiting.sendInOrder([&](const KnobEdit& edit) { return ring.send(edit); });
+        waiting.sendInOrder([&](const plugin::KnobEdit& edit) { return ring.send(edit); });
     if (sent > 0 || sentPattern > 0) instrument.requestFlush();
 }
 
@@ -100,4 +100,4 @@ void ClapEditor::followCore() {
     editor::showPlayed(instrument.instrumentCore(), keep, core);
 }
 
-}  // namespace plugin
+}  // namespace clap

@@ -12,7 +12,7 @@
 #include "editor/editor_core.h"
 #include "plugin/waiting_edits.h"
 
-namespace plugin {
+namespace clap {
 
 class ClapEditor {
 public:
@@ -55,8 +55,8 @@ private:
     std::uint32_t width = editor::kDefaultWidth;
     std::uint32_t height = editor::kDefaultHeight;
     // Edits the ring had no room for, sent first on the next tick.
-    WaitingEdits<KnobEdit> waiting;
-    WaitingEdits<SequenceEdit> waitingSequence;
+    plugin::WaitingEdits<plugin::KnobEdit> waiting;
+    plugin::WaitingEdits<plugin::SequenceEdit> waitingSequence;
 };
 
-}  // namespace plugin
+}  // namespace clap

@@ -11,7 +11,7 @@
 #include "clap/clap_transport.h"
 #include "plugin/host_parameters.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
@@ -49,7 +49,7 @@ void ClapInstrument::takeEvent(const clap_event_header_t& header) {
     switch (header.type) {
         case CLAP_EVENT_NOTE_ON: {
             clap_event_note_t note;
-            if (eventAs(header, note)) core.noteOn(note.key, hostVelocity(note.velocity));
+            if (eventAs(header, note)) core.noteOn(note.key, plugin::hostVelocity(note.velocity));
             break;
         }
         case CLAP_EVENT_NOTE_OFF:
@@ -85,8 +85,7 @@ void ClapInstrument::takeEvent(const clap_event_header_t& header) {
 
 void ClapInstrument::takeParameter(const clap_event_header_t& header) {
     clap_event_param_value_t event;
-    if (eventAs(header, event))
-        hostParameters.set(core, clap::addressOf(event.param_id), event.value);
+    if (eventAs(header, event)) hostParameters.set(core, addressOf(event.param_id), event.value);
 }
 
 void ClapInstrument::takeTransport(const clap_event_transport_t& transport) {
@@ -107,22 +106,22 @@ bool pushGesture(const clap_output_events_t* out, std::uint16_t type, clap_id id
 // The editor's knob turns play from the block's start, and the host hears them as a gesture on
 // that parameter, as it would from its own controls. Its pattern edits apply there too.
 void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
-    SequenceEdit sequenceEdit;
+    plugin::SequenceEdit sequenceEdit;
     while (edits.takeSequence(sequenceEdit))
         core.editSequence(sequenceEdit);
     const bool tell = out != nullptr && out->try_push != nullptr;
-    KnobEdit edit;
+    plugin::KnobEdit edit;
     while (edits.take(edit)) {
         if (!edit.address.known()) continue;
-        const clap_id id = clap::idOf(edit.address);
+        const clap_id id = idOf(edit.address);
         switch (edit.kind) {
-            case KnobEdit::Kind::Begin:
+            case plugin::KnobEdit::Kind::Begin:
                 if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, id);
                 break;
-            case KnobEdit::Kind::Change: {
+            case plugin::KnobEdit::Kind::Change: {
                 // The editor's value is the engine's; the host's is the listed one.
                 const double value = edit.address.isSound()
-                                         ? listedValue(edit.address.sound(), edit.value)
+                                         ? plugin::listedValue(edit.address.sound(), edit.value)
                                          : double(edit.value);
                 hostParameters.set(core, edit.address, value);
                 if (!tell) break;
@@ -138,7 +137,7 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
                 out->try_push(out, &event.header);
                 break;
             }
-            case KnobEdit::Kind::End:
+            case plugin::KnobEdit::Kind::End:
                 if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_END, id);
                 break;
         }
@@ -151,21 +150,21 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
 void ClapInstrument::reportParameters(const clap_output_events_t* out) {
     if (out == nullptr || out->try_push == nullptr) return;
     // In the order of the panel, as the host lists them.
-    for (const ParameterInfo& info : kSoundParameters) {
+    for (const plugin::ParameterInfo& info : plugin::kSoundParameters) {
         const audio::VaParameter parameter = info.parameter;
         const float own = core.ownValue(parameter);
         if (own == hostParameters.knownByEngine(parameter)) continue;
         clap_event_param_value_t event = {};
         event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-        event.param_id = clap::idOf(parameter);
+        event.param_id = idOf(parameter);
         event.note_id = -1;
         event.port_index = -1;
         event.channel = -1;
         event.key = -1;
-        event.value = listedValue(parameter, own);
+        event.value = plugin::listedValue(parameter, own);
         if (!out->try_push(out, &event.header)) return;
         hostParameters.tellOwn(parameter, own);
     }
 }
 
-}  // namespace plugin
+}  // namespace clap

@@ -15,7 +15,7 @@
 #include "clap/clap_parameter_ids.h"
 #include "plugin/parameter_list.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
@@ -56,13 +56,13 @@ bool notePortInfo(const clap_plugin_t*, std::uint32_t index, bool isInput,
 }
 
 std::uint32_t parameterCount(const clap_plugin_t*) {
-    return clap::kListedCount;
+    return kListedCount;
 }
 
 bool parameterInfo(const clap_plugin_t*, std::uint32_t index, clap_param_info_t* info) {
-    ListedParameter listed;
-    if (info == nullptr || !listedParameter(clap::listedAt(index), listed)) return false;
-    info->id = clap::idOf(listed.address);
+    plugin::ListedParameter listed;
+    if (info == nullptr || !plugin::listedParameter(listedAt(index), listed)) return false;
+    info->id = idOf(listed.address);
     info->flags = CLAP_PARAM_IS_AUTOMATABLE;
     if (listed.stepped) info->flags |= CLAP_PARAM_IS_STEPPED;
     info->cookie = nullptr;
@@ -81,21 +81,21 @@ bool parameterValue(const clap_plugin_t* plugin, clap_id id, double* value) {
 
 bool valueToText(const clap_plugin_t*, clap_id id, double value, char* display,
                  std::uint32_t size) {
-    ListedParameter listed;
-    if (display == nullptr || !listedParameter(clap::addressOf(id), listed)) return false;
+    plugin::ListedParameter listed;
+    if (display == nullptr || !plugin::listedParameter(addressOf(id), listed)) return false;
     try {
-        return valueText(listed, value, display, size);
+        return plugin::valueText(listed, value, display, size);
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
 bool textToValue(const clap_plugin_t*, clap_id id, const char* display, double* value) {
-    ListedParameter listed;
-    if (display == nullptr || value == nullptr || !listedParameter(clap::addressOf(id), listed))
+    plugin::ListedParameter listed;
+    if (display == nullptr || value == nullptr || !plugin::listedParameter(addressOf(id), listed))
         return false;
     try {
-        return textValue(listed, display, *value);
+        return plugin::textValue(listed, display, *value);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -132,4 +132,4 @@ const void* clapExtension(const char* id) {
     return nullptr;
 }
 
-}  // namespace plugin
+}  // namespace clap

@@ -8,7 +8,7 @@
 #include "clap/clap_extensions.h"
 #include "clap/clap_parameter_ids.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
@@ -194,7 +194,7 @@ void ClapInstrument::flush(const clap_input_events_t* in, const clap_output_even
 }
 
 bool ClapInstrument::parameterValue(clap_id id, double& value) const {
-    return currentValue(core, clap::addressOf(id), value);
+    return plugin::currentValue(core, addressOf(id), value);
 }
 
-}  // namespace plugin
+}  // namespace clap

@@ -21,7 +21,7 @@
 #include "plugin/slot_files.h"
 #include "plugin/slot_request.h"
 
-namespace plugin {
+namespace clap {
 
 class ClapInstrument {
 public:
@@ -53,7 +53,7 @@ public:
     // For the editor, on the main thread: what plays, and the way its knob edits reach the block
     // (sent to the host as gestures and values by the next process or flush, which it asks for).
     const clap_host_t* clapHost() const { return host; }
-    const InstrumentCore& instrumentCore() const { return core; }
+    const plugin::InstrumentCore& instrumentCore() const { return core; }
     EditorEdits& editorEdits() { return edits; }
     void requestFlush() const;
     // The editor the shared object's gui extension made, released with the instance at the
@@ -66,7 +66,7 @@ public:
     // Whole or nothing: a text that is not a whole saved performance changes nothing.
     bool load(const clap_istream_t* stream);
     // The editor's patch slot request, on the main thread (clap_state.cpp).
-    SlotResult serveSlot(const SlotRequest& request);
+    plugin::SlotResult serveSlot(const plugin::SlotRequest& request);
     // Main thread: tells the host its project changed when the player changed the performance
     // from inside the plugin since it was last told (clap_host_state.mark_dirty).
     void markDirty();
@@ -99,14 +99,14 @@ private:
     const clap_host_state_t* hostState = nullptr;
     std::uint32_t changesAskedFor = 0;       // the processing thread's
     std::atomic<bool> callbackAsked{false};  // until the main thread's call comes
-    mutable ChangeNotice changeNotice;       // mark_dirty, on the main thread
+    mutable plugin::ChangeNotice changeNotice;  // mark_dirty, on the main thread
     ExtensionLookup more;
-    InstrumentCore core;
-    HostParameters hostParameters;
+    plugin::InstrumentCore core;
+    plugin::HostParameters hostParameters;
     EditorEdits edits;
-    SlotFiles slotFiles;
+    plugin::SlotFiles slotFiles;
     std::atomic<bool> busy{false};
     bool active = false;  // between activate and deactivate; the main thread's
 };
 
-}  // namespace plugin
+}  // namespace clap

@@ -12,14 +12,14 @@
 #include "plugin/state_seal.h"
 #include "plugin/state_stream.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
 // The host's streams as plugin/state_stream.h reads and writes them.
 bool writeAll(const clap_ostream_t& stream, const std::string& text) {
     if (stream.write == nullptr) return false;
-    return writeSavedState(
+    return plugin::writeSavedState(
         [&stream](const char* bytes, std::uint64_t size) {
             return stream.write(&stream, bytes, size);
         },
@@ -28,7 +28,7 @@ bool writeAll(const clap_ostream_t& stream, const std::string& text) {
 
 bool readAll(const clap_istream_t& stream, std::string& text) {
     if (stream.read == nullptr) return false;
-    return readSavedState(
+    return plugin::readSavedState(
         [&stream](char* buffer, std::int64_t size) {
             return stream.read(&stream, buffer, static_cast<std::uint64_t>(size));
         },
@@ -39,9 +39,10 @@ bool readAll(const clap_istream_t& stream, std::string& text) {
 
 bool ClapInstrument::save(const clap_ostream_t* stream) const {
     try {
-        const HostSettings settings{core.patternMode(), core.sequencerRunOn()};
+        const plugin::HostSettings settings{core.patternMode(), core.sequencerRunOn()};
         changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
-        return writeAll(*stream, sealState(withHostSettings(core.savePerformance(), settings)));
+        return writeAll(
+            *stream, plugin::sealState(plugin::withHostSettings(core.savePerformance(), settings)));
     } catch (const std::bad_alloc&) {
         return false;  // no exception may cross into the host
     }
@@ -49,11 +50,11 @@ bool ClapInstrument::save(const clap_ostream_t* stream) const {
 
 bool ClapInstrument::load(const clap_istream_t* stream) {
     // A state without the settings (saved by an earlier version) keeps the current ones.
-    HostSettings settings{core.patternMode(), core.sequencerRunOn()};
+    plugin::HostSettings settings{core.patternMode(), core.sequencerRunOn()};
     try {
         std::string text;
         if (!readAll(*stream, text) || !core.stagePerformance(text)) return false;
-        readHostSettings(text, settings);
+        plugin::readHostSettings(text, settings);
     } catch (const std::bad_alloc&) {
         return false;  // the text is parsed before anything changes
     }
@@ -74,14 +75,14 @@ bool ClapInstrument::load(const clap_istream_t* stream) {
     return true;
 }
 
-SlotResult ClapInstrument::serveSlot(const SlotRequest& request) {
-    const SlotResult result = plugin::serveSlot(
+plugin::SlotResult ClapInstrument::serveSlot(const plugin::SlotRequest& request) {
+    const plugin::SlotResult result = plugin::serveSlot(
         slotFiles, core, hostParameters, request, [this] { hold(); }, [this] { release(); });
     // The host reads the loaded values again.
-    if (result.kind == SlotRequest::Kind::Load && result.done && hostParams != nullptr)
+    if (result.kind == plugin::SlotRequest::Kind::Load && result.done && hostParams != nullptr)
         hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
     markDirty();
     return result;
 }
 
-}  // namespace plugin
+}  // namespace clap

@@ -11,7 +11,7 @@
 #include "plugin/sequence_edit.h"
 #include "rt/spsc_ring.h"
 
-namespace plugin {
+namespace clap {
 
 class EditorEdits {
 public:
@@ -21,26 +21,26 @@ public:
     EditorEdits() : ring(kCapacity), sequenceRing(kSequenceCapacity) {}
 
     // Main thread: a pattern edit; false when the ring is full (to be sent again later).
-    bool sendSequence(const SequenceEdit& edit) { return sequenceRing.push(edit); }
+    bool sendSequence(const plugin::SequenceEdit& edit) { return sequenceRing.push(edit); }
     // The playing side.
-    bool takeSequence(SequenceEdit& edit) { return sequenceRing.pop(edit); }
+    bool takeSequence(plugin::SequenceEdit& edit) { return sequenceRing.pop(edit); }
 
     // Main thread: false when the ring is full (the edit is to be sent again later).
-    bool send(const KnobEdit& edit) {
+    bool send(const plugin::KnobEdit& edit) {
         if (!edit.address.known() || !ring.push(edit)) return false;
-        if (edit.kind == KnobEdit::Kind::Change) ++sent[edit.address.slot()];
+        if (edit.kind == plugin::KnobEdit::Kind::Change) ++sent[edit.address.slot()];
         return true;
     }
     // Main thread: every change sent for the control has been played and published.
-    bool settled(ParameterAddress address) const {
+    bool settled(plugin::ParameterAddress address) const {
         const int slot = address.slot();
         return played[slot].load(std::memory_order_acquire) == sent[slot];
     }
 
     // The playing side (the audio thread, or the main thread in a flush while inactive).
-    bool take(KnobEdit& edit) {
+    bool take(plugin::KnobEdit& edit) {
         if (!ring.pop(edit)) return false;
-        if (edit.kind == KnobEdit::Kind::Change) {
+        if (edit.kind == plugin::KnobEdit::Kind::Change) {
             ++taken[edit.address.slot()];
             anyTaken = true;
         }
@@ -49,18 +49,18 @@ public:
     // After the values taken were published.
     void markPlayed() {
         if (!anyTaken) return;
-        for (int i = 0; i < kControlCount; ++i)
+        for (int i = 0; i < plugin::kControlCount; ++i)
             played[i].store(taken[i], std::memory_order_release);
         anyTaken = false;
     }
 
 private:
-    rt::SpscRing<KnobEdit> ring;
-    rt::SpscRing<SequenceEdit> sequenceRing;
-    std::uint32_t sent[kControlCount] = {};   // by slot; the main thread's
-    std::uint32_t taken[kControlCount] = {};  // the playing side's
+    rt::SpscRing<plugin::KnobEdit> ring;
+    rt::SpscRing<plugin::SequenceEdit> sequenceRing;
+    std::uint32_t sent[plugin::kControlCount] = {};   // by slot; the main thread's
+    std::uint32_t taken[plugin::kControlCount] = {};  // the playing side's
     bool anyTaken = false;
-    std::atomic<std::uint32_t> played[kControlCount] = {};
+    std::atomic<std::uint32_t> played[plugin::kControlCount] = {};
 };
 
-}  // namespace plugin
+}  // namespace clap

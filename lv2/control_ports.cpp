@@ -6,7 +6,7 @@
 
 #include "plugin/parameter_table.h"
 
-namespace plugin {
+namespace lv2 {
 
 // A new instance's ports stand at their defaults, which are the engine's own.
 ControlPorts::ControlPorts() {
@@ -25,8 +25,8 @@ void ControlPorts::connect(plugin::ParameterAddress address, const float* data) 
 }
 
 // In the order of the panel, as the ports are numbered.
-void ControlPorts::apply(InstrumentCore& core) {
-    for (const ParameterInfo& info : kSoundParameters) {
+void ControlPorts::apply(plugin::InstrumentCore& core) {
+    for (const plugin::ParameterInfo& info : plugin::kSoundParameters) {
         const int p = audio::parameterIndex(info.parameter);
         if (parameterPorts[p] == nullptr) continue;
         const float value = *parameterPorts[p];
@@ -55,12 +55,12 @@ bool ControlPorts::sequencerRunOn() const {
     return sequencerRunPort != nullptr && *sequencerRunPort >= 0.5f;
 }
 
-PatternMode ControlPorts::patternMode() const {
-    if (patternPort == nullptr) return PatternMode::FollowHost;
+plugin::PatternMode ControlPorts::patternMode() const {
+    if (patternPort == nullptr) return plugin::PatternMode::FollowHost;
     const float value = *patternPort;
-    if (value >= 0.5f && value < 1.5f) return PatternMode::FreeRun;
-    if (value >= 1.5f && value < 2.5f) return PatternMode::Off;
-    return PatternMode::FollowHost;  // also a host's NaN
+    if (value >= 0.5f && value < 1.5f) return plugin::PatternMode::FreeRun;
+    if (value >= 1.5f && value < 2.5f) return plugin::PatternMode::Off;
+    return plugin::PatternMode::FollowHost;  // also a host's NaN
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -13,7 +13,7 @@
 #include "plugin/parameter_address.h"
 #include "plugin/pattern_mode.h"
 
-namespace plugin {
+namespace lv2 {
 
 class ControlPorts {
 public:
@@ -26,14 +26,14 @@ public:
     void adoptNextValues() { adopting = true; }
     // Moves the instrument's parameters whose ports moved since the last call, and sets its run
     // switch and pattern mode as their ports stand. Real-time.
-    void apply(InstrumentCore& core);
+    void apply(plugin::InstrumentCore& core);
     // Into a save while no block runs (the host writes the ports before each block): the value
     // of each port moved since the last call of apply, over what the core published; none while
     // the next values are adopted, which move nothing.
     void putInto(formats::PatchContents& contents) const;
     bool sequencerRunOn() const;
     // Follow Host while the port is absent or out of its range.
-    PatternMode patternMode() const;
+    plugin::PatternMode patternMode() const;
 
 private:
     const float* parameterPorts[audio::kParameterCount] = {};  // by parameter id
@@ -44,4 +44,4 @@ private:
     bool adopting = false;
 };
 
-}  // namespace plugin
+}  // namespace lv2

@@ -5,7 +5,7 @@
 #include "lv2/port_numbers.h"
 #include "lv2/ttl_text.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -41,9 +41,9 @@ void writeEditorDescription(std::ostream& out) {
         << "\tlv2:optionalFeature ui:touch , ui:idleInterface , opts:options ;\n"
         << "\tlv2:extensionData ui:idleInterface ;\n"
         << "\tui:portNotification ";
-    for (const ParameterAddress address : kPanelOrder)
-        writeNotification(out, symbolOf(address), "ui:floatProtocol", false);
-    writeNotification(out, lv2::kNotifySymbol, "atom:eventTransfer", true);
+    for (const plugin::ParameterAddress address : plugin::kPanelOrder)
+        writeNotification(out, plugin::symbolOf(address), "ui:floatProtocol", false);
+    writeNotification(out, kNotifySymbol, "atom:eventTransfer", true);
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -9,7 +9,7 @@
 
 #include "lv2/port_numbers.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -38,7 +38,7 @@ std::uint32_t eventBufferCapacity(const LV2_Feature* const* features, LV2_URID_M
             options = static_cast<const LV2_Options_Option*>(features[i]->data);
         }
     }
-    if (options == nullptr) return lv2::kEventsMinimumSize;
+    if (options == nullptr) return kEventsMinimumSize;
     const LV2_URID sequenceSize = map->map(map->handle, LV2_BUF_SIZE__sequenceSize);
     const LV2_URID intType = map->map(map->handle, LV2_ATOM__Int);
     const LV2_URID longType = map->map(map->handle, LV2_ATOM__Long);
@@ -48,7 +48,7 @@ std::uint32_t eventBufferCapacity(const LV2_Feature* const* features, LV2_URID_M
         const std::uint64_t size = positiveSize(*option, intType, longType);
         if (size > 0) return size < UINT32_MAX ? static_cast<std::uint32_t>(size) : UINT32_MAX;
     }
-    return lv2::kEventsMinimumSize;
+    return kEventsMinimumSize;
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -12,7 +12,7 @@
 #include "lv2/plugin_uris.h"
 #include "plugin/parameter_table.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -26,7 +26,7 @@ ParameterReport::ParameterReport(LV2_URID_Map* map) : put(map), sequencer(map), 
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
     urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank), id(LV2_PATCH__Get),
              id(LV2_STATE__StateChanged)};
-    for (const ParameterInfo& info : kSoundParameters) {
+    for (const plugin::ParameterInfo& info : plugin::kSoundParameters) {
         const std::string uri = parameterPropertyUri(info.symbol);
         properties[audio::parameterIndex(info.parameter)] = id(uri.c_str());
     }
@@ -45,7 +45,7 @@ void ParameterReport::tellAll() {
     slots.tellName();
 }
 
-void ParameterReport::write(const InstrumentCore& core) {
+void ParameterReport::write(const plugin::InstrumentCore& core) {
     if (buffer == nullptr) return;
     // The host gives the buffer's size in its atom header.
     LV2_Atom header;
@@ -84,4 +84,4 @@ void ParameterReport::write(const InstrumentCore& core) {
     lv2_atom_forge_pop(&forge, &sequence);
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -19,7 +19,7 @@
 #include "lv2/slot_report.h"
 #include "plugin/instrument_core.h"
 
-namespace plugin {
+namespace lv2 {
 
 class ParameterReport {
 public:
@@ -30,13 +30,13 @@ public:
     // Every parameter is told again in the next report.
     void tellAll();
     // What came of a patch slot request, told first in the next report. Real-time.
-    void tellSlot(const SlotResult& result) { slots.tell(result); }
+    void tellSlot(const plugin::SlotResult& result) { slots.tell(result); }
     // The host is told (state:StateChanged) that what a save holds changed from inside the
     // plugin, so that it counts its project as changed. Real-time.
     void tellStateChanged() { stateChanged = true; }
     // Writes the block's report into the connected buffer, as many messages as the size the host
     // gave it holds; the rest wait for the next block. Never allocates.
-    void write(const InstrumentCore& core);
+    void write(const plugin::InstrumentCore& core);
 
 private:
     struct Urids {
@@ -58,4 +58,4 @@ private:
     bool due[audio::kParameterCount];
 };
 
-}  // namespace plugin
+}  // namespace lv2

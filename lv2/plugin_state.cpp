@@ -12,20 +12,20 @@
 #include <new>
 #include <string>
 
-#include "lv2/kelo_plugin.h"
+#include "lv2/lv2_instrument.h"
 #include "plugin/saved_performance.h"
 #include "plugin/state_seal.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
 LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
                       std::uint32_t, const LV2_Feature* const*) {
-    auto& plugin = *static_cast<KeloPlugin*>(instance);
+    auto& plugin = *static_cast<Lv2Instrument*>(instance);
     std::string text;
     try {
-        text = sealState(plugin.savePerformance());
+        text = plugin::sealState(plugin.savePerformance());
     } catch (const std::bad_alloc&) {
         return LV2_STATE_ERR_UNKNOWN;  // no exception may cross into the host
     }
@@ -35,7 +35,7 @@ LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_S
 
 LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve,
                          LV2_State_Handle handle, std::uint32_t, const LV2_Feature* const*) {
-    auto& plugin = *static_cast<KeloPlugin*>(instance);
+    auto& plugin = *static_cast<Lv2Instrument*>(instance);
     std::size_t size = 0;
     std::uint32_t type = 0;
     std::uint32_t flags = 0;
@@ -62,4 +62,4 @@ const LV2_State_Interface* stateInterface() {
     return &interface;
 }
 
-}  // namespace plugin
+}  // namespace lv2

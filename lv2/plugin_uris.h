@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace plugin {
+namespace lv2 {
 
 inline constexpr const char* kPluginUri = "urn:kelo:va";
 // The plugin's editor, an X11 UI in a shared object of its own.
@@ -61,4 +61,4 @@ inline constexpr const char* kPerformanceNameUri = "urn:kelo:va#performance_name
 // The factory performances as presets: the plugin's URI, ":preset:" and the preset's own name.
 inline constexpr const char* kPresetUriPrefix = "urn:kelo:va:preset:";
 
-}  // namespace plugin
+}  // namespace lv2

@@ -7,7 +7,7 @@
 
 #include "lv2/plugin_uris.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -50,9 +50,9 @@ void SequencerReport::writeSteps(PropertyPut& put, Item item,
     due[item] = false;
 }
 
-void SequencerReport::write(PropertyPut& put, const InstrumentCore& core) {
+void SequencerReport::write(PropertyPut& put, const plugin::InstrumentCore& core) {
     // Published by the block that has just ended, on this same thread.
-    SequencerShown play;
+    plugin::SequencerShown play;
     core.readSequencer(play);
     if ((due[Running] || play.running != toldRunning) && put.fits(PropertyPut::kNumberBytes)) {
         lv2_atom_forge_bool(&put.property(urids.properties[Running]), play.running);
@@ -72,4 +72,4 @@ void SequencerReport::write(PropertyPut& put, const InstrumentCore& core) {
     }
 }
 
-}  // namespace plugin
+}  // namespace lv2

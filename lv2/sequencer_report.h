@@ -12,7 +12,7 @@
 #include "lv2/property_put.h"
 #include "plugin/instrument_core.h"
 
-namespace plugin {
+namespace lv2 {
 
 class SequencerReport {
 public:
@@ -21,7 +21,7 @@ public:
     void tellAll();
     // Adds what changed to the report, each property only when it fits whole; the rest waits
     // for the next block. Never allocates.
-    void write(PropertyPut& put, const InstrumentCore& core);
+    void write(PropertyPut& put, const plugin::InstrumentCore& core);
 
 private:
     enum Item { Running, Step, Length, Notes, RecordStep, Locks, MotionLanes, Tempo, kItems };
@@ -50,4 +50,4 @@ private:
     std::int32_t toldNotes[audio::kSequenceStepCount] = {};
 };
 
-}  // namespace plugin
+}  // namespace lv2

@@ -10,7 +10,7 @@
 #include "lv2/reported_properties.h"
 #include "lv2/ttl_text.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -45,7 +45,7 @@ void writePrefixes(std::ostream& out) {
 // A port's properties, written between the brackets of its blank node.
 using Properties = std::vector<std::string>;
 
-std::string groupUri(const PanelSection& group) {
+std::string groupUri(const plugin::PanelSection& group) {
     return std::string("<") + kPluginUri + ":group:" + group.symbol + ">";
 }
 
@@ -53,7 +53,7 @@ Properties portHead(const char* types, std::uint32_t index, const char* symbol,
                     const std::string& name) {
     Properties properties = {std::string("a ") + types, "lv2:index " + std::to_string(index),
                              "lv2:symbol " + literal(symbol), "lv2:name " + literal(name)};
-    if (const PanelSection* group = sectionOf(lv2::addressOfPort(index)))
+    if (const plugin::PanelSection* group = plugin::sectionOf(addressOfPort(index)))
         properties.push_back("pg:group " + groupUri(*group));
     return properties;
 }
@@ -65,7 +65,7 @@ void writePort(std::ostream& out, const Properties& properties, bool last) {
     out << (last ? "\t] .\n" : "\t] , ");
 }
 
-std::string scalePointList(const std::vector<ScalePoint>& points) {
+std::string scalePointList(const std::vector<plugin::ScalePoint>& points) {
     std::string text = "lv2:scalePoint ";
     for (std::size_t k = 0; k < points.size(); ++k) {
         if (k > 0) text += " ,\n\t\t\t";
@@ -75,24 +75,24 @@ std::string scalePointList(const std::vector<ScalePoint>& points) {
     return text;
 }
 
-Properties parameterPort(std::uint32_t index, const ParameterInfo& port) {
+Properties parameterPort(std::uint32_t index, const plugin::ParameterInfo& port) {
     Properties properties =
         portHead("lv2:InputPort , lv2:ControlPort", index, port.symbol, port.name);
     const int id = audio::parameterIndex(port.parameter);
     properties.push_back("lv2:default " + decimal(audio::kParameterDefaults[id]));
     properties.push_back("lv2:minimum 0.0");
     properties.push_back("lv2:maximum 1.0");
-    if (port.kind == ControlKind::Selector)
+    if (port.kind == plugin::ControlKind::Selector)
         properties.push_back("lv2:portProperty lv2:enumeration");
-    const std::vector<ScalePoint> points = scalePoints(port);
+    const std::vector<plugin::ScalePoint> points = plugin::scalePoints(port);
     if (!points.empty()) properties.push_back(scalePointList(points));
     return properties;
 }
 
 // The pattern's mode: an enumeration of whole numbers.
 Properties patternPort() {
-    Properties pattern = portHead("lv2:InputPort , lv2:ControlPort", lv2::kPatternPort,
-                                  kPatternSymbol, kPatternName);
+    Properties pattern = portHead("lv2:InputPort , lv2:ControlPort", kPatternPort,
+                                  plugin::kPatternSymbol, plugin::kPatternName);
     pattern.push_back(
         "rdfs:comment \"Follow Host: the pattern runs while the song rolls, on its bars and at "
         "its tempo; while the song stands, or in a host without a transport, Sequencer Run runs "
@@ -100,16 +100,16 @@ Properties patternPort() {
         "performance's own tempo, whatever the song does. Off: it stays silent.\"");
     pattern.push_back("lv2:default 0");
     pattern.push_back("lv2:minimum 0");
-    pattern.push_back("lv2:maximum " + std::to_string(std::size(kPatternModeNames) - 1));
+    pattern.push_back("lv2:maximum " + std::to_string(std::size(plugin::kPatternModeNames) - 1));
     pattern.push_back("lv2:portProperty lv2:integer , lv2:enumeration");
-    std::vector<ScalePoint> points;
-    for (std::size_t k = 0; k < std::size(kPatternModeNames); ++k)
-        points.push_back({float(k), kPatternModeNames[k]});
+    std::vector<plugin::ScalePoint> points;
+    for (std::size_t k = 0; k < std::size(plugin::kPatternModeNames); ++k)
+        points.push_back({float(k), plugin::kPatternModeNames[k]});
     pattern.push_back(scalePointList(points));
     return pattern;
 }
 
-std::string parameterUri(const ParameterInfo& port) {
+std::string parameterUri(const plugin::ParameterInfo& port) {
     std::string uri = "<";
     uri += parameterPropertyUri(port.symbol);
     uri += ">";
@@ -120,7 +120,7 @@ std::string parameterUri(const ParameterInfo& port) {
 // that are told as a single value.
 std::string readableList() {
     std::string list;
-    for (const ParameterInfo& port : kSoundParameters)
+    for (const plugin::ParameterInfo& port : plugin::kSoundParameters)
         list += (list.empty() ? "" : " ,\n\t\t") + parameterUri(port);
     for (const ReportedProperty& property : kReportedProperties)
         if (property.readable()) list += std::string(" ,\n\t\t<") + property.uri + ">";
@@ -129,7 +129,7 @@ std::string readableList() {
 
 // The parameters as the plugin reports them on its notification output.
 void writeParameters(std::ostream& out) {
-    for (const ParameterInfo& port : kSoundParameters) {
+    for (const plugin::ParameterInfo& port : plugin::kSoundParameters) {
         out << "\n"
             << parameterUri(port) << "\n"
             << "\ta lv2:Parameter ;\n"
@@ -183,7 +183,7 @@ void writeReportedProperties(std::ostream& out) {
 }
 
 void writeGroups(std::ostream& out) {
-    for (const PanelSection& group : kPanelSections) {
+    for (const plugin::PanelSection& group : plugin::kPanelSections) {
         out << "\n"
             << groupUri(group) << "\n"
             << "\ta pg:Group ;\n"
@@ -226,23 +226,20 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
         << "\tlv2:extensionData state:interface , work:interface ;\n"
         << "\tpatch:readable " << readableList() << " ;\n"
         << "\tlv2:port ";
-    Properties events =
-        portHead("lv2:InputPort , atom:AtomPort", lv2::kEventsPort, "events", "Events");
+    Properties events = portHead("lv2:InputPort , atom:AtomPort", kEventsPort, "events", "Events");
     events.push_back("atom:bufferType atom:Sequence");
     events.push_back("atom:supports midi:MidiEvent , time:Position , patch:Message");
     events.push_back("lv2:designation lv2:control");
-    events.push_back("rsz:minimumSize " + std::to_string(lv2::kEventsMinimumSize));
+    events.push_back("rsz:minimumSize " + std::to_string(kEventsMinimumSize));
     writePort(out, events, false);
-    writePort(out,
-              portHead("lv2:OutputPort , lv2:AudioPort", lv2::kLeftOutPort, "out_left", "Left"),
+    writePort(out, portHead("lv2:OutputPort , lv2:AudioPort", kLeftOutPort, "out_left", "Left"),
               false);
-    writePort(out,
-              portHead("lv2:OutputPort , lv2:AudioPort", lv2::kRightOutPort, "out_right", "Right"),
+    writePort(out, portHead("lv2:OutputPort , lv2:AudioPort", kRightOutPort, "out_right", "Right"),
               false);
-    for (const ParameterInfo& port : kSoundParameters)
-        writePort(out, parameterPort(lv2::portOf(port.parameter), port), false);
-    Properties run = portHead("lv2:InputPort , lv2:ControlPort", lv2::kSequencerRunPort,
-                              kSequencerRunSymbol, kSequencerRunName);
+    for (const plugin::ParameterInfo& port : plugin::kSoundParameters)
+        writePort(out, parameterPort(portOf(port.parameter), port), false);
+    Properties run = portHead("lv2:InputPort , lv2:ControlPort", kSequencerRunPort,
+                              plugin::kSequencerRunSymbol, plugin::kSequencerRunName);
     run.push_back(
         "rdfs:comment \"Runs the pattern at the performance's own tempo: when Pattern is Free "
         "Run, and when it is Follow Host while the song stands or in a host without a "
@@ -254,11 +251,11 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
     writePort(out, run, false);
     writePort(out, patternPort(), false);
     Properties notify =
-        portHead("lv2:OutputPort , atom:AtomPort", lv2::kNotifyPort, lv2::kNotifySymbol, "Notify");
+        portHead("lv2:OutputPort , atom:AtomPort", kNotifyPort, kNotifySymbol, "Notify");
     notify.push_back("atom:bufferType atom:Sequence");
     notify.push_back("atom:supports patch:Message");
     notify.push_back("lv2:designation lv2:control");
-    notify.push_back("rsz:minimumSize " + std::to_string(lv2::kNotifyMinimumSize));
+    notify.push_back("rsz:minimumSize " + std::to_string(kNotifyMinimumSize));
     writePort(out, notify, true);
     writeParameters(out);
     writeReportedProperties(out);
@@ -271,4 +268,4 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
         << "\trdfs:range atom:String .\n";
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -12,7 +12,7 @@
 #include "vst3/vst3_parameter_ids.h"
 #include "vst3/vst3_transport.h"
 
-namespace plugin {
+namespace vst3 {
 
 namespace {
 
@@ -35,9 +35,9 @@ Vst3Instrument::Vst3Instrument()
       processor{&kProcessorTable, this},
       controller{&kControllerTable, this},
       requirements{&kRequirementsTable, this} {
-    for (const ParameterAddress address : kPanelOrder) {
-        ListedParameter listed;
-        listedParameter(address, listed);
+    for (const plugin::ParameterAddress address : plugin::kPanelOrder) {
+        plugin::ListedParameter listed;
+        plugin::listedParameter(address, listed);
         controllerValues[address.slot()] = listed.defaultValue;
     }
 }
@@ -78,7 +78,7 @@ std::uint32_t Vst3Instrument::unref() {
 // them up before it activates: refused while active, when a block may be playing.
 bool Vst3Instrument::setup(const v3_process_setup& setup) {
     if (active || setup.symbolic_sample_size != V3_SAMPLE_32 || setup.max_block_size < 1 ||
-        !InstrumentCore::supportsRate(setup.sample_rate)) {
+        !plugin::InstrumentCore::supportsRate(setup.sample_rate)) {
         return false;
     }
     setupRate = setup.sample_rate;
@@ -130,7 +130,7 @@ v3_result Vst3Instrument::process(v3_process_data& data) {
         return V3_OK;
     }
     if (data.ctx != nullptr) core.takeTransport(transportReport(*data.ctx));
-    SequenceEdit edit;
+    plugin::SequenceEdit edit;
     while (sequenceEdits.pop(edit))
         core.editSequence(edit);
     playBlock(data, frames > 0 ? left : nullptr, right, frames);
@@ -141,19 +141,19 @@ v3_result Vst3Instrument::process(v3_process_data& data) {
 }
 
 double Vst3Instrument::normalisedValue(v3_param_id id) const {
-    const ParameterAddress address = vst3::addressOf(id);
-    ListedParameter listed;
-    if (!listedParameter(address, listed)) return 0.0;
+    const plugin::ParameterAddress address = addressOf(id);
+    plugin::ListedParameter listed;
+    if (!plugin::listedParameter(address, listed)) return 0.0;
     return (controllerValues[address.slot()] - listed.minimum) / (listed.maximum - listed.minimum);
 }
 
 v3_result Vst3Instrument::setNormalisedValue(v3_param_id id, double normalised) {
-    const ParameterAddress address = vst3::addressOf(id);
-    ListedParameter listed;
+    const plugin::ParameterAddress address = addressOf(id);
+    plugin::ListedParameter listed;
     double plain = 0.0;
-    if (!listedParameter(address, listed) ||
-        !boundedValue(listed, listed.minimum + normalised * (listed.maximum - listed.minimum),
-                      plain)) {
+    if (!plugin::listedParameter(address, listed) ||
+        !plugin::boundedValue(
+            listed, listed.minimum + normalised * (listed.maximum - listed.minimum), plain)) {
         return V3_INVALID_ARG;
     }
     controllerValues[address.slot()] = plain;
@@ -208,4 +208,4 @@ void Vst3Instrument::markDirty() {
     unknownOf(second)->unref(second);
 }
 
-}  // namespace plugin
+}  // namespace vst3

@@ -25,7 +25,7 @@
 #include "plugin/unplayed_values.h"
 #include "rt/spsc_ring.h"
 
-namespace plugin {
+namespace vst3 {
 
 class Vst3Instrument;
 
@@ -55,7 +55,7 @@ public:
     v3_result saveState(v3_bstream** stream) const;
     v3_result loadState(v3_bstream** stream);
     // The editor's patch slot request, on the main thread (vst3_state.cpp).
-    SlotResult serveSlot(const SlotRequest& request);
+    plugin::SlotResult serveSlot(const plugin::SlotRequest& request);
 
     // Controller: its own values as normalised ones, which the host keeps in step with the
     // processor's. A value set here that no block has played yet is what a save holds.
@@ -71,7 +71,7 @@ public:
     v3_plugin_view** createView(const char* name);
     // For the editor, on the main thread: what plays, and its knob edits told to the host through
     // the component handler (the controller's own value follows a performed edit).
-    const InstrumentCore& instrumentCore() const { return core; }
+    const plugin::InstrumentCore& instrumentCore() const { return core; }
     void beginEdit(v3_param_id id);
     void performEdit(v3_param_id id, double normalised);
     void endEdit(v3_param_id id);
@@ -81,7 +81,7 @@ public:
     void markDirty();
     // The editor's pattern edit, played from the start of the next block; false while the ring
     // is full (to be sent again later).
-    bool sendSequenceEdit(const SequenceEdit& edit) { return sequenceEdits.push(edit); }
+    bool sendSequenceEdit(const plugin::SequenceEdit& edit) { return sequenceEdits.push(edit); }
 
 private:
     // A host sending more than these in one block is not believed beyond them.
@@ -92,7 +92,7 @@ private:
     // Where a parameter queue's points stand in the merge of a block (vst3_events.cpp).
     struct QueueCursor {
         v3_param_value_queue** queue;
-        ParameterAddress address;
+        plugin::ParameterAddress address;
         std::int32_t count;
         std::int32_t next;  // the point read into offset and value
         std::int32_t offset;
@@ -119,10 +119,10 @@ private:
     Vst3Face requirements;
     std::atomic<std::uint32_t> references{1};
 
-    InstrumentCore core;
-    HostParameters hostParameters;
-    rt::SpscRing<SequenceEdit> sequenceEdits{256};
-    SlotFiles slotFiles;
+    plugin::InstrumentCore core;
+    plugin::HostParameters hostParameters;
+    rt::SpscRing<plugin::SequenceEdit> sequenceEdits{256};
+    plugin::SlotFiles slotFiles;
     std::atomic<bool> busy{false};
     double setupRate = 0.0;
     bool active = false;  // the main thread's
@@ -132,11 +132,11 @@ private:
     QueueCursor cursors[kMostQueuesPerBlock] = {};
 
     // The controller's side.
-    double controllerValues[kControlCount];  // plain values, by slot
+    double controllerValues[plugin::kControlCount];  // plain values, by slot
     // The controller's values the processor has not taken since the host set them.
-    UnplayedValues unplayed;
+    plugin::UnplayedValues unplayed;
     v3_component_handler** handler = nullptr;
-    mutable ChangeNotice changeNotice;  // set_dirty, on the main thread
+    mutable plugin::ChangeNotice changeNotice;  // set_dirty, on the main thread
 };
 
-}  // namespace plugin
+}  // namespace vst3

@@ -18,7 +18,7 @@
 #include "vst3/vst3_calls.h"
 #include "vst3/vst3_instrument.h"
 
-namespace plugin {
+namespace vst3 {
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr std::int32_t kMostPerCall = std::numeric_limits<std::int32_t>::max();
 bool writeAll(v3_bstream** stream, const std::string& text) {
     const v3_bstream* methods = methodsOf(stream);
     if (methods == nullptr || methods->write == nullptr) return false;
-    return writeSavedState(
+    return plugin::writeSavedState(
         [stream, methods](const char* bytes, std::uint64_t size) -> std::int64_t {
             const auto asked =
                 static_cast<std::int32_t>(std::min<std::uint64_t>(size, kMostPerCall));
@@ -42,7 +42,7 @@ bool writeAll(v3_bstream** stream, const std::string& text) {
 bool readAll(v3_bstream** stream, std::string& text) {
     const v3_bstream* methods = methodsOf(stream);
     if (methods == nullptr || methods->read == nullptr) return false;
-    return readSavedState(
+    return plugin::readSavedState(
         [stream, methods](char* buffer, std::int64_t size) -> std::int64_t {
             std::int32_t got = 0;
             const v3_result result =
@@ -59,24 +59,25 @@ bool readAll(v3_bstream** stream, std::string& text) {
 // What plays, with the values the host set on the controller that no block has played yet.
 v3_result Vst3Instrument::saveState(v3_bstream** stream) const {
     try {
-        HostSettings settings{core.patternMode(), core.sequencerRunOn()};
+        plugin::HostSettings settings{core.patternMode(), core.sequencerRunOn()};
         changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
         auto contents = std::make_unique<formats::PatchContents>();
         core.savePerformance(*contents);
         unplayed.putInto(*contents, settings);
-        const std::string patch = withHostSettings(savedPerformanceText(*contents), settings);
-        return writeAll(stream, sealState(patch)) ? V3_OK : V3_FALSE;
+        const std::string patch =
+            plugin::withHostSettings(plugin::savedPerformanceText(*contents), settings);
+        return writeAll(stream, plugin::sealState(patch)) ? V3_OK : V3_FALSE;
     } catch (const std::bad_alloc&) {
         return V3_NOMEM;  // no exception may cross into the host
     }
 }
 
 v3_result Vst3Instrument::loadState(v3_bstream** stream) {
-    HostSettings settings{core.patternMode(), core.sequencerRunOn()};
+    plugin::HostSettings settings{core.patternMode(), core.sequencerRunOn()};
     try {
         std::string text;
         if (!readAll(stream, text) || !core.stagePerformance(text)) return V3_FALSE;
-        readHostSettings(text, settings);
+        plugin::readHostSettings(text, settings);
     } catch (const std::bad_alloc&) {
         return V3_NOMEM;  // the text is parsed before anything changes
     }
@@ -100,14 +101,15 @@ v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
     try {
         std::string text;
         auto contents = std::make_unique<formats::PatchContents>();
-        if (!readAll(stream, text) || !parseSavedPerformance(text, *contents)) return V3_FALSE;
-        HostSettings settings;
-        readHostSettings(text, settings);
-        for (const ParameterAddress address : kPanelOrder) {
+        if (!readAll(stream, text) || !plugin::parseSavedPerformance(text, *contents))
+            return V3_FALSE;
+        plugin::HostSettings settings;
+        plugin::readHostSettings(text, settings);
+        for (const plugin::ParameterAddress address : plugin::kPanelOrder) {
             double& value = controllerValues[address.slot()];
             if (address.isSound()) {
                 const int p = audio::parameterIndex(address.sound());
-                value = listedValue(address.sound(), contents->parameters[p]);
+                value = plugin::listedValue(address.sound(), contents->parameters[p]);
             } else if (address.isRunSwitch()) {
                 value = settings.run ? 1.0 : 0.0;
             } else {
@@ -122,12 +124,12 @@ v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
 }
 
 // A slot loaded: the controller takes the values it plays, and the host reads them again.
-SlotResult Vst3Instrument::serveSlot(const SlotRequest& request) {
-    const SlotResult result = plugin::serveSlot(
+plugin::SlotResult Vst3Instrument::serveSlot(const plugin::SlotRequest& request) {
+    const plugin::SlotResult result = plugin::serveSlot(
         slotFiles, core, hostParameters, request, [this] { hold(); }, [this] { release(); });
-    if (result.kind != SlotRequest::Kind::Load || !result.done) return result;
-    for (const ParameterAddress address : kPanelOrder)
-        currentValue(core, address, controllerValues[address.slot()]);
+    if (result.kind != plugin::SlotRequest::Kind::Load || !result.done) return result;
+    for (const plugin::ParameterAddress address : plugin::kPanelOrder)
+        plugin::currentValue(core, address, controllerValues[address.slot()]);
     unplayed.clear();
     if (const v3_component_handler* calls = methodsOf(handler))
         if (calls->restart_component != nullptr)
@@ -135,4 +137,4 @@ SlotResult Vst3Instrument::serveSlot(const SlotRequest& request) {
     return result;
 }
 
-}  // namespace plugin
+}  // namespace vst3

@@ -11,7 +11,7 @@
 #include "vst3/vst3_calls.h"
 #include "vst3/vst3_parameter_ids.h"
 
-namespace plugin {
+namespace vst3 {
 
 namespace {
 
@@ -252,19 +252,19 @@ void Vst3View::tick() {
 }
 
 void Vst3View::sendEdits() {
-    for (const KnobEdit& edit : core->edits()) {
+    for (const plugin::KnobEdit& edit : core->edits()) {
         if (!edit.address.known()) continue;
-        const v3_param_id id = vst3::idOf(edit.address);
+        const v3_param_id id = idOf(edit.address);
         const int parameter = audio::parameterIndex(edit.address.sound());
         switch (edit.kind) {
-            case KnobEdit::Kind::Begin:
+            case plugin::KnobEdit::Kind::Begin:
                 instrument.beginEdit(id);
                 break;
-            case KnobEdit::Kind::Change:
+            case plugin::KnobEdit::Kind::Change:
                 instrument.performEdit(id, edit.value);
                 if (parameter >= 0) sent[parameter] = edit.value;
                 break;
-            case KnobEdit::Kind::End:
+            case plugin::KnobEdit::Kind::End:
                 instrument.endEdit(id);
                 if (parameter >= 0)
                     keepUntil[parameter] = std::chrono::steady_clock::now() + kKeepTime;
@@ -284,7 +284,7 @@ void Vst3View::sendEdits() {
 // What the core plays. A knob let go keeps the editor's value until the core plays it, or for a
 // short while.
 void Vst3View::followCore() {
-    const InstrumentCore& played = instrument.instrumentCore();
+    const plugin::InstrumentCore& played = instrument.instrumentCore();
     const auto now = std::chrono::steady_clock::now();
     bool keep[audio::kParameterCount];
     for (int p = 0; p < audio::kParameterCount; ++p) {
@@ -295,4 +295,4 @@ void Vst3View::followCore() {
     editor::showPlayed(played, keep, *core);
 }
 
-}  // namespace plugin
+}  // namespace vst3

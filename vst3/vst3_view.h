@@ -17,7 +17,7 @@
 #include "plugin/waiting_edits.h"
 #include "vst3/vst3_instrument.h"
 
-namespace plugin {
+namespace vst3 {
 
 class Vst3View {
 public:
@@ -75,4 +75,4 @@ private:
     std::chrono::steady_clock::time_point keepUntil[audio::kParameterCount] = {};
 };
 
-}  // namespace plugin
+}  // namespace vst3

@@ -8,7 +8,7 @@
 
 #include "lv2/port_numbers.h"
 
-namespace editor {
+namespace lv2 {
 
 HostLink::HostLink(LV2UI_Write_Function write, LV2UI_Controller controller,
                    const LV2UI_Touch* touch, const MessageUrids& urids)
@@ -16,12 +16,12 @@ HostLink::HostLink(LV2UI_Write_Function write, LV2UI_Controller controller,
 
 void HostLink::setParameter(plugin::ParameterAddress address, float value) const {
     if (!address.known() || write == nullptr) return;
-    write(controller, lv2::portOf(address), sizeof value, 0, &value);
+    write(controller, portOf(address), sizeof value, 0, &value);
 }
 
 void HostLink::touch(plugin::ParameterAddress address, bool grabbed) const {
     if (!address.known() || touchFeature == nullptr || touchFeature->touch == nullptr) return;
-    touchFeature->touch(touchFeature->handle, lv2::portOf(address), grabbed);
+    touchFeature->touch(touchFeature->handle, portOf(address), grabbed);
 }
 
 void HostLink::requestReport() const {
@@ -84,8 +84,8 @@ void HostLink::sendSlotRequest(const plugin::SlotRequest& request) const {
 void HostLink::sendObject(const void* buffer) const {
     LV2_Atom header;
     std::memcpy(&header, buffer, sizeof header);
-    write(controller, lv2::kEventsPort, std::uint32_t(sizeof(LV2_Atom) + header.size),
+    write(controller, kEventsPort, std::uint32_t(sizeof(LV2_Atom) + header.size),
           urids.eventTransfer, buffer);
 }
 
-}  // namespace editor
+}  // namespace lv2

@@ -10,7 +10,7 @@
 #include "plugin/sequence_edit.h"
 #include "plugin/slot_request.h"
 
-namespace editor {
+namespace lv2 {
 
 class HostLink {
 public:
@@ -34,4 +34,4 @@ private:
     const MessageUrids& urids;
 };
 
-}  // namespace editor
+}  // namespace lv2

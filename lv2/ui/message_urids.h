@@ -5,7 +5,7 @@
 
 #include "audio/va_parameter.h"
 
-namespace editor {
+namespace lv2 {
 
 struct MessageUrids {
     explicit MessageUrids(LV2_URID_Map* map);
@@ -45,4 +45,4 @@ struct MessageUrids {
     LV2_URID performanceName = 0;
 };
 
-}  // namespace editor
+}  // namespace lv2

@@ -9,7 +9,7 @@
 
 #include "formats/patch_slots.h"
 
-namespace editor {
+namespace lv2 {
 
 namespace {
 
@@ -19,12 +19,12 @@ bool setIfDifferent(int& field, int value) {
     return true;
 }
 
-bool applyNumber(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
-                 EditorState& state) {
+bool applyNumber(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                 editor::EditorState& state) {
     if ((value.type != urids.atomInt && value.type != urids.atomBool) ||
         value.size < sizeof(std::int32_t))
         return false;
-    const std::int32_t number = plugin::atomBody<std::int32_t>(value);
+    const std::int32_t number = atomBody<std::int32_t>(value);
     if (property == urids.running) {
         const bool running = number != 0;
         if (state.running == running) return false;
@@ -48,7 +48,7 @@ bool applyNumber(const MessageUrids& urids, LV2_URID property, const plugin::Ato
 
 // A vector of whole numbers, one per step, each kept within lowest..highest (a note out of range
 // is a rest): its child size and type, then the numbers.
-bool applySteps(const MessageUrids& urids, const plugin::AtomRef& value, std::int32_t lowest,
+bool applySteps(const MessageUrids& urids, const AtomRef& value, std::int32_t lowest,
                 std::int32_t highest, std::int32_t (&steps)[audio::kSequenceStepCount]) {
     LV2_Atom_Vector_Body body;
     if (value.type != urids.atomVector || value.size < sizeof body) return false;
@@ -69,7 +69,7 @@ bool applySteps(const MessageUrids& urids, const plugin::AtomRef& value, std::in
 
 // The object in the buffer when it fits it.
 bool readObject(const MessageUrids& urids, const void* buffer, std::uint32_t size,
-                plugin::AtomRef& object) {
+                AtomRef& object) {
     LV2_Atom header;
     if (buffer == nullptr || size < sizeof header) return false;
     std::memcpy(&header, buffer, sizeof header);
@@ -82,34 +82,34 @@ bool readObject(const MessageUrids& urids, const void* buffer, std::uint32_t siz
 }  // namespace
 
 ReportReader::ReportReader(const MessageUrids& urids, const void* buffer, std::uint32_t size)
-    : body(plugin::AtomRef{}) {
-    plugin::AtomRef atom;
+    : body(AtomRef{}) {
+    AtomRef atom;
     if (!readObject(urids, buffer, size, atom)) return;
-    plugin::ObjectReader object(atom);
+    ObjectReader object(atom);
     if (!object.valid()) return;
     const bool set = object.objectType() == urids.patchSet;
     if (!set && object.objectType() != urids.patchPut) return;
     LV2_URID property = 0;
     bool hasValue = false;
     std::uint32_t key = 0;
-    plugin::AtomRef item;
+    AtomRef item;
     while (object.next(key, item)) {
         if (set && key == urids.patchProperty && item.type == urids.atomUrid &&
             item.size >= sizeof(LV2_URID)) {
-            property = plugin::atomBody<LV2_URID>(item);
+            property = atomBody<LV2_URID>(item);
         } else if (set && key == urids.patchValue) {
             setValue = item;
             hasValue = true;
         } else if (!set && key == urids.patchBody &&
                    (item.type == urids.atomObject || item.type == urids.atomBlank)) {
-            body = plugin::ObjectReader(item);
+            body = ObjectReader(item);
             putting = body.valid();
         }
     }
     if (set && hasValue) setProperty = property;
 }
 
-bool ReportReader::next(LV2_URID& property, plugin::AtomRef& value) {
+bool ReportReader::next(LV2_URID& property, AtomRef& value) {
     if (setProperty != 0) {
         property = setProperty;
         value = setValue;
@@ -122,7 +122,7 @@ bool ReportReader::next(LV2_URID& property, plugin::AtomRef& value) {
     return true;
 }
 
-bool readPerformanceName(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
+bool readPerformanceName(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
                          std::string& name) {
     if (property != urids.performanceName || value.type != urids.atomString) return false;
     const auto* text = reinterpret_cast<const char*>(value.body);
@@ -131,7 +131,7 @@ bool readPerformanceName(const MessageUrids& urids, LV2_URID property, const plu
     return true;
 }
 
-bool readSlotResult(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
+bool readSlotResult(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
                     plugin::SlotResult& result) {
     if (property != urids.slotResult) return false;
     std::int32_t fields[3] = {};
@@ -149,14 +149,14 @@ bool readSlotResult(const MessageUrids& urids, LV2_URID property, const plugin::
     return true;
 }
 
-bool applyProperty(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
-                   audio::VaParameter heldParameter, EditorState& state) {
+bool applyProperty(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                   audio::VaParameter heldParameter, editor::EditorState& state) {
     if (property == urids.sequenceNotes) return applySteps(urids, value, -1, 127, state.notes);
     if (property == urids.stepLocks)
         return applySteps(urids, value, 0, audio::kParameterCount, state.locks);
     if (property == urids.tempo) {
         if (value.type != urids.atomDouble || value.size < sizeof(double)) return false;
-        const double tempo = plugin::atomBody<double>(value);
+        const double tempo = atomBody<double>(value);
         if (!std::isfinite(tempo) || tempo < 1.0 || tempo > 1000.0 || float(tempo) == state.tempo)
             return false;
         state.tempo = float(tempo);
@@ -167,7 +167,7 @@ bool applyProperty(const MessageUrids& urids, LV2_URID property, const plugin::A
         if (p == audio::parameterIndex(heldParameter) || value.type != urids.atomFloat ||
             value.size < sizeof(float))
             return false;
-        const float number = plugin::atomBody<float>(value);
+        const float number = atomBody<float>(value);
         if (!std::isfinite(number)) return false;
         const float clamped = std::clamp(number, 0.0f, 1.0f);
         if (state.values[p] == clamped) return false;
@@ -177,4 +177,4 @@ bool applyProperty(const MessageUrids& urids, LV2_URID property, const plugin::A
     return applyNumber(urids, property, value, state);
 }
 
-}  // namespace editor
+}  // namespace lv2

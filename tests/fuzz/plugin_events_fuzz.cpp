@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "lv2/kelo_plugin.h"
+#include "lv2/lv2_instrument.h"
 #include "lv2/port_numbers.h"
 #include "tests/fuzz/fuzz_host.h"
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(block.get() + offset + sizeof header, data + kHead, body);
 
     auto instance =
-        std::make_unique<plugin::KeloPlugin>(rate, uris.map(), static_cast<std::uint32_t>(bytes));
+        std::make_unique<lv2::Lv2Instrument>(rate, uris.map(), static_cast<std::uint32_t>(bytes));
     instance->connectPort(lv2::kEventsPort, block.get() + offset);
     instance->connectPort(lv2::kLeftOutPort, left.data());
     instance->connectPort(lv2::kRightOutPort, right.data());

@@ -1,5 +1,5 @@
 // The editor's port updates, and its knob edits as port writes.
-#include "lv2/ui/kelo_editor.h"
+#include "lv2/ui/lv2_editor.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,34 +7,35 @@
 #include "lv2/port_numbers.h"
 #include "lv2/ui/report_reader.h"
 
-namespace editor {
+namespace lv2 {
 
-KeloEditor::KeloEditor(LV2UI_Write_Function write, LV2UI_Controller controller,
-                       const HostFeatures& features)
+Lv2Editor::Lv2Editor(LV2UI_Write_Function write, LV2UI_Controller controller,
+                     const HostFeatures& features)
     : urids(features.map), host(write, controller, features.touch, urids) {
     if (features.sampleRate >= 1000.0f && features.sampleRate <= 1e6f)
         core.state().sampleRate = int(std::lround(features.sampleRate));
 }
 
-bool KeloEditor::open(const HostFeatures& features) {
+bool Lv2Editor::open(const HostFeatures& features) {
     // The window's normal hints tell the host its wanted and smallest size.
-    if (!core.open(reinterpret_cast<unsigned long>(features.parent), kDefaultWidth, kDefaultHeight))
+    if (!core.open(reinterpret_cast<unsigned long>(features.parent), editor::kDefaultWidth,
+                   editor::kDefaultHeight))
         return false;
     // Control ports arrive from the host; what the plugin plays after a restore comes from it.
     host.requestReport();
     return true;
 }
 
-void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
-                           const void* buffer) {
+void Lv2Editor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
+                          const void* buffer) {
     if (buffer == nullptr) return;
-    EditorState& state = core.state();
+    editor::EditorState& state = core.state();
     if (format == 0) {
         if (size != sizeof(float)) return;
         float value;
         std::memcpy(&value, buffer, sizeof value);
         if (!std::isfinite(value)) return;
-        const plugin::ParameterAddress control = lv2::addressOfPort(port);
+        const plugin::ParameterAddress control = addressOfPort(port);
         if (control.isSound()) {
             // The held knob follows the pointer, not the echo of its own writes.
             core.showValue(control.sound(), value);
@@ -48,10 +49,10 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
         }
         return;
     }
-    if (format != urids.eventTransfer || port != lv2::kNotifyPort) return;
+    if (format != urids.eventTransfer || port != kNotifyPort) return;
     ReportReader report(urids, buffer, size);
     LV2_URID property = 0;
-    plugin::AtomRef value;
+    AtomRef value;
     bool changed = false;
     while (report.next(property, value)) {
         if (plugin::SlotResult result; readSlotResult(urids, property, value, result)) {
@@ -65,7 +66,7 @@ void KeloEditor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t
     if (changed) core.changed();
 }
 
-int KeloEditor::idle() {
+int Lv2Editor::idle() {
     core.pump();
     sendEdits();
     if (core.closed()) return 1;
@@ -73,7 +74,7 @@ int KeloEditor::idle() {
     return 0;
 }
 
-void KeloEditor::sendEdits() {
+void Lv2Editor::sendEdits() {
     for (const plugin::KnobEdit& edit : core.edits()) {
         switch (edit.kind) {
             case plugin::KnobEdit::Kind::Begin:
@@ -96,4 +97,4 @@ void KeloEditor::sendEdits() {
     core.clearSlotRequests();
 }
 
-}  // namespace editor
+}  // namespace lv2

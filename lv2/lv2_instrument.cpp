@@ -1,6 +1,6 @@
 // One plugin instance: a block of `run` split at its events, which the instrument takes on their
 // frames, and the performance saved and restored as patch text.
-#include "lv2/kelo_plugin.h"
+#include "lv2/lv2_instrument.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,10 +13,10 @@
 #include "lv2/port_numbers.h"
 #include "plugin/saved_performance.h"
 
-namespace plugin {
+namespace lv2 {
 
-KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t capacity,
-                       const LV2_Worker_Schedule* schedule)
+Lv2Instrument::Lv2Instrument(double sampleRate, LV2_URID_Map* map, std::uint32_t capacity,
+                             const LV2_Worker_Schedule* schedule)
     : stateKeys{map->map(map->handle, kPatchStateKey), map->map(map->handle, LV2_ATOM__String)},
       core(sampleRate),
       transport(map),
@@ -28,42 +28,42 @@ KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t capac
       sequenceType(map->map(map->handle, LV2_ATOM__Sequence)),
       eventCapacity(capacity) {}
 
-void KeloPlugin::connectPort(std::uint32_t port, void* data) {
+void Lv2Instrument::connectPort(std::uint32_t port, void* data) {
     switch (port) {
-        case lv2::kEventsPort:
+        case kEventsPort:
             events = data;
             break;
-        case lv2::kLeftOutPort:
+        case kLeftOutPort:
             left = static_cast<float*>(data);
             break;
-        case lv2::kRightOutPort:
+        case kRightOutPort:
             right = static_cast<float*>(data);
             break;
-        case lv2::kNotifyPort:
+        case kNotifyPort:
             report.connect(data);
             break;
         default:
-            controls.connect(lv2::addressOfPort(port), static_cast<const float*>(data));
+            controls.connect(addressOfPort(port), static_cast<const float*>(data));
             break;
     }
 }
 
 // A fresh start of the sound; the performance and the host's transport stay as they were.
-void KeloPlugin::activate() {
+void Lv2Instrument::activate() {
     running.store(false, std::memory_order_relaxed);
     core.resetSound();
     report.tellAll();
 }
 
-void KeloPlugin::deactivate() {
+void Lv2Instrument::deactivate() {
     running.store(false, std::memory_order_relaxed);
 }
 
-void KeloPlugin::run(std::uint32_t frames) {
+void Lv2Instrument::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
     running.store(true, std::memory_order_relaxed);
     controls.apply(core);
-    SlotResult told;
+    plugin::SlotResult told;
     if (bool applies = false; slots.serve(frames, core.sampleRate(), told, applies))
         takeSlotResult(told, applies);
     std::uint32_t done = 0;
@@ -82,13 +82,13 @@ void KeloPlugin::run(std::uint32_t frames) {
             if (transport.readPosition(atom, position)) core.takeTransport(position);
         } else if (report.isRequest(atom)) {
             report.tellAll();
-        } else if (SequenceEdit edit; sequenceEdits.read(atom, edit)) {
+        } else if (plugin::SequenceEdit edit; sequenceEdits.read(atom, edit)) {
             core.editSequence(edit);
-        } else if (SlotRequest request; slotRequests.read(atom, request)) {
+        } else if (plugin::SlotRequest request; slotRequests.read(atom, request)) {
             if (blockRequestCount < kRequestsPerBlock)
                 blockRequests[blockRequestCount++] = request;
             else
-                report.tellSlot(SlotResult::notDone(request));
+                report.tellSlot(plugin::SlotResult::notDone(request));
         }
     }
     core.render(left, right, done, frames);
@@ -100,23 +100,23 @@ void KeloPlugin::run(std::uint32_t frames) {
 
 // After the block's end, which published its parameters and pattern: a save made now holds what
 // the block played, also where the host's worker runs at once.
-void KeloPlugin::askSlots() {
+void Lv2Instrument::askSlots() {
     for (int i = 0; i < blockRequestCount; ++i) {
-        if (SlotRequest notDone; slots.ask(blockRequests[i], notDone))
-            report.tellSlot(SlotResult::notDone(notDone));
+        if (plugin::SlotRequest notDone; slots.ask(blockRequests[i], notDone))
+            report.tellSlot(plugin::SlotResult::notDone(notDone));
     }
     blockRequestCount = 0;
 }
 
-std::string KeloPlugin::savePerformance() const {
+std::string Lv2Instrument::savePerformance() const {
     changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
     auto contents = std::make_unique<formats::PatchContents>();
     core.savePerformance(*contents);
     if (!running.load(std::memory_order_relaxed)) controls.putInto(*contents);
-    return savedPerformanceText(*contents);
+    return plugin::savedPerformanceText(*contents);
 }
 
-bool KeloPlugin::restorePerformance(std::string_view text) {
+bool Lv2Instrument::restorePerformance(std::string_view text) {
     if (!core.stagePerformance(text)) return false;
     core.adoptStagedPerformance();
     slots.restored();
@@ -126,14 +126,14 @@ bool KeloPlugin::restorePerformance(std::string_view text) {
     return true;
 }
 
-LV2_Worker_Status KeloPlugin::work(LV2_Worker_Respond_Function respond,
-                                   LV2_Worker_Respond_Handle handle, std::uint32_t size,
-                                   const void* data) {
+LV2_Worker_Status Lv2Instrument::work(LV2_Worker_Respond_Function respond,
+                                      LV2_Worker_Respond_Handle handle, std::uint32_t size,
+                                      const void* data) {
     return slots.work(core, respond, handle, size, data);
 }
 
-LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data) {
-    SlotResult result;
+LV2_Worker_Status Lv2Instrument::workResponse(std::uint32_t size, const void* data) {
+    plugin::SlotResult result;
     bool applies = false;
     if (!slots.answer(size, data, result, applies)) return LV2_WORKER_ERR_UNKNOWN;
     takeSlotResult(result, applies);
@@ -142,10 +142,10 @@ LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data)
 
 // A slot loaded plays from here on, as a restored state does: the host's controls are taken as
 // they are told next, and everything is reported.
-void KeloPlugin::takeSlotResult(const SlotResult& result, bool applies) {
+void Lv2Instrument::takeSlotResult(const plugin::SlotResult& result, bool applies) {
     if (applies) {
         core.noteChangeByPlayer();
-        if (result.kind == SlotRequest::Kind::Load) {
+        if (result.kind == plugin::SlotRequest::Kind::Load) {
             core.adoptPerformance(slots.loaded());
             controls.adoptNextValues();
             report.tellAll();
@@ -157,4 +157,4 @@ void KeloPlugin::takeSlotResult(const SlotResult& result, bool applies) {
     report.tellSlot(result);
 }
 
-}  // namespace plugin
+}  // namespace lv2
