@@ -319,7 +319,7 @@ void EditorCore::apply(const panel::PanelCommand& command) {
 // while the pattern plays or the switch is on, else on. While the song rolls and leads the
 // pattern, a press thus leaves the switch off, and the pattern stops with the song.
 void EditorCore::toggleRunSwitch() {
-    shown.runSwitch = !(shown.running || shown.runSwitch);
+    shown.runSwitch = !(shown.play.running || shown.runSwitch);
     const float value = shown.runSwitch ? 1.0f : 0.0f;
     const plugin::ParameterAddress runSwitch = plugin::ParameterAddress::runSwitch();
     pending.push_back({plugin::KnobEdit::Kind::Begin, runSwitch, value});

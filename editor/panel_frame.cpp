@@ -28,19 +28,19 @@ panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
     panel::PanelView view;
     for (int p = 0; p < audio::kParameterCount; ++p)
         view.parameters[p] = state.values[p];
-    view.running = state.running;
-    view.recording = state.recordStep >= 0;
-    view.sequenceLength = state.sequenceLength;
-    view.currentStep = state.playingStep;
+    view.running = state.play.running;
+    view.recording = state.play.recording();
+    view.sequenceLength = state.play.length;
+    view.currentStep = state.play.playingStep;
     view.sequencePage = notes.sequencePage;
     view.selectedStep = notes.selectedStep;
     view.clearArmed = notes.clearArmed;
     for (int s = 0; s < audio::kSequenceStepCount; ++s) {
-        view.stepNotes[s] = state.notes[s];
-        view.stepLocks[s] = state.locks[s];
+        view.stepNotes[s] = state.play.notes[std::size_t(s)];
+        view.stepLocks[s] = state.play.locks[std::size_t(s)];
     }
-    view.tempo = state.tempo;
-    view.motionLanes = state.motionLanes;
+    view.tempo = state.play.tempo;
+    view.motionLanes = state.play.motionLanes;
     // The host brings the MIDI.
     view.midiReady = true;
     view.midiInputEnabled = true;

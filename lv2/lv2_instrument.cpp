@@ -50,18 +50,18 @@ void Lv2Instrument::connectPort(std::uint32_t port, void* data) {
 
 // A fresh start of the sound; the performance and the host's transport stay as they were.
 void Lv2Instrument::activate() {
-    running.store(false, std::memory_order_relaxed);
+    blocksRun.store(false, std::memory_order_relaxed);
     core.resetSound();
     report.tellAll();
 }
 
 void Lv2Instrument::deactivate() {
-    running.store(false, std::memory_order_relaxed);
+    blocksRun.store(false, std::memory_order_relaxed);
 }
 
 void Lv2Instrument::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
-    running.store(true, std::memory_order_relaxed);
+    blocksRun.store(true, std::memory_order_relaxed);
     controls.apply(core);
     plugin::SlotResult told;
     if (bool applies = false; slots.serve(frames, core.sampleRate(), told, applies))
@@ -112,7 +112,7 @@ std::string Lv2Instrument::savePerformance() const {
     changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
     auto contents = std::make_unique<formats::PatchContents>();
     core.savePerformance(*contents);
-    if (!running.load(std::memory_order_relaxed)) controls.putInto(*contents);
+    if (!blocksRun.load(std::memory_order_relaxed)) controls.putInto(*contents);
     return plugin::savedPerformanceText(*contents);
 }
 

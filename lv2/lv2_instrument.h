@@ -80,7 +80,7 @@ private:
     int blockRequestCount = 0;
     mutable plugin::ChangeNotice changeNotice;  // state:StateChanged for the player's changes
     // A block ran since the instance was made or last activated or deactivated.
-    std::atomic<bool> running{false};
+    std::atomic<bool> blocksRun{false};
     LV2_URID midiEvent;
     LV2_URID sequenceType;
     std::uint32_t eventCapacity;

@@ -74,7 +74,7 @@ public:
     float publishedValue(audio::VaParameter parameter) const;
     double sampleRate() const { return rate; }
     // The sequencer as the last block published it, for an editor or a report; any thread.
-    void readSequencer(SequencerShown& out) const { sequencerSnapshot.read(out); }
+    void readSequencer(instrument::PlayState& out) const { sequencerSnapshot.read(out); }
     // What plays, for a format's report to its host or editor; real-time, on the thread that
     // renders. A sound parameter as it sounds, locks and motion included.
     float playingValue(audio::VaParameter parameter) const;

@@ -13,58 +13,49 @@ namespace lv2 {
 
 namespace {
 
-bool setIfDifferent(int& field, int value) {
-    if (field == value) return false;
-    field = value;
-    return true;
-}
-
-bool applyNumber(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
-                 editor::EditorState& state) {
+// A whole number or a switch of the play state, as told.
+bool readNumber(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                instrument::PlayState& play) {
     if ((value.type != urids.atomInt && value.type != urids.atomBool) ||
         value.size < sizeof(std::int32_t))
         return false;
     const std::int32_t number = atomBody<std::int32_t>(value);
     if (property == urids.running) {
-        const bool running = number != 0;
-        if (state.running == running) return false;
-        state.running = running;
-        return true;
+        play.running = number != 0;
+    } else if (property == urids.playingStep) {
+        play.playingStep = number;
+    } else if (property == urids.motionLanes) {
+        play.motionLanes = number;
+    } else if (property == urids.recordStep) {
+        play.recordStep = number;
+    } else if (property == urids.sequenceLength) {
+        play.length = number;
+    } else {
+        return false;
     }
-    if (property == urids.playingStep)
-        return setIfDifferent(state.playingStep,
-                              number >= 0 && number < audio::kSequenceStepCount ? number : -1);
-    if (property == urids.motionLanes)
-        return setIfDifferent(state.motionLanes,
-                              std::clamp<std::int32_t>(number, 0, audio::kParameterCount));
-    if (property == urids.recordStep)
-        return setIfDifferent(state.recordStep,
-                              number >= 0 && number < audio::kSequenceStepCount ? number : -1);
-    if (property == urids.sequenceLength)
-        return setIfDifferent(state.sequenceLength,
-                              std::clamp<std::int32_t>(number, 1, audio::kSequenceStepCount));
-    return false;
+    return true;
 }
 
-// A vector of whole numbers, one per step, each kept within lowest..highest (a note out of range
-// is a rest): its child size and type, then the numbers.
-bool applySteps(const MessageUrids& urids, const AtomRef& value, std::int32_t lowest,
-                std::int32_t highest, std::int32_t (&steps)[audio::kSequenceStepCount]) {
+// A vector of whole numbers, one per step: its child size and type, then the numbers, as many as
+// the pattern has steps at most.
+bool readSteps(const MessageUrids& urids, const AtomRef& value,
+               instrument::PlayState::Steps& steps) {
     LV2_Atom_Vector_Body body;
     if (value.type != urids.atomVector || value.size < sizeof body) return false;
     std::memcpy(&body, value.body, sizeof body);
     if (body.child_type != urids.atomInt || body.child_size != sizeof(std::int32_t)) return false;
     const std::uint32_t count = std::min<std::uint32_t>(
         (value.size - sizeof body) / sizeof(std::int32_t), audio::kSequenceStepCount);
-    bool changed = false;
-    for (std::uint32_t s = 0; s < count; ++s) {
-        std::int32_t number;
-        std::memcpy(&number, value.body + sizeof body + s * sizeof number, sizeof number);
-        number = number >= lowest && number <= highest ? number : lowest;
-        changed |= steps[s] != number;
-        steps[s] = number;
-    }
-    return changed;
+    for (std::uint32_t s = 0; s < count; ++s)
+        std::memcpy(&steps[s], value.body + sizeof body + s * sizeof(std::int32_t),
+                    sizeof(std::int32_t));
+    return true;
+}
+
+bool readTempo(const MessageUrids& urids, const AtomRef& value, float& tempo) {
+    if (value.type != urids.atomDouble || value.size < sizeof(double)) return false;
+    tempo = float(atomBody<double>(value));
+    return true;
 }
 
 // The object in the buffer when it fits it.
@@ -151,17 +142,6 @@ bool readSlotResult(const MessageUrids& urids, LV2_URID property, const AtomRef&
 
 bool applyProperty(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
                    audio::VaParameter heldParameter, editor::EditorState& state) {
-    if (property == urids.sequenceNotes) return applySteps(urids, value, -1, 127, state.notes);
-    if (property == urids.stepLocks)
-        return applySteps(urids, value, 0, audio::kParameterCount, state.locks);
-    if (property == urids.tempo) {
-        if (value.type != urids.atomDouble || value.size < sizeof(double)) return false;
-        const double tempo = atomBody<double>(value);
-        if (!std::isfinite(tempo) || tempo < 1.0 || tempo > 1000.0 || float(tempo) == state.tempo)
-            return false;
-        state.tempo = float(tempo);
-        return true;
-    }
     for (int p = 0; p < audio::kParameterCount; ++p) {
         if (urids.properties[p] != property) continue;
         if (p == audio::parameterIndex(heldParameter) || value.type != urids.atomFloat ||
@@ -174,7 +154,16 @@ bool applyProperty(const MessageUrids& urids, LV2_URID property, const AtomRef& 
         state.values[p] = clamped;
         return true;
     }
-    return applyNumber(urids, property, value, state);
+    instrument::PlayState told = state.play;
+    const bool read = property == urids.sequenceNotes ? readSteps(urids, value, told.notes)
+                      : property == urids.stepLocks   ? readSteps(urids, value, told.locks)
+                      : property == urids.tempo       ? readTempo(urids, value, told.tempo)
+                                                      : readNumber(urids, property, value, told);
+    if (!read) return false;
+    const instrument::PlayState bounded = instrument::boundedPlayState(told, state.play.tempo);
+    if (bounded == state.play) return false;
+    state.play = bounded;
+    return true;
 }
 
 }  // namespace lv2
