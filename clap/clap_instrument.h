@@ -2,7 +2,7 @@
 // `process` renders between the events of its block so that notes, parameter changes and
 // transport changes land on their frames, and reports to the host the parameters that changed
 // from inside (MIDI controllers); it never allocates, waits, logs or does I/O. A state load parses
-// the text before it takes the engine, and takes it only between two blocks (see hold()).
+// the text before it takes the engine, and takes it only between two blocks (engine_hold.h).
 #pragma once
 
 #include <clap/ext/params.h>
@@ -15,6 +15,7 @@
 
 #include "clap/editor_edits.h"
 #include "plugin/change_notice.h"
+#include "plugin/engine_hold.h"
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
@@ -70,6 +71,8 @@ public:
     // Main thread: tells the host its project changed when the player changed the performance
     // from inside the plugin since it was last told (clap_host_state.mark_dirty).
     void markDirty();
+    // Main thread: asks the host to read every value again (clap_host_params.rescan).
+    void rescanValues() const;
 
 private:
     // A host sending more events than this in one block is not believed beyond them.
@@ -87,12 +90,6 @@ private:
     // The editor's edits, at the start of the block (clap_events.cpp).
     void playEditorEdits(const clap_output_events_t* out);
 
-    // The engine belongs to one thread at a time: `process` takes it for a block only when it is
-    // free and plays silence otherwise; the main thread waits the rest of a block for it.
-    bool tryHold() { return !busy.exchange(true, std::memory_order_acquire); }
-    void hold();
-    void release() { busy.store(false, std::memory_order_release); }
-
     clap_plugin_t plugin;
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
@@ -105,7 +102,8 @@ private:
     plugin::HostParameters hostParameters;
     EditorEdits edits;
     plugin::SlotFiles slotFiles;
-    std::atomic<bool> busy{false};
+    // `process` takes the engine for a block only when it is free (plugin/engine_hold.h).
+    plugin::EngineHold engine;
     bool active = false;  // between activate and deactivate; the main thread's
 };
 

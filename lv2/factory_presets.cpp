@@ -17,7 +17,7 @@
 #include "lv2/plugin_uris.h"
 #include "lv2/port_numbers.h"
 #include "lv2/ttl_text.h"
-#include "plugin/state_seal.h"
+#include "plugin/saved_performance.h"
 
 namespace lv2 {
 
@@ -65,11 +65,11 @@ bool makePreset(const std::filesystem::path& file, FactoryPreset& preset, std::s
     }
     UriMap map;
     auto instance = std::make_unique<Lv2Instrument>(48000.0, map.get(), kEventsMinimumSize);
-    if (!instance->restorePerformance(text)) {
+    if (!instance->restoreState(text)) {
         error = file.string() + " is not a whole performance the plugin loads";
         return false;
     }
-    preset.state = plugin::sealState(instance->savePerformance());
+    preset.state = instance->saveState();
     auto contents = std::make_unique<formats::PatchContents>();
     if (!plugin::parseSavedPerformance(preset.state, *contents)) {
         error = "the state made from " + file.string() + " does not load back";

@@ -11,7 +11,8 @@
 #include "lv2/atom_reader.h"
 #include "lv2/plugin_uris.h"
 #include "lv2/port_numbers.h"
-#include "plugin/saved_performance.h"
+#include "plugin/slot_service.h"
+#include "plugin/state_keeping.h"
 
 namespace lv2 {
 
@@ -108,22 +109,23 @@ void Lv2Instrument::askSlots() {
     blockRequestCount = 0;
 }
 
-std::string Lv2Instrument::savePerformance() const {
-    changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
-    auto contents = std::make_unique<formats::PatchContents>();
-    core.savePerformance(*contents);
-    if (!blocksRun.load(std::memory_order_relaxed)) controls.putInto(*contents);
-    return plugin::savedPerformanceText(*contents);
+std::string Lv2Instrument::saveState() const {
+    return plugin::savedState(core, changeNotice, plugin::SettingsInState::InPorts,
+                              [this](formats::PatchContents& contents, plugin::HostSettings&) {
+                                  if (!blocksRun.load(std::memory_order_relaxed))
+                                      controls.putInto(contents);
+                              });
 }
 
-bool Lv2Instrument::restorePerformance(std::string_view text) {
-    if (!core.stagePerformance(text)) return false;
-    core.adoptStagedPerformance();
-    slots.restored();
-    changeNotice.hostHoldsWhatPlays();
-    controls.adoptNextValues();
-    report.tellAll();
-    return true;
+// A host restores only between blocks: nothing is held.
+bool Lv2Instrument::restoreState(std::string_view text) {
+    plugin::NoHold between;
+    return plugin::restoreState(core, changeNotice, text, plugin::SettingsInState::InPorts, between,
+                                [this] {
+                                    slots.restored();
+                                    controls.adoptNextValues();
+                                    report.tellAll();
+                                });
 }
 
 LV2_Worker_Status Lv2Instrument::work(LV2_Worker_Respond_Function respond,
@@ -144,15 +146,10 @@ LV2_Worker_Status Lv2Instrument::workResponse(std::uint32_t size, const void* da
 // they are told next, and everything is reported.
 void Lv2Instrument::takeSlotResult(const plugin::SlotResult& result, bool applies) {
     if (applies) {
-        core.noteChangeByPlayer();
-        if (result.kind == plugin::SlotRequest::Kind::Load) {
-            core.adoptPerformance(slots.loaded());
+        plugin::takeSlot(core, result, slots.loaded(), slots.answered().name, [this] {
             controls.adoptNextValues();
             report.tellAll();
-        } else {
-            // The performance goes by the name it was saved under, as the program's does.
-            core.rename(slots.answered().name);
-        }
+        });
     }
     report.tellSlot(result);
 }

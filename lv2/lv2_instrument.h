@@ -44,16 +44,17 @@ public:
     void deactivate();
     void run(std::uint32_t frames);
 
-    // The whole performance as patch text (plugin::InstrumentCore::savePerformance): host controls
-    // and MIDI controllers change its parameters, locks and motion only what plays. While no block
+    // The state's text: the whole performance, sealed (plugin/state_keeping.h). Host controls and
+    // MIDI controllers change its parameters, locks and motion only what plays. While no block
     // runs (before the first after activation, and once deactivated) a control the host moved
     // since the last block counts as the next block will play it; while blocks run, the host
-    // writes the controls on its audio thread and the next block takes them. Safe while `run`
-    // plays on another thread.
-    std::string savePerformance() const;
-    // Loads a saved performance through the patch reader's checked load. A text that is not a
-    // whole saved performance changes nothing and gives false. Never while `run` plays.
-    bool restorePerformance(std::string_view text);
+    // writes the controls on its audio thread and the next block takes them. The pattern's mode
+    // and the run switch are ports, which the host keeps itself. Safe while `run` plays on
+    // another thread.
+    std::string saveState() const;
+    // Loads a saved state through the patch reader's checked load. A text that is not a whole
+    // saved performance changes nothing and gives false. Never while `run` plays.
+    bool restoreState(std::string_view text);
 
     // The worker interface: a slot's file read or written on the host's worker thread, and the
     // answer on the playing thread.

@@ -13,8 +13,6 @@
 #include <string>
 
 #include "lv2/lv2_instrument.h"
-#include "plugin/saved_performance.h"
-#include "plugin/state_seal.h"
 
 namespace lv2 {
 
@@ -25,7 +23,7 @@ LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_S
     auto& plugin = *static_cast<Lv2Instrument*>(instance);
     std::string text;
     try {
-        text = plugin::sealState(plugin.savePerformance());
+        text = plugin.saveState();
     } catch (const std::bad_alloc&) {
         return LV2_STATE_ERR_UNKNOWN;  // no exception may cross into the host
     }
@@ -46,7 +44,7 @@ LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrie
     const auto* text = static_cast<const char*>(value);
     if (size == 0 || text[size - 1] != '\0') return LV2_STATE_ERR_UNKNOWN;
     try {
-        if (!plugin.restorePerformance(std::string_view(text, size - 1))) {
+        if (!plugin.restoreState(std::string_view(text, size - 1))) {
             return LV2_STATE_ERR_UNKNOWN;
         }
     } catch (const std::bad_alloc&) {

@@ -242,12 +242,6 @@ void InstrumentCore::savePerformance(formats::PatchContents& into) const {
     }
 }
 
-std::string InstrumentCore::savePerformance() const {
-    auto contents = std::make_unique<formats::PatchContents>();
-    savePerformance(*contents);
-    return savedPerformanceText(*contents);
-}
-
 bool InstrumentCore::stagePerformance(std::string_view text) {
     stagedReady = parseSavedPerformance(text, *staged);
     return stagedReady;

@@ -81,13 +81,10 @@ public:
     PatternMode patternMode() const { return pattern.load(std::memory_order_relaxed); }
     bool sequencerRunOn() const { return sequencerRun.load(std::memory_order_relaxed); }
 
-    // The whole performance as patch text: the name and the performance's own tempo as last
+    // The whole performance as patch contents: the name and the performance's own tempo as last
     // restored, the pattern (its length, steps, locks and motion) as last restored or edited, and
     // the parameters as the performance's own settings as the last block left them. Safe while
-    // another thread renders; one thread at a time.
-    std::string savePerformance() const;
-    // The same as contents (the name as last loaded). Safe while another thread renders; the
-    // threads that save take turns.
+    // another thread renders; the threads that save take turns.
     void savePerformance(formats::PatchContents& into) const;
     // Parses a saved performance (saved_performance.h) into the staging area; false, and nothing
     // staged, for one that is not whole. Safe while another thread renders.

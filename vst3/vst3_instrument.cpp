@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <thread>
 
 #include "vst3/vst3_calls.h"
 #include "vst3/vst3_faces.h"
@@ -96,21 +95,15 @@ v3_result Vst3Instrument::setActive(bool on) {
     }
     v3_result result = V3_OK;
     if (setupRate != 0.0) {  // else no setup yet: the provisional rate plays
-        hold();
         try {
+            const plugin::Held<plugin::EngineHold> held(engine);
             result = core.activate(setupRate) ? V3_OK : V3_FALSE;
         } catch (const std::bad_alloc&) {
             result = V3_NOMEM;  // no exception may cross into the host
         }
-        release();
     }
     active = result == V3_OK;
     return result;
-}
-
-void Vst3Instrument::hold() {
-    while (!tryHold())
-        std::this_thread::yield();
 }
 
 v3_result Vst3Instrument::process(v3_process_data& data) {
@@ -122,7 +115,7 @@ v3_result Vst3Instrument::process(v3_process_data& data) {
     float* right = nullptr;
     // A block of no frames only carries parameter changes; any other needs the stereo output.
     if (!stereoOutput(data, left, right) && frames > 0) return V3_INVALID_ARG;
-    if (!tryHold()) {  // a state load is adopting its performance
+    if (!engine.tryHold()) {  // a state load is adopting its performance
         if (frames > 0) {
             std::fill_n(left, frames, 0.0f);
             std::fill_n(right, frames, 0.0f);
@@ -135,7 +128,7 @@ v3_result Vst3Instrument::process(v3_process_data& data) {
         core.editSequence(edit);
     playBlock(data, frames > 0 ? left : nullptr, right, frames);
     core.endBlock(frames);
-    release();
+    engine.release();
     if (frames > 0) data.outputs[0].channel_silence_bitset = 0;
     return V3_OK;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "plugin/change_notice.h"
+#include "plugin/engine_hold.h"
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
@@ -107,12 +108,6 @@ private:
     bool readPoint(QueueCursor& cursor);
     void takeEvent(const v3_event& event);
 
-    // The engine belongs to one thread at a time: `process` takes it for a block only when it is
-    // free and plays silence otherwise; the main thread waits the rest of a block for it.
-    bool tryHold() { return !busy.exchange(true, std::memory_order_acquire); }
-    void hold();
-    void release() { busy.store(false, std::memory_order_release); }
-
     Vst3Face component;
     Vst3Face processor;
     Vst3Face controller;
@@ -123,7 +118,8 @@ private:
     plugin::HostParameters hostParameters;
     rt::SpscRing<plugin::SequenceEdit> sequenceEdits{256};
     plugin::SlotFiles slotFiles;
-    std::atomic<bool> busy{false};
+    // `process` takes the engine for a block only when it is free (plugin/engine_hold.h).
+    plugin::EngineHold engine;
     double setupRate = 0.0;
     bool active = false;  // the main thread's
     // The largest block the host said it would send; a block claiming more frames is refused,

@@ -13,7 +13,7 @@
 #include "plugin/host_settings.h"
 #include "plugin/saved_performance.h"
 #include "plugin/slot_service.h"
-#include "plugin/state_seal.h"
+#include "plugin/state_keeping.h"
 #include "plugin/state_stream.h"
 #include "vst3/vst3_calls.h"
 #include "vst3/vst3_instrument.h"
@@ -59,41 +59,30 @@ bool readAll(v3_bstream** stream, std::string& text) {
 // What plays, with the values the host set on the controller that no block has played yet.
 v3_result Vst3Instrument::saveState(v3_bstream** stream) const {
     try {
-        plugin::HostSettings settings{core.patternMode(), core.sequencerRunOn()};
-        changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
-        auto contents = std::make_unique<formats::PatchContents>();
-        core.savePerformance(*contents);
-        unplayed.putInto(*contents, settings);
-        const std::string patch =
-            plugin::withHostSettings(plugin::savedPerformanceText(*contents), settings);
-        return writeAll(stream, plugin::sealState(patch)) ? V3_OK : V3_FALSE;
+        const std::string text = plugin::savedState(
+            core, changeNotice, plugin::SettingsInState::Kept,
+            [this](formats::PatchContents& contents, plugin::HostSettings& settings) {
+                unplayed.putInto(contents, settings);
+            });
+        return writeAll(stream, text) ? V3_OK : V3_FALSE;
     } catch (const std::bad_alloc&) {
         return V3_NOMEM;  // no exception may cross into the host
     }
 }
 
 v3_result Vst3Instrument::loadState(v3_bstream** stream) {
-    plugin::HostSettings settings{core.patternMode(), core.sequencerRunOn()};
     try {
         std::string text;
-        if (!readAll(stream, text) || !core.stagePerformance(text)) return V3_FALSE;
-        plugin::readHostSettings(text, settings);
+        if (!readAll(stream, text) ||
+            !plugin::restoreState(core, changeNotice, text, plugin::SettingsInState::Kept, engine,
+                                  [this] {
+                                      hostParameters.learnAll(core);
+                                      unplayed.clear();
+                                  }))
+            return V3_FALSE;
     } catch (const std::bad_alloc&) {
-        return V3_NOMEM;  // the text is parsed before anything changes
+        return V3_NOMEM;  // no exception may cross into the host
     }
-    hold();
-    try {
-        core.adoptStagedPerformance();
-    } catch (const std::bad_alloc&) {
-        release();
-        return V3_NOMEM;
-    }
-    core.setPatternMode(settings.pattern);
-    core.setSequencerRun(settings.run);
-    hostParameters.learnAll(core);
-    unplayed.clear();
-    changeNotice.hostHoldsWhatPlays();
-    release();
     return V3_OK;
 }
 
@@ -125,16 +114,16 @@ v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
 
 // A slot loaded: the controller takes the values it plays, and the host reads them again.
 plugin::SlotResult Vst3Instrument::serveSlot(const plugin::SlotRequest& request) {
-    const plugin::SlotResult result = plugin::serveSlot(
-        slotFiles, core, hostParameters, request, [this] { hold(); }, [this] { release(); });
-    if (result.kind != plugin::SlotRequest::Kind::Load || !result.done) return result;
-    for (const plugin::ParameterAddress address : plugin::kPanelOrder)
-        plugin::currentValue(core, address, controllerValues[address.slot()]);
-    unplayed.clear();
-    if (const v3_component_handler* calls = methodsOf(handler))
-        if (calls->restart_component != nullptr)
-            calls->restart_component(handler, V3_RESTART_PARAM_VALUES_CHANGED);
-    return result;
+    return plugin::serveSlot(
+        slotFiles, core, request, engine, [this] { hostParameters.learnAll(core); },
+        [this] {
+            for (const plugin::ParameterAddress address : plugin::kPanelOrder)
+                plugin::currentValue(core, address, controllerValues[address.slot()]);
+            unplayed.clear();
+            if (const v3_component_handler* calls = methodsOf(handler))
+                if (calls->restart_component != nullptr)
+                    calls->restart_component(handler, V3_RESTART_PARAM_VALUES_CHANGED);
+        });
 }
 
 }  // namespace vst3
