@@ -1,12 +1,38 @@
 // The editor's ticks, sizes and window.
 #include "clap/clap_editor.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "editor/played_feed.h"
 
 namespace clap {
+
+namespace {
+
+// What the core plays. A knob whose edits have not all been played yet keeps the value the editor
+// gave it.
+void showPlayed(ClapInstrument& instrument, editor::EditorCore& core) {
+    bool keep[audio::kParameterCount];
+    for (int p = 0; p < audio::kParameterCount; ++p)
+        keep[p] = !instrument.editorEdits().settled(static_cast<audio::VaParameter>(p));
+    editor::showPlayed(instrument.instrumentCore(), keep, core);
+}
+
+}  // namespace
+
+struct ClapEditor::Link {
+    ClapInstrument& instrument;
+
+    void knob(const plugin::KnobEdit& edit) { instrument.editorEdits().post(edit); }
+    void pattern(const plugin::SequenceEdit& edit) { instrument.editorEdits().post(edit); }
+    bool slot(const plugin::SlotRequest& request, plugin::SlotResult& result) {
+        result = instrument.serveSlot(request);
+        return true;
+    }
+    // The edits go to the block, which the host is asked for, before the editor shows what plays.
+    void follow(editor::EditorCore& core) {
+        if (instrument.editorEdits().send()) instrument.requestFlush();
+        showPlayed(instrument, core);
+    }
+};
 
 const clap_host_timer_support_t* ClapEditor::hostTimers(const clap_host_t* host) {
     if (host == nullptr || host->get_extension == nullptr) return nullptr;
@@ -21,7 +47,8 @@ const clap_host_timer_support_t* ClapEditor::hostTimers(const clap_host_t* host)
 ClapEditor::ClapEditor(ClapInstrument& instrument, const clap_host_timer_support_t* timers)
     : instrument(instrument), timers(timers) {
     clap_id id = CLAP_INVALID_ID;
-    if (timers != nullptr && timers->register_timer(instrument.clapHost(), kTickMilliseconds, &id))
+    if (timers != nullptr &&
+        timers->register_timer(instrument.clapHost(), editor::EditorCore::kTickMilliseconds, &id))
         timerId = id;
 }
 
@@ -31,24 +58,23 @@ ClapEditor::~ClapEditor() {
 
 bool ClapEditor::attach(unsigned long parent) {
     if (attached || parent == 0) return false;
-    if (!core.open(parent, int(width), int(height))) return false;
+    if (!core.open(parent, windowSize.width, windowSize.height)) return false;
     attached = true;
-    followCore();
+    showPlayed(instrument, core);
     core.setVisible(visible);
     core.draw();
     return true;
 }
 
 void ClapEditor::size(std::uint32_t& w, std::uint32_t& h) const {
-    w = width;
-    h = height;
+    w = std::uint32_t(windowSize.width);
+    h = std::uint32_t(windowSize.height);
 }
 
 bool ClapEditor::setSize(std::uint32_t w, std::uint32_t h) {
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
-    width = w;
-    height = h;
-    if (attached) core.resize(int(w), int(h));
+    if (!editor::takesSize(w, h)) return false;
+    windowSize = {int(w), int(h)};
+    if (attached) core.resize(windowSize.width, windowSize.height);
     return true;
 }
 
@@ -59,45 +85,15 @@ bool ClapEditor::show(bool shown) {
 }
 
 void ClapEditor::tick() {
-    if (!attached || core.closed()) return;
-    core.pump();
-    sendEdits();
-    followCore();
-    if (visible) core.draw();
+    if (!attached) return;
+    Link link{instrument};
+    core.tick(link);
 }
 
 void ClapEditor::adjust(std::uint32_t& w, std::uint32_t& h) {
-    const double scale =
-        std::max(std::min(double(w) / editor::kLogicalWidth, double(h) / editor::kLogicalHeight),
-                 double(editor::kMinimumWidth) / editor::kLogicalWidth);
-    w = std::uint32_t(std::lround(editor::kLogicalWidth * scale));
-    h = std::uint32_t(std::lround(editor::kLogicalHeight * scale));
-}
-
-void ClapEditor::sendEdits() {
-    waiting.addAll(core.edits());
-    core.clearEdits();
-    waitingSequence.addAll(core.sequenceEdits());
-    core.clearSequenceEdits();
-    for (const plugin::SlotRequest& request : core.slotRequests())
-        core.answerSlot(instrument.serveSlot(request));
-    core.clearSlotRequests();
-    if (waiting.empty() && waitingSequence.empty()) return;
-    EditorEdits& ring = instrument.editorEdits();
-    const std::size_t sentPattern = waitingSequence.sendInOrder(
-        [&](const plugin::SequenceEdit& edit) { return ring.sendSequence(edit); });
-    const std::size_t sent =
-        waiting.sendInOrder([&](const plugin::KnobEdit& edit) { return ring.send(edit); });
-    if (sent > 0 || sentPattern > 0) instrument.requestFlush();
-}
-
-// What the core plays. A knob whose edits have not all been played yet keeps the value the editor
-// gave it.
-void ClapEditor::followCore() {
-    bool keep[audio::kParameterCount];
-    for (int p = 0; p < audio::kParameterCount; ++p)
-        keep[p] = !instrument.editorEdits().settled(static_cast<audio::VaParameter>(p));
-    editor::showPlayed(instrument.instrumentCore(), keep, core);
+    const editor::WindowSize fitted = editor::fittedSize(double(w), double(h));
+    w = std::uint32_t(fitted.width);
+    h = std::uint32_t(fitted.height);
 }
 
 }  // namespace clap

@@ -107,7 +107,7 @@ bool pushGesture(const clap_output_events_t* out, std::uint16_t type, clap_id id
 // that parameter, as it would from its own controls. Its pattern edits apply there too.
 void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
     plugin::SequenceEdit sequenceEdit;
-    while (edits.takeSequence(sequenceEdit))
+    while (edits.take(sequenceEdit))
         core.editSequence(sequenceEdit);
     const bool tell = out != nullptr && out->try_push != nullptr;
     plugin::KnobEdit edit;

@@ -1,35 +1,36 @@
 // The editor's knob and pattern edits on their way from the host's main thread to the thread that
-// plays: rings allocated once, so neither side allocates, locks or waits. The playing side also
-// tells which control's edits have all been played (their values published), so that the editor
-// shows the knob it let go of from the played value only once that value is its own.
+// plays (plugin/edit_queue.h). The playing side also tells which control's edits have all been
+// played (their values published), so that the editor shows the knob it let go of from the
+// played value only once that value is its own.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "plugin/edit_queue.h"
 #include "plugin/knob_edit.h"
+#include "plugin/parameter_address.h"
 #include "plugin/sequence_edit.h"
-#include "rt/spsc_ring.h"
 
 namespace clap {
 
 class EditorEdits {
 public:
-    static constexpr std::size_t kCapacity = 1024;
-    static constexpr std::size_t kSequenceCapacity = 256;
+    EditorEdits() : knobs(plugin::kKnobEditRoom), patterns(plugin::kPatternEditRoom) {}
 
-    EditorEdits() : ring(kCapacity), sequenceRing(kSequenceCapacity) {}
-
-    // Main thread: a pattern edit; false when the ring is full (to be sent again later).
-    bool sendSequence(const plugin::SequenceEdit& edit) { return sequenceRing.push(edit); }
-    // The playing side.
-    bool takeSequence(plugin::SequenceEdit& edit) { return sequenceRing.pop(edit); }
-
-    // Main thread: false when the ring is full (the edit is to be sent again later).
-    bool send(const plugin::KnobEdit& edit) {
-        if (!edit.address.known() || !ring.push(edit)) return false;
+    // Main thread: the edits wait to be sent.
+    void post(const plugin::KnobEdit& edit) {
+        if (!edit.address.known()) return;
+        knobs.post(edit);
         if (edit.kind == plugin::KnobEdit::Kind::Change) ++sent[edit.address.slot()];
-        return true;
+    }
+    void post(const plugin::SequenceEdit& edit) { patterns.post(edit); }
+    // Main thread: sends what waits, the pattern's edits first, as far as the rings have room;
+    // true when any went.
+    bool send() {
+        const bool pattern = patterns.send() > 0;
+        const bool turned = knobs.send() > 0;
+        return pattern || turned;
     }
     // Main thread: every change sent for the control has been played and published.
     bool settled(plugin::ParameterAddress address) const {
@@ -38,8 +39,9 @@ public:
     }
 
     // The playing side (the audio thread, or the main thread in a flush while inactive).
+    bool take(plugin::SequenceEdit& edit) { return patterns.take(edit); }
     bool take(plugin::KnobEdit& edit) {
-        if (!ring.pop(edit)) return false;
+        if (!knobs.take(edit)) return false;
         if (edit.kind == plugin::KnobEdit::Kind::Change) {
             ++taken[edit.address.slot()];
             anyTaken = true;
@@ -55,8 +57,8 @@ public:
     }
 
 private:
-    rt::SpscRing<plugin::KnobEdit> ring;
-    rt::SpscRing<plugin::SequenceEdit> sequenceRing;
+    plugin::EditQueue<plugin::KnobEdit> knobs;
+    plugin::EditQueue<plugin::SequenceEdit> patterns;
     std::uint32_t sent[plugin::kControlCount] = {};   // by slot; the main thread's
     std::uint32_t taken[plugin::kControlCount] = {};  // the playing side's
     bool anyTaken = false;

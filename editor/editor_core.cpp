@@ -102,7 +102,7 @@ void EditorCore::pump() {
 }
 
 void EditorCore::draw() {
-    if (canvas.gone()) return;
+    if (canvas.gone() || !visible) return;
     const auto now = std::chrono::steady_clock::now();
     if (!noteText.empty() && now >= noteUntil) {
         noteText.clear();
@@ -129,8 +129,9 @@ void EditorCore::resize(int width, int height) {
     if (canvas.fitTo(width, height)) redraw = true;
 }
 
-void EditorCore::setVisible(bool visible) {
-    canvas.setMapped(visible);
+void EditorCore::setVisible(bool onScreen) {
+    canvas.setMapped(onScreen);
+    visible = onScreen;
     exposed = true;
 }
 

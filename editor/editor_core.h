@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ namespace editor {
 
 class EditorCore {
 public:
+    // How often a host's timer runs the editor, about 30 frames a second: a knob the host
+    // automates moves smoothly, a held one follows the pointer.
+    static constexpr std::uint32_t kTickMilliseconds = 33;
+
     EditorCore();
 
     // Makes the window in the host's parent at that size; false when it cannot (the server does
@@ -47,18 +52,32 @@ public:
     // The parameter of the knob under the pointer; Count for none.
     audio::VaParameter heldParameter() const { return held; }
 
-    // Reads every event waiting on the window's connection; the pointer's knob edits are kept
-    // until taken.
-    void pump();
-    const std::vector<plugin::KnobEdit>& edits() const { return pending; }
-    void clearEdits() { pending.clear(); }
-    // The pattern's edits, oldest first, until taken.
-    const std::vector<plugin::SequenceEdit>& sequenceEdits() const { return sequencing.edits(); }
-    void clearSequenceEdits() { sequencing.clearEdits(); }
-    // The patch slots' loads and saves asked for, oldest first, until taken; and the plugin's
-    // answer to one.
-    const std::vector<plugin::SlotRequest>& slotRequests() const { return patches.requests(); }
-    void clearSlotRequests() { patches.clearRequests(); }
+    // One tick of the host's timer or idle call, the same in every format: the window's events
+    // read; the edits handed to the format's link in the order made: link.knob(KnobEdit) for the
+    // knobs' and the run switch's, link.pattern(SequenceEdit) for the pattern's,
+    // link.slot(SlotRequest, SlotResult&) for the patch slots' requests (true when it answers at
+    // once); link.follow(*this) to show what the plugin plays; and the frame drawn when something
+    // shown changed. False, and nothing done, once the host's window is gone.
+    template <typename Link>
+    bool tick(Link& link) {
+        if (closed()) return false;
+        pump();
+        for (const plugin::KnobEdit& edit : pending)
+            link.knob(edit);
+        pending.clear();
+        for (const plugin::SequenceEdit& edit : sequencing.edits())
+            link.pattern(edit);
+        sequencing.clearEdits();
+        for (const plugin::SlotRequest& request : patches.requests()) {
+            if (plugin::SlotResult result; link.slot(request, result)) answerSlot(result);
+        }
+        patches.clearRequests();
+        link.follow(*this);
+        draw();
+        return !closed();
+    }
+
+    // The plugin's answer to a patch slot request.
     void answerSlot(const plugin::SlotResult& result);
     // The name of the performance the plugin plays, as it tells it.
     void showPerformanceName(std::string_view name);
@@ -66,10 +85,12 @@ public:
     void draw();
     // Gives the window and its surface that size.
     void resize(int width, int height);
-    // A host that hides the window and shows it again.
+    // A host that hides the window and shows it again; nothing is drawn while it is hidden.
     void setVisible(bool visible);
 
 private:
+    // Reads every event waiting on the window's connection; its edits wait for the tick.
+    void pump();
     void handle(const XEvent& event);
     void press(const XButtonEvent& event);
     void key(const XKeyEvent& event);
@@ -88,6 +109,7 @@ private:
     PatchPages patches;
     std::vector<plugin::KnobEdit> pending;
     audio::VaParameter held = audio::VaParameter::Count;  // the knob under the pointer
+    bool visible = true;                                  // the host shows the window
     bool redraw = true;    // the frame must be drawn again
     bool exposed = true;   // the drawn frame must be put on the window again
     std::string noteText;  // empty when none shows

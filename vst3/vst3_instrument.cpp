@@ -124,7 +124,7 @@ v3_result Vst3Instrument::process(v3_process_data& data) {
     }
     if (data.ctx != nullptr) core.takeTransport(transportReport(*data.ctx));
     plugin::SequenceEdit edit;
-    while (sequenceEdits.pop(edit))
+    while (patternEdits.take(edit))
         core.editSequence(edit);
     playBlock(data, frames > 0 ? left : nullptr, right, frames);
     core.endBlock(frames);

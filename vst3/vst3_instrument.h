@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "plugin/change_notice.h"
+#include "plugin/edit_queue.h"
 #include "plugin/engine_hold.h"
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
@@ -24,7 +25,6 @@
 #include "plugin/slot_files.h"
 #include "plugin/slot_request.h"
 #include "plugin/unplayed_values.h"
-#include "rt/spsc_ring.h"
 
 namespace vst3 {
 
@@ -80,9 +80,8 @@ public:
     // (IComponentHandler2's set_dirty) when the player changed the performance from inside the
     // plugin since the host last saved or loaded a state.
     void markDirty();
-    // The editor's pattern edit, played from the start of the next block; false while the ring
-    // is full (to be sent again later).
-    bool sendSequenceEdit(const plugin::SequenceEdit& edit) { return sequenceEdits.push(edit); }
+    // The editor's pattern edits, played from the start of the next block (plugin/edit_queue.h).
+    plugin::EditQueue<plugin::SequenceEdit>& editorPatternEdits() { return patternEdits; }
 
 private:
     // A host sending more than these in one block is not believed beyond them.
@@ -116,7 +115,7 @@ private:
 
     plugin::InstrumentCore core;
     plugin::HostParameters hostParameters;
-    rt::SpscRing<plugin::SequenceEdit> sequenceEdits{256};
+    plugin::EditQueue<plugin::SequenceEdit> patternEdits{plugin::kPatternEditRoom};
     plugin::SlotFiles slotFiles;
     // `process` takes the engine for a block only when it is free (plugin/engine_hold.h).
     plugin::EngineHold engine;

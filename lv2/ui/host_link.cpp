@@ -14,6 +14,20 @@ HostLink::HostLink(LV2UI_Write_Function write, LV2UI_Controller controller,
                    const LV2UI_Touch* touch, const MessageUrids& urids)
     : write(write), controller(controller), touchFeature(touch), urids(urids) {}
 
+void HostLink::knob(const plugin::KnobEdit& edit) const {
+    switch (edit.kind) {
+        case plugin::KnobEdit::Kind::Begin:
+            touch(edit.address, true);
+            break;
+        case plugin::KnobEdit::Kind::Change:
+            setParameter(edit.address, edit.value);
+            break;
+        case plugin::KnobEdit::Kind::End:
+            touch(edit.address, false);
+            break;
+    }
+}
+
 void HostLink::setParameter(plugin::ParameterAddress address, float value) const {
     if (!address.known() || write == nullptr) return;
     write(controller, portOf(address), sizeof value, 0, &value);

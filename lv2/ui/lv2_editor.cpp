@@ -67,34 +67,7 @@ void Lv2Editor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t 
 }
 
 int Lv2Editor::idle() {
-    core.pump();
-    sendEdits();
-    if (core.closed()) return 1;
-    core.draw();
-    return 0;
-}
-
-void Lv2Editor::sendEdits() {
-    for (const plugin::KnobEdit& edit : core.edits()) {
-        switch (edit.kind) {
-            case plugin::KnobEdit::Kind::Begin:
-                host.touch(edit.address, true);
-                break;
-            case plugin::KnobEdit::Kind::Change:
-                host.setParameter(edit.address, edit.value);
-                break;
-            case plugin::KnobEdit::Kind::End:
-                host.touch(edit.address, false);
-                break;
-        }
-    }
-    core.clearEdits();
-    for (const plugin::SequenceEdit& edit : core.sequenceEdits())
-        host.sendSequenceEdit(edit);
-    core.clearSequenceEdits();
-    for (const plugin::SlotRequest& request : core.slotRequests())
-        host.sendSlotRequest(request);
-    core.clearSlotRequests();
+    return core.tick(host) ? 0 : 1;
 }
 
 }  // namespace lv2

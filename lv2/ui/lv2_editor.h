@@ -32,14 +32,11 @@ public:
 
     void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
                    const void* buffer);
-    // Reads the window's events and draws when needed; 0 while the editor stays open, 1 once the
-    // host destroyed its window.
+    // The editor's tick (editor/editor_core.h), its edits told to the plugin through the host; 0
+    // while the editor stays open, 1 once the host destroyed its window.
     int idle();
 
 private:
-    // The knob edits of the pointer, to the plugin through the host.
-    void sendEdits();
-
     MessageUrids urids;
     HostLink host;
     editor::EditorCore core;
