@@ -7,13 +7,8 @@ namespace clap {
 
 namespace {
 
-// What the core plays. A knob whose edits have not all been played yet keeps the value the editor
-// gave it.
 void showPlayed(ClapInstrument& instrument, editor::EditorCore& core) {
-    bool keep[audio::kParameterCount];
-    for (int p = 0; p < audio::kParameterCount; ++p)
-        keep[p] = !instrument.editorEdits().settled(static_cast<audio::VaParameter>(p));
-    editor::showPlayed(instrument.instrumentCore(), keep, core);
+    editor::showPlayed(instrument.instrumentCore(), instrument.editsPlayed(), core);
 }
 
 }  // namespace
@@ -21,15 +16,15 @@ void showPlayed(ClapInstrument& instrument, editor::EditorCore& core) {
 struct ClapEditor::Link {
     ClapInstrument& instrument;
 
-    void knob(const plugin::KnobEdit& edit) { instrument.editorEdits().post(edit); }
-    void pattern(const plugin::SequenceEdit& edit) { instrument.editorEdits().post(edit); }
+    void knob(const plugin::KnobEdit& edit) { instrument.post(edit); }
+    void pattern(const plugin::SequenceEdit& edit) { instrument.post(edit); }
     bool slot(const plugin::SlotRequest& request, plugin::SlotResult& result) {
         result = instrument.serveSlot(request);
         return true;
     }
     // The edits go to the block, which the host is asked for, before the editor shows what plays.
     void follow(editor::EditorCore& core) {
-        if (instrument.editorEdits().send()) instrument.requestFlush();
+        if (instrument.sendEditorEdits()) instrument.requestFlush();
         showPlayed(instrument, core);
     }
 };

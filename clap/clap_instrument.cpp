@@ -168,7 +168,7 @@ clap_process_status ClapInstrument::process(const clap_process_t* process) {
     playEditorEdits(process->out_events);
     playEvents(process->in_events, left, right, frames);
     core.endBlock(frames);
-    edits.markPlayed();
+    hostParameters.publishPlayed();
     reportParameters(process->out_events);
     askToMarkDirty();
     engine.release();
@@ -180,10 +180,18 @@ void ClapInstrument::flush(const clap_input_events_t* in, const clap_output_even
     playEditorEdits(out);
     playEvents(in, nullptr, nullptr, 0);
     core.endBlock(0);  // publishes the values for saving and for the editor
-    edits.markPlayed();
+    hostParameters.publishPlayed();
     reportParameters(out);
     askToMarkDirty();
     engine.release();
+}
+
+// A change is played once the block takes its value as the host's (clap_events.cpp).
+void ClapInstrument::post(const plugin::KnobEdit& edit) {
+    if (edit.kind == plugin::KnobEdit::Kind::Change && edit.address.isSound())
+        hostParameters.expect(edit.address, edit.change,
+                              plugin::listedValue(edit.address.sound(), edit.value));
+    edits.post(edit);
 }
 
 bool ClapInstrument::parameterValue(clap_id id, double& value) const {

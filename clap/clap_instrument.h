@@ -51,11 +51,15 @@ public:
     bool parameterValue(clap_id id, double& value) const;
     const void* extension(const char* id) const;
 
-    // For the editor, on the main thread: what plays, and the way its knob edits reach the block
-    // (sent to the host as gestures and values by the next process or flush, which it asks for).
+    // For the editor, on the main thread: what plays and which of its changes have played, and
+    // the way its edits reach the block (sent to the host as gestures and values by the next
+    // process or flush, which it asks for).
     const clap_host_t* clapHost() const { return host; }
     const plugin::InstrumentCore& instrumentCore() const { return core; }
-    EditorEdits& editorEdits() { return edits; }
+    const plugin::EditsPlayed& editsPlayed() const { return hostParameters.editsPlayed(); }
+    void post(const plugin::KnobEdit& edit);
+    void post(const plugin::SequenceEdit& edit) { edits.post(edit); }
+    bool sendEditorEdits() { return edits.send(); }
     void requestFlush() const;
     // The editor the shared object's gui extension made, released with the instance at the
     // latest; null while there is none.

@@ -65,9 +65,10 @@ panel::KeyEvent::Key panelKey(KeySym symbol) {
 
 }  // namespace
 
-EditorCore::EditorCore() {
+EditorCore::EditorCore() : knobs(std::chrono::steady_clock::now()) {
     // A drag brings a few edits per event; room for them without growing while the host waits.
     pending.reserve(64);
+    std::copy(std::begin(shown.values), std::end(shown.values), std::begin(played));
 }
 
 bool EditorCore::open(unsigned long parent, int width, int height) {
@@ -80,10 +81,21 @@ int EditorCore::connectionFd() const {
 
 void EditorCore::showValue(audio::VaParameter parameter, float value) {
     const int p = audio::parameterIndex(parameter);
-    if (p < 0 || parameter == held) return;
-    value = std::clamp(value, 0.0f, 1.0f);
-    if (shown.values[p] == value) return;
-    shown.values[p] = value;
+    if (p < 0) return;
+    played[p] = std::clamp(value, 0.0f, 1.0f);
+    if (!knobs.keepsGiven(parameter, std::chrono::steady_clock::now()))
+        display(parameter, played[p]);
+}
+
+void EditorCore::confirm(audio::VaParameter parameter, std::uint32_t change) {
+    const int p = audio::parameterIndex(parameter);
+    if (p >= 0 && knobs.played(parameter, change)) display(parameter, played[p]);
+}
+
+void EditorCore::display(audio::VaParameter parameter, float value) {
+    float& shownValue = shown.values[audio::parameterIndex(parameter)];
+    if (shownValue == value) return;
+    shownValue = value;
     redraw = true;
 }
 
@@ -109,6 +121,9 @@ void EditorCore::draw() {
         redraw = true;
     }
     if (patches.expire(now)) redraw = true;
+    knobs.expire(now, [this](audio::VaParameter parameter) {
+        display(parameter, played[audio::parameterIndex(parameter)]);
+    });
     const int page = sequencing.page();
     const bool armed = sequencing.clearSafetyArmed();
     sequencing.follow(shown, now);
@@ -291,18 +306,25 @@ void EditorCore::apply(const panel::PanelCommand& command) {
         case Kind::TouchParameter:
             if (parameter < 0) break;
             held = command.parameter;
+            knobs.grab(command.parameter);
             pending.push_back({Edit::Begin, command.parameter, shown.values[parameter]});
             redraw = true;  // the readout shows the knob held
             break;
         case Kind::SetParameter:
             if (parameter < 0) break;
             shown.values[parameter] = std::clamp(command.value, 0.0f, 1.0f);
-            pending.push_back({Edit::Change, command.parameter, shown.values[parameter]});
+            pending.push_back({Edit::Change, command.parameter, shown.values[parameter],
+                               knobs.change(command.parameter)});
             redraw = true;
             break;
         case Kind::ReleaseParameter:
-            if (parameter >= 0)
-                pending.push_back({Edit::End, command.parameter, shown.values[parameter]});
+            if (parameter >= 0) {
+                pending.push_back({Edit::End, command.parameter, shown.values[parameter],
+                                   knobs.letGo(command.parameter, now)});
+                // Not turned: what plays shows at once.
+                if (!knobs.keepsGiven(command.parameter, now))
+                    display(command.parameter, played[parameter]);
+            }
             held = audio::VaParameter::Count;
             redraw = true;  // the readout gives way to the status again
             break;

@@ -17,6 +17,7 @@
 #include "editor/editor_state.h"
 #include "editor/panel_frame.h"
 #include "editor/patch_pages.h"
+#include "editor/released_knobs.h"
 #include "editor/sequence_editing.h"
 #include "editor/x11_canvas.h"
 #include "plugin/knob_edit.h"
@@ -46,9 +47,12 @@ public:
     // What the editor shows, for the shell to fill; changed() after a change draws it.
     EditorState& state() { return shown; }
     void changed() { redraw = true; }
-    // A parameter's value as the plugin plays it (clamped into 0..1); the held knob follows the
-    // pointer instead.
+    // A parameter's value as the plugin plays it (clamped into 0..1). Its knob shows it but while
+    // held, and after its release until the plugin has played the editor's last change of it
+    // (editor/released_knobs.h).
     void showValue(audio::VaParameter parameter, float value);
+    // The format: the newest of the editor's changes of the parameter the plugin has played.
+    void confirm(audio::VaParameter parameter, std::uint32_t change);
     // The parameter of the knob under the pointer; Count for none.
     audio::VaParameter heldParameter() const { return held; }
 
@@ -107,8 +111,13 @@ private:
     panel::PanelGestures gestures;
     SequenceEditing sequencing;
     PatchPages patches;
+    // A parameter's value shown, and the value the plugin plays as last told.
+    void display(audio::VaParameter parameter, float value);
+
     std::vector<plugin::KnobEdit> pending;
     audio::VaParameter held = audio::VaParameter::Count;  // the knob under the pointer
+    ReleasedKnobs knobs;
+    float played[audio::kParameterCount];
     bool visible = true;                                  // the host shows the window
     bool redraw = true;    // the frame must be drawn again
     bool exposed = true;   // the drawn frame must be put on the window again

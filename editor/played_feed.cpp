@@ -5,12 +5,18 @@
 
 namespace editor {
 
-void showPlayed(const plugin::InstrumentCore& played, const bool (&keep)[audio::kParameterCount],
+void showPlayed(const plugin::InstrumentCore& played, const plugin::EditsPlayed& edits,
                 EditorCore& editor) {
+    // The changes played first: the values read after them are at least as new.
+    std::uint32_t changes[audio::kParameterCount];
+    for (int p = 0; p < audio::kParameterCount; ++p)
+        changes[p] = edits.playedChange(static_cast<audio::VaParameter>(p));
+    float values[audio::kParameterCount];
+    played.readPublished(values);
     for (int p = 0; p < audio::kParameterCount; ++p) {
-        if (keep[p]) continue;
         const auto parameter = static_cast<audio::VaParameter>(p);
-        editor.showValue(parameter, played.publishedValue(parameter));
+        editor.showValue(parameter, values[p]);
+        editor.confirm(parameter, changes[p]);
     }
     instrument::PlayState published;
     played.readSequencer(published);

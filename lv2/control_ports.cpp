@@ -33,7 +33,9 @@ void ControlPorts::apply(plugin::InstrumentCore& core) {
         if (!std::isfinite(value)) continue;  // a host's glitch moves nothing
         if (value == lastSeen[p]) continue;
         lastSeen[p] = value;
-        if (!adopting) core.moveParameter(info.parameter, value);
+        if (adopting) continue;
+        core.moveParameter(info.parameter, value);
+        edits.took(info.parameter, value);
     }
     adopting = false;
     core.setSequencerRun(sequencerRunOn());
@@ -49,6 +51,13 @@ void ControlPorts::putInto(formats::PatchContents& contents) const {
         contents.parameters[p] = std::clamp(value, 0.0f, 1.0f);  // as the core moves it
         contents.hasParameter[p] = true;
     }
+}
+
+void ControlPorts::expect(audio::VaParameter parameter, std::uint32_t change, float value) {
+    const int p = audio::parameterIndex(parameter);
+    if (p < 0) return;
+    edits.expect(parameter, change, value);
+    if (lastSeen[p] == value) edits.took(parameter, value);
 }
 
 bool ControlPorts::sequencerRunOn() const {

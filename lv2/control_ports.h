@@ -9,6 +9,7 @@
 
 #include "audio/va_parameter.h"
 #include "formats/patch_file.h"
+#include "plugin/edits_played.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_address.h"
 #include "plugin/pattern_mode.h"
@@ -35,6 +36,14 @@ public:
     // Follow Host while the port is absent or out of its range.
     plugin::PatternMode patternMode() const;
 
+    // The editor let go of a knob whose last change gave its port this value: played once the
+    // port holds it, a port already holding it at once (plugin/edits_played.h). Real-time.
+    void expect(audio::VaParameter parameter, std::uint32_t change, float value);
+    // Real-time, after the block's values were published: true when a change newly counts as
+    // played.
+    bool publishPlayed() { return edits.publish(); }
+    const plugin::EditsPlayed& editsPlayed() const { return edits; }
+
 private:
     const float* parameterPorts[audio::kParameterCount] = {};  // by parameter id
     const float* sequencerRunPort = nullptr;
@@ -42,6 +51,7 @@ private:
     // Written by `run`; a save reads them only while no block runs.
     float lastSeen[audio::kParameterCount];  // by parameter id
     bool adopting = false;
+    plugin::EditsPlayed edits;
 };
 
 }  // namespace lv2

@@ -23,6 +23,7 @@ Lv2Instrument::Lv2Instrument(double sampleRate, LV2_URID_Map* map, std::uint32_t
       transport(map),
       report(map),
       sequenceEdits(map),
+      knobReleases(map),
       slotRequests(map),
       slots(schedule),
       midiEvent(map->map(map->handle, LV2_MIDI__MidiEvent)),
@@ -85,6 +86,8 @@ void Lv2Instrument::run(std::uint32_t frames) {
             report.tellAll();
         } else if (plugin::SequenceEdit edit; sequenceEdits.read(atom, edit)) {
             core.editSequence(edit);
+        } else if (KnobRelease release; knobReleases.read(atom, release)) {
+            controls.expect(release.parameter, release.change, release.value);
         } else if (plugin::SlotRequest request; slotRequests.read(atom, request)) {
             if (blockRequestCount < kRequestsPerBlock)
                 blockRequests[blockRequestCount++] = request;
@@ -96,7 +99,8 @@ void Lv2Instrument::run(std::uint32_t frames) {
     core.endBlock(frames);
     askSlots();
     if (changeNotice.due(core.changesByPlayer())) report.tellStateChanged();
-    report.write(core);
+    if (controls.publishPlayed()) report.tellEditsPlayed();
+    report.write(core, controls.editsPlayed());
 }
 
 // After the block's end, which published its parameters and pattern: a save made now holds what

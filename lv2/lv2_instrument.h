@@ -14,6 +14,7 @@
 
 #include "lv2/control_ports.h"
 #include "lv2/host_transport.h"
+#include "lv2/knob_release_reader.h"
 #include "lv2/parameter_report.h"
 #include "lv2/sequence_edit_reader.h"
 #include "lv2/slot_request_reader.h"
@@ -75,6 +76,7 @@ private:
     HostTransport transport;
     ParameterReport report;
     SequenceEditReader sequenceEdits;
+    KnobReleaseReader knobReleases;
     SlotRequestReader slotRequests;
     SlotWorker slots;
     plugin::SlotRequest blockRequests[kRequestsPerBlock];

@@ -24,8 +24,8 @@ constexpr std::uint32_t kNoticeBytes = 8 + 8 + 8;
 ParameterReport::ParameterReport(LV2_URID_Map* map) : put(map), sequencer(map), slots(map) {
     lv2_atom_forge_init(&forge, map);
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
-    urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank), id(LV2_PATCH__Get),
-             id(LV2_STATE__StateChanged)};
+    urids = {id(LV2_ATOM__Object),        id(LV2_ATOM__Blank), id(LV2_PATCH__Get),
+             id(LV2_STATE__StateChanged), id(LV2_ATOM__Int),   id(kEditsPlayedUri)};
     for (const plugin::ParameterInfo& info : plugin::kSoundParameters) {
         const std::string uri = parameterPropertyUri(info.symbol);
         properties[audio::parameterIndex(info.parameter)] = id(uri.c_str());
@@ -45,7 +45,21 @@ void ParameterReport::tellAll() {
     slots.tellName();
 }
 
-void ParameterReport::write(const plugin::InstrumentCore& core) {
+void ParameterReport::writeEditsPlayed(const plugin::EditsPlayed& edits) {
+    // The property with a vector: its body header and a number per parameter.
+    constexpr std::uint32_t kBytes =
+        PropertyPut::kPropertyHeadBytes + 8 + (4 * audio::kParameterCount + 7) / 8 * 8;
+    if (!editsPlayedDue || !put.fits(kBytes)) return;
+    std::int32_t changes[audio::kParameterCount];
+    for (const plugin::ParameterInfo& info : plugin::kSoundParameters)
+        changes[plugin::panelPosition(info.parameter)] =
+            std::int32_t(edits.playedChange(info.parameter));
+    lv2_atom_forge_vector(&put.property(urids.editsPlayed), sizeof(std::int32_t), urids.atomInt,
+                          audio::kParameterCount, changes);
+    editsPlayedDue = false;
+}
+
+void ParameterReport::write(const plugin::InstrumentCore& core, const plugin::EditsPlayed& edits) {
     if (buffer == nullptr) return;
     // The host gives the buffer's size in its atom header.
     LV2_Atom header;
@@ -77,6 +91,7 @@ void ParameterReport::write(const plugin::InstrumentCore& core) {
         due[p] = false;
     }
     if (allTold) {
+        writeEditsPlayed(edits);
         sequencer.write(put, core);
         slots.writeName(put, core);
     }

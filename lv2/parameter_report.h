@@ -17,6 +17,7 @@
 #include "lv2/property_put.h"
 #include "lv2/sequencer_report.h"
 #include "lv2/slot_report.h"
+#include "plugin/edits_played.h"
 #include "plugin/instrument_core.h"
 
 namespace lv2 {
@@ -34,9 +35,12 @@ public:
     // The host is told (state:StateChanged) that what a save holds changed from inside the
     // plugin, so that it counts its project as changed. Real-time.
     void tellStateChanged() { stateChanged = true; }
+    // Which of the editor's knob changes have played is told (kEditsPlayedUri), after the
+    // parameters' values. Real-time.
+    void tellEditsPlayed() { editsPlayedDue = true; }
     // Writes the block's report into the connected buffer, as many messages as the size the host
     // gave it holds; the rest wait for the next block. Never allocates.
-    void write(const plugin::InstrumentCore& core);
+    void write(const plugin::InstrumentCore& core, const plugin::EditsPlayed& edits);
 
 private:
     struct Urids {
@@ -44,7 +48,12 @@ private:
         LV2_URID atomBlank;
         LV2_URID patchGet;
         LV2_URID stateChanged;
+        LV2_URID atomInt;
+        LV2_URID editsPlayed;
     };
+
+    // After every parameter's value: the editor's changes played, if it fits.
+    void writeEditsPlayed(const plugin::EditsPlayed& edits);
 
     Urids urids;
     LV2_Atom_Forge forge;
@@ -54,6 +63,7 @@ private:
     SlotReport slots;
     void* buffer = nullptr;
     bool stateChanged = false;
+    bool editsPlayedDue = false;
     float told[audio::kParameterCount];
     bool due[audio::kParameterCount];
 };

@@ -63,6 +63,9 @@ inline constexpr ReportedProperty kReportedProperties[] = {
     {kSlotResultUri, "Patch Slot Result", ReportedType::IntVector, 0, 0, nullptr,
      "What came of the editor's patch slot request: its action (1 load, 2 save), its slot "
      "(0 to 15) and 1 when done, 0 when not."},
+    {kEditsPlayedUri, "Editor Edits Played", ReportedType::IntVector, 0, 0, nullptr,
+     "For the editor: the number of its newest knob change the plugin has played, 0 for none, "
+     "for each parameter in the order of the ports."},
     {kPerformanceNameUri, "Performance Name", ReportedType::String, 0, 0, nullptr,
      "The name of the performance that plays, at most 22 characters."},
 };

@@ -44,6 +44,7 @@ bool HostParameters::set(InstrumentCore& core, ParameterAddress address, double 
     double bounded = 0.0;
     if (!listedParameter(address, listed) || !boundedValue(listed, value, bounded)) return false;
     const auto moved = static_cast<float>(bounded);
+    if (address.isSound()) edits.took(address.sound(), moved);
     float& known = values[address.slot()];
     if (moved == known) return true;  // a control that stands still turns nothing
     known = moved;
@@ -57,6 +58,15 @@ bool HostParameters::set(InstrumentCore& core, ParameterAddress address, double 
         core.setPatternMode(static_cast<PatternMode>(static_cast<int>(moved)));
     }
     return true;
+}
+
+void HostParameters::expect(ParameterAddress address, std::uint32_t change, double value) {
+    ListedParameter listed;
+    double bounded = 0.0;
+    if (!address.isSound() || !listedParameter(address, listed) ||
+        !boundedValue(listed, value, bounded))
+        return;
+    edits.expect(address.sound(), change, static_cast<float>(bounded));
 }
 
 void HostParameters::learnAll(const InstrumentCore& core) {

@@ -4,6 +4,7 @@
 // selector's position), the core's the engine's (parameter_list.h).
 #pragma once
 
+#include "plugin/edits_played.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
 
@@ -36,7 +37,15 @@ public:
     // After a load: the host learns every value the core now holds.
     void learnAll(const InstrumentCore& core);
 
+    // The editor's change of a sound parameter to this listed value, which set() then confirms
+    // as played when it takes that value (edits_played.h). Any one thread.
+    void expect(ParameterAddress address, std::uint32_t change, double value);
+    // Real-time, after the block's values were published.
+    void publishPlayed() { edits.publish(); }
+    const EditsPlayed& editsPlayed() const { return edits; }
+
 private:
+    EditsPlayed edits;
     float values[kControlCount];                 // as listed, by slot
     float engineValues[audio::kParameterCount];  // the sound parameters', in the engine's terms
 };

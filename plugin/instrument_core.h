@@ -70,8 +70,9 @@ public:
     // The engine's own setting of a sound parameter (never what locks or motion play).
     // Real-time, on the thread that renders.
     float ownValue(audio::VaParameter parameter) const;
-    // The same as the last block published it; any thread.
+    // The same as the last block published it; any thread. All of them at once, by id.
     float publishedValue(audio::VaParameter parameter) const;
+    void readPublished(float (&values)[audio::kParameterCount]) const { snapshot.read(values); }
     double sampleRate() const { return rate; }
     // The sequencer as the last block published it, for an editor or a report; any thread.
     void readSequencer(instrument::PlayState& out) const { sequencerSnapshot.read(out); }

@@ -18,6 +18,9 @@ struct KnobEdit {
     // The engine's normalised value, 0..1 (0 or 1 for the run switch): a change's, or at the
     // release the last one's.
     float value = 0.0f;
+    // A sound parameter's change's number, which its format confirms once the plugin has played
+    // it (edits_played.h); at the release the last change's; 0 for none.
+    std::uint32_t change = 0;
 };
 
 }  // namespace plugin

@@ -128,6 +128,7 @@ v3_result Vst3Instrument::process(v3_process_data& data) {
         core.editSequence(edit);
     playBlock(data, frames > 0 ? left : nullptr, right, frames);
     core.endBlock(frames);
+    hostParameters.publishPlayed();
     engine.release();
     if (frames > 0) data.outputs[0].channel_silence_bitset = 0;
     return V3_OK;
@@ -176,8 +177,10 @@ void Vst3Instrument::beginEdit(v3_param_id id) {
 
 // The editor's value is the engine's, which for a selector is its position's normalised value;
 // the host is told the controller's value as it stands after the edit, on its step.
-void Vst3Instrument::performEdit(v3_param_id id, double normalised) {
+void Vst3Instrument::performEdit(v3_param_id id, double normalised, std::uint32_t change) {
     if (setNormalisedValue(id, normalised) != V3_OK) return;
+    const plugin::ParameterAddress address = addressOf(id);
+    hostParameters.expect(address, change, controllerValues[address.slot()]);
     if (const v3_component_handler* calls = methodsOf(handler))
         if (calls->perform_edit != nullptr) calls->perform_edit(handler, id, normalisedValue(id));
 }

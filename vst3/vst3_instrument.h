@@ -70,11 +70,13 @@ public:
     using ViewMaker = v3_plugin_view** (*)(Vst3Instrument& instrument, const char* name);
     ViewMaker makeView = nullptr;
     v3_plugin_view** createView(const char* name);
-    // For the editor, on the main thread: what plays, and its knob edits told to the host through
-    // the component handler (the controller's own value follows a performed edit).
+    // For the editor, on the main thread: what plays and which of its changes have played, and
+    // its knob edits told to the host through the component handler (the controller's own value
+    // follows a performed edit, which counts as played once a block takes the host's value of it).
     const plugin::InstrumentCore& instrumentCore() const { return core; }
+    const plugin::EditsPlayed& editsPlayed() const { return hostParameters.editsPlayed(); }
     void beginEdit(v3_param_id id);
-    void performEdit(v3_param_id id, double normalised);
+    void performEdit(v3_param_id id, double normalised, std::uint32_t change);
     void endEdit(v3_param_id id);
     // Main thread (the editor's ticks, and its closing): tells the host its project changed
     // (IComponentHandler2's set_dirty) when the player changed the performance from inside the

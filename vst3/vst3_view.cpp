@@ -15,8 +15,6 @@ namespace vst3 {
 
 namespace {
 
-constexpr auto kKeepTime = std::chrono::milliseconds(500);
-
 // From one side of a host's rectangle to the other, in 64 bits: its sides may lie anywhere in the
 // 32-bit range, in either order.
 std::int64_t span(std::int32_t from, std::int32_t to) {
@@ -243,21 +241,16 @@ struct Vst3View::Link {
 
     void knob(const plugin::KnobEdit& edit) {
         if (!edit.address.known()) return;
-        Vst3Instrument& instrument = view.instrument;
         const v3_param_id id = idOf(edit.address);
-        const int parameter = audio::parameterIndex(edit.address.sound());
         switch (edit.kind) {
             case plugin::KnobEdit::Kind::Begin:
-                instrument.beginEdit(id);
+                view.instrument.beginEdit(id);
                 break;
             case plugin::KnobEdit::Kind::Change:
-                instrument.performEdit(id, edit.value);
-                if (parameter >= 0) view.sent[parameter] = edit.value;
+                view.instrument.performEdit(id, edit.value, edit.change);
                 break;
             case plugin::KnobEdit::Kind::End:
-                instrument.endEdit(id);
-                if (parameter >= 0)
-                    view.keepUntil[parameter] = std::chrono::steady_clock::now() + kKeepTime;
+                view.instrument.endEdit(id);
                 break;
         }
     }
@@ -281,18 +274,8 @@ void Vst3View::tick() {
     core->tick(link);
 }
 
-// What the core plays. A knob let go keeps the editor's value until the core plays it, or for a
-// short while.
 void Vst3View::showPlayed() {
-    const plugin::InstrumentCore& played = instrument.instrumentCore();
-    const auto now = std::chrono::steady_clock::now();
-    bool keep[audio::kParameterCount];
-    for (int p = 0; p < audio::kParameterCount; ++p) {
-        keep[p] = now < keepUntil[p] &&
-                  played.publishedValue(static_cast<audio::VaParameter>(p)) != sent[p];
-        if (!keep[p]) keepUntil[p] = {};
-    }
-    editor::showPlayed(played, keep, *core);
+    editor::showPlayed(instrument.instrumentCore(), instrument.editsPlayed(), *core);
 }
 
 }  // namespace vst3

@@ -65,10 +65,6 @@ private:
     bool timerRegistered = false;
     std::unique_ptr<editor::EditorCore> core;  // while attached
     editor::WindowSize windowSize = editor::kDefaultSize;
-    // A knob let go keeps the value the editor sent until the instrument plays it, or a short
-    // while passed (the host hands the value to the processor in its next block).
-    float sent[audio::kParameterCount] = {};
-    std::chrono::steady_clock::time_point keepUntil[audio::kParameterCount] = {};
 };
 
 }  // namespace vst3

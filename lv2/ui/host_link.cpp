@@ -24,6 +24,7 @@ void HostLink::knob(const plugin::KnobEdit& edit) const {
             break;
         case plugin::KnobEdit::Kind::End:
             touch(edit.address, false);
+            if (edit.address.isSound() && edit.change != 0) sendKnobRelease(edit);
             break;
     }
 }
@@ -90,6 +91,27 @@ void HostLink::sendSlotRequest(const plugin::SlotRequest& request) const {
         (lv2_atom_forge_key(&forge, urids.slotFields[2]) == 0 ||
          lv2_atom_forge_string(&forge, request.name, std::uint32_t(std::strlen(request.name))) ==
              0))
+        return;
+    lv2_atom_forge_pop(&forge, &frame);
+    sendObject(buffer);
+}
+
+void HostLink::sendKnobRelease(const plugin::KnobEdit& release) const {
+    if (write == nullptr) return;
+    alignas(8) std::uint8_t buffer[128];
+    LV2_Atom_Forge forge = {};
+    forge.Object = urids.atomObject;
+    forge.Int = urids.atomInt;
+    forge.Float = urids.atomFloat;
+    lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+    LV2_Atom_Forge_Frame frame;
+    if (lv2_atom_forge_object(&forge, &frame, 0, urids.knobRelease) == 0 ||
+        lv2_atom_forge_key(&forge, urids.knobPort) == 0 ||
+        lv2_atom_forge_int(&forge, std::int32_t(portOf(release.address))) == 0 ||
+        lv2_atom_forge_key(&forge, urids.knobValue) == 0 ||
+        lv2_atom_forge_float(&forge, release.value) == 0 ||
+        lv2_atom_forge_key(&forge, urids.knobChange) == 0 ||
+        lv2_atom_forge_int(&forge, std::int32_t(release.change)) == 0)
         return;
     lv2_atom_forge_pop(&forge, &frame);
     sendObject(buffer);

@@ -23,9 +23,10 @@ public:
     HostLink(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch,
              const MessageUrids& urids);
 
-    // The editor's tick: a knob's grab and release are the host's touch, its values port writes;
-    // the pattern's edits and the slots' requests messages, which the plugin answers in its
-    // reports.
+    // The editor's tick: a knob's grab and release are the host's touch, its values port writes,
+    // and its release of a sound parameter a message after the writes (plugin_uris.h) for the
+    // plugin to tell when it has played the last; the pattern's edits and the slots' requests are
+    // messages, which the plugin answers in its reports.
     void knob(const plugin::KnobEdit& edit) const;
     void pattern(const plugin::SequenceEdit& edit) const { sendSequenceEdit(edit); }
     bool slot(const plugin::SlotRequest& request, plugin::SlotResult&) const {
@@ -40,6 +41,7 @@ public:
     void requestReport() const;
     void sendSequenceEdit(const plugin::SequenceEdit& edit) const;
     void sendSlotRequest(const plugin::SlotRequest& request) const;
+    void sendKnobRelease(const plugin::KnobEdit& release) const;
 
 private:
     LV2UI_Write_Function write;

@@ -55,12 +55,20 @@ void Lv2Editor::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t 
     AtomRef value;
     bool changed = false;
     while (report.next(property, value)) {
-        if (plugin::SlotResult result; readSlotResult(urids, property, value, result)) {
+        audio::VaParameter parameter = audio::VaParameter::Count;
+        float number = 0.0f;
+        std::uint32_t played[audio::kParameterCount];
+        if (readParameterValue(urids, property, value, parameter, number)) {
+            core.showValue(parameter, number);
+        } else if (readEditsPlayed(urids, property, value, played)) {
+            for (int p = 0; p < audio::kParameterCount; ++p)
+                core.confirm(static_cast<audio::VaParameter>(p), played[p]);
+        } else if (plugin::SlotResult result; readSlotResult(urids, property, value, result)) {
             core.answerSlot(result);
         } else if (std::string name; readPerformanceName(urids, property, value, name)) {
             core.showPerformanceName(name);
         } else {
-            changed |= applyProperty(urids, property, value, core.heldParameter(), state);
+            changed |= applyProperty(urids, property, value, state);
         }
     }
     if (changed) core.changed();

@@ -52,6 +52,11 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
     atomString = id(LV2_ATOM__String);
     slotResult = id(kSlotResultUri);
     performanceName = id(kPerformanceNameUri);
+    knobRelease = id(kKnobReleaseUri);
+    knobPort = id(kKnobPortUri);
+    knobValue = id(kKnobValueUri);
+    knobChange = id(kKnobChangeUri);
+    editsPlayed = id(kEditsPlayedUri);
 }
 
 }  // namespace lv2

@@ -8,6 +8,7 @@
 #include <lv2/atom/atom.h>
 
 #include "formats/patch_slots.h"
+#include "plugin/parameter_table.h"
 
 namespace lv2 {
 
@@ -140,20 +141,38 @@ bool readSlotResult(const MessageUrids& urids, LV2_URID property, const AtomRef&
     return true;
 }
 
-bool applyProperty(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
-                   audio::VaParameter heldParameter, editor::EditorState& state) {
+bool readParameterValue(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                        audio::VaParameter& parameter, float& number) {
     for (int p = 0; p < audio::kParameterCount; ++p) {
         if (urids.properties[p] != property) continue;
-        if (p == audio::parameterIndex(heldParameter) || value.type != urids.atomFloat ||
-            value.size < sizeof(float))
-            return false;
-        const float number = atomBody<float>(value);
-        if (!std::isfinite(number)) return false;
-        const float clamped = std::clamp(number, 0.0f, 1.0f);
-        if (state.values[p] == clamped) return false;
-        state.values[p] = clamped;
-        return true;
+        if (value.type != urids.atomFloat || value.size < sizeof(float)) return false;
+        number = atomBody<float>(value);
+        parameter = static_cast<audio::VaParameter>(p);
+        return std::isfinite(number);
     }
+    return false;
+}
+
+bool readEditsPlayed(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                     std::uint32_t (&changes)[audio::kParameterCount]) {
+    if (property != urids.editsPlayed) return false;
+    LV2_Atom_Vector_Body body;
+    constexpr std::uint32_t kNumbers = audio::kParameterCount;
+    if (value.type != urids.atomVector || value.size != sizeof body + 4 * kNumbers) return false;
+    std::memcpy(&body, value.body, sizeof body);
+    if (body.child_type != urids.atomInt || body.child_size != sizeof(std::int32_t)) return false;
+    // In the order of the ports, which is the panel's.
+    for (const plugin::ParameterInfo& info : plugin::kSoundParameters) {
+        std::int32_t change = 0;
+        std::memcpy(&change, value.body + sizeof body + 4 * plugin::panelPosition(info.parameter),
+                    sizeof change);
+        changes[audio::parameterIndex(info.parameter)] = std::uint32_t(change);
+    }
+    return true;
+}
+
+bool applyProperty(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                   editor::EditorState& state) {
     instrument::PlayState told = state.play;
     const bool read = property == urids.sequenceNotes ? readSteps(urids, value, told.notes)
                       : property == urids.stepLocks   ? readSteps(urids, value, told.locks)

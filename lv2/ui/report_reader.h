@@ -33,10 +33,17 @@ private:
     bool putting = false;
 };
 
-// Applies a property told to the state, leaving the held parameter (the knob under the pointer)
-// alone; true when what the editor shows changed.
+// A parameter's value as the plugin plays it (a finite atom:Float); false for any other property.
+bool readParameterValue(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                        audio::VaParameter& parameter, float& number);
+// The newest of the editor's changes of each parameter the plugin has played, by parameter id;
+// false for any other property.
+bool readEditsPlayed(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                     std::uint32_t (&changes)[audio::kParameterCount]);
+// Applies a property of the play state told to the state; true when what the editor shows
+// changed.
 bool applyProperty(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
-                   audio::VaParameter heldParameter, editor::EditorState& state);
+                   editor::EditorState& state);
 // The name of the performance the plugin plays, at most 22 bytes up to its first NUL; false for
 // any other property.
 bool readPerformanceName(const MessageUrids& urids, LV2_URID property, const AtomRef& value,

@@ -683,8 +683,9 @@ void PrintTo(const DragCase& size, std::ostream* out) {
 class EditorDragTest : public EditorTest, public ::testing::WithParamInterface<DragCase> {};
 
 // A drag upwards on the cutoff knob: the host hears the grab, rising cutoff values on the
-// cutoff port only, and the release, whatever size the host gave the window (the panel keeps
-// its aspect, with bars where the window is wider or taller).
+// cutoff port only, and the release (a touch, and a message on the event input for the plugin
+// to say when it has played the last value), whatever size the host gave the window (the panel
+// keeps its aspect, with bars where the window is wider or taller).
 TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
     const DragCase size = GetParam();
     host->resizeEditor(size.width, size.height);
@@ -711,14 +712,17 @@ TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
     EXPECT_TRUE(host->touches()[0].grabbed);
     EXPECT_EQ(host->touches()[1].port, kCutoffPort);
     EXPECT_FALSE(host->touches()[1].grabbed);
-    ASSERT_FALSE(host->writes().empty());
+    ASSERT_GE(host->writes().size(), 2u);
     float previous = 0.25f;
-    for (const editor_test::PortWrite& write : host->writes()) {
+    for (std::size_t i = 0; i + 1 < host->writes().size(); ++i) {
+        const editor_test::PortWrite& write = host->writes()[i];
         EXPECT_EQ(write.port, kCutoffPort);
         EXPECT_EQ(write.format, 0u);
         EXPECT_GT(write.value(), previous);
         previous = write.value();
     }
+    EXPECT_EQ(host->writes().back().port, lv2::kEventsPort);
+    EXPECT_EQ(host->writes().back().format, host->map(LV2_ATOM__eventTransfer));
     // The cutoff knob turns from end to end over 260 pixels of the panel.
     EXPECT_NEAR(previous, 0.25f + float(travel / at.scale / 260.0), 0.02f);
 }
