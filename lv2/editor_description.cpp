@@ -1,4 +1,4 @@
-// The editor's Turtle text, its port notifications generated from the port table.
+// The editor's Turtle text, its port notifications generated from the parameter table.
 #include "lv2/editor_description.h"
 
 #include "lv2/plugin_uris.h"

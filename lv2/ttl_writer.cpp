@@ -1,5 +1,5 @@
-// The Turtle text of the bundle, generated from the port table and the engine's defaults so that
-// names, ranges, defaults and scale points cannot drift from the engine.
+// The Turtle text of the bundle, generated from the parameter table, the ports' numbers and the
+// engine's defaults so that names, ranges, defaults and scale points cannot drift from the engine.
 #include "lv2/ttl_writer.h"
 
 #include <string>

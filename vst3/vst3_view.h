@@ -9,7 +9,6 @@
 #include <travesty/view.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 
