@@ -146,12 +146,12 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
 
 // What moved from inside (MIDI controllers), and where the engine stored a value other than the
 // host's (a tuning snapped to its step), goes to the host; a value the host's list has no room for
-// goes in a later block.
+// goes in a later block. The values all stand at the block's start, in the order of the
+// parameters' ids.
 void ClapInstrument::reportParameters(const clap_output_events_t* out) {
     if (out == nullptr || out->try_push == nullptr) return;
-    // In the order of the panel, as the host lists them.
-    for (const plugin::ParameterInfo& info : plugin::kSoundParameters) {
-        const audio::VaParameter parameter = info.parameter;
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        const auto parameter = static_cast<audio::VaParameter>(p);
         const float own = core.ownValue(parameter);
         if (own == hostParameters.knownByEngine(parameter)) continue;
         clap_event_param_value_t event = {};

@@ -24,18 +24,18 @@ void ControlPorts::connect(plugin::ParameterAddress address, const float* data) 
     }
 }
 
-// In the order of the panel, as the ports are numbered.
+// Each parameter moves on its own: the order they are taken in changes nothing.
 void ControlPorts::apply(plugin::InstrumentCore& core) {
-    for (const plugin::ParameterInfo& info : plugin::kSoundParameters) {
-        const int p = audio::parameterIndex(info.parameter);
+    for (int p = 0; p < audio::kParameterCount; ++p) {
         if (parameterPorts[p] == nullptr) continue;
         const float value = *parameterPorts[p];
         if (!std::isfinite(value)) continue;  // a host's glitch moves nothing
         if (value == lastSeen[p]) continue;
         lastSeen[p] = value;
         if (adopting) continue;
-        core.moveParameter(info.parameter, value);
-        edits.took(info.parameter, value);
+        const auto parameter = static_cast<audio::VaParameter>(p);
+        core.moveParameter(parameter, value);
+        edits.took(parameter, value);
     }
     adopting = false;
     core.setSequencerRun(sequencerRunOn());

@@ -4,6 +4,8 @@
 // selector's position), the core's the engine's (parameter_list.h).
 #pragma once
 
+#include <cstddef>
+
 #include "plugin/edits_played.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
@@ -24,13 +26,13 @@ public:
     // Real-time. The host's listed value for the control, bounded into its range; the core moves
     // when it differs from the last one. False for no control or no number.
     bool set(InstrumentCore& core, ParameterAddress address, double value);
-    // A sound parameter as the host knows it, in the engine's terms, to compare with the core's
-    // own value; and telling the host the core's own value. Real-time.
+    // A sound parameter (which it must be) as the host knows it, in the engine's terms, to
+    // compare with the core's own value; and telling the host the core's own value. Real-time.
     float knownByEngine(audio::VaParameter parameter) const {
-        return engineValues[audio::parameterIndex(parameter)];
+        return engineValues[static_cast<std::size_t>(parameter)];
     }
     void tellOwn(audio::VaParameter parameter, float engine) {
-        engineValues[audio::parameterIndex(parameter)] = engine;
+        engineValues[static_cast<std::size_t>(parameter)] = engine;
         values[ParameterAddress(parameter).slot()] =
             static_cast<float>(listedValue(parameter, engine));
     }
