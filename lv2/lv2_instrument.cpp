@@ -150,7 +150,7 @@ LV2_Worker_Status Lv2Instrument::workResponse(std::uint32_t size, const void* da
 // they are told next, and everything is reported.
 void Lv2Instrument::takeSlotResult(const plugin::SlotResult& result, bool applies) {
     if (applies) {
-        plugin::takeSlot(core, result, slots.loaded(), slots.answered().name, [this] {
+        plugin::takeSlot(core, result, slots.slotFiles(), slots.answered().name, [this] {
             controls.adoptNextValues();
             report.tellAll();
         });

@@ -44,11 +44,12 @@ public:
     LV2_Worker_Status work(const plugin::InstrumentCore& core, LV2_Worker_Respond_Function respond,
                            LV2_Worker_Respond_Handle handle, std::uint32_t size, const void* data);
     // Real-time: the worker's answer; false for one that is not the answer to the request out.
-    // applies: whether it is to change what plays (a load to adopt from loaded(), before anything
-    // else is asked, or the name a save went under); false after a restore, and for a load false
-    // makes the result not done.
+    // applies: whether it is to change what plays (a load to adopt from slotFiles(), before
+    // anything else is asked, or the name a save went under); false after a restore, and for a load
+    // false makes the result not done.
     bool answer(std::uint32_t size, const void* data, plugin::SlotResult& result, bool& applies);
-    const formats::PatchContents& loaded() const { return files.loaded(); }
+    // The files the requests were served from: a load's contents.
+    const plugin::SlotFiles& slotFiles() const { return files; }
     // The request last sent, which the answer is to.
     const plugin::SlotRequest& answered() const { return sent; }
 

@@ -11,7 +11,6 @@
 // the host's worker and takes the answer on the playing thread (lv2/slot_worker.h).
 #pragma once
 
-#include "formats/patch_file.h"
 #include "plugin/engine_hold.h"
 #include "plugin/instrument_core.h"
 #include "plugin/slot_files.h"
@@ -19,13 +18,14 @@
 
 namespace plugin {
 
-// On the thread that renders, or while it is held. Real-time.
+// On the thread that renders, or while it is held; `files` served the request (only a load's
+// contents are there). Real-time.
 template <typename Learnt>
-void takeSlot(InstrumentCore& core, const SlotResult& result, const formats::PatchContents& loaded,
+void takeSlot(InstrumentCore& core, const SlotResult& result, const SlotFiles& files,
               const char* savedName, Learnt&& learnt) {
     if (!result.done) return;
     if (result.kind == SlotRequest::Kind::Load) {
-        core.adoptPerformance(loaded);
+        core.adoptPerformance(files.loaded());
         learnt();
     } else {
         core.rename(savedName);
@@ -40,7 +40,7 @@ SlotResult serveSlot(SlotFiles& files, InstrumentCore& core, const SlotRequest& 
     if (!result.done) return result;
     {
         const Held<Hold> held(hold);
-        takeSlot(core, result, files.loaded(), request.name, learnt);
+        takeSlot(core, result, files, request.name, learnt);
     }
     if (result.kind == SlotRequest::Kind::Load) reread();
     return result;
