@@ -3,6 +3,7 @@
 // MIDI and time:Position objects. Usage: plugin_fuzz_seeds <tests/fuzz/corpus>
 #include <lv2/atom/forge.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -127,6 +128,21 @@ public:
         lv2_atom_forge_pop(&forge, &object);
     }
 
+    // The editor's release of a knob: its port and its change's number as whole numbers, its
+    // last value a float.
+    void knobRelease(std::int64_t frame, std::int32_t port, float value, std::int32_t change) {
+        lv2_atom_forge_frame_time(&forge, frame);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object(&forge, &object, 0, uris.id(lv2::kKnobReleaseUri));
+        lv2_atom_forge_key(&forge, uris.id(lv2::kKnobPortUri));
+        lv2_atom_forge_int(&forge, port);
+        lv2_atom_forge_key(&forge, uris.id(lv2::kKnobValueUri));
+        lv2_atom_forge_float(&forge, value);
+        lv2_atom_forge_key(&forge, uris.id(lv2::kKnobChangeUri));
+        lv2_atom_forge_int(&forge, change);
+        lv2_atom_forge_pop(&forge, &object);
+    }
+
     std::string seed(std::uint8_t rate, std::uint16_t first, std::uint16_t second,
                      std::uint8_t flags) {
         lv2_atom_forge_pop(&forge, &sequence);
@@ -216,5 +232,14 @@ int main(int argc, char** argv) {
     slots.slotRequest(5, 1, 3, nullptr);
     slots.slotRequest(6, 2, 15, "BAD\tNAME");
     written = written && writeFile(events / "slot_requests.seq", slots.seed(1, 256, 256, 0));
+
+    // Knob releases: the cutoff's port, a port that is no parameter's, a value that is no number
+    // and a change numbered 0.
+    ForgedSequence releases(uris);
+    releases.knobRelease(0, 23, 0.5f, 7);
+    releases.knobRelease(3, 99, 0.5f, 8);
+    releases.knobRelease(4, 24, std::nanf(""), 9);
+    releases.knobRelease(9, 25, 0.25f, 0);
+    written = written && writeFile(events / "knob_releases.seq", releases.seed(1, 256, 256, 0));
     return written ? 0 : 1;
 }
