@@ -23,10 +23,12 @@
 #include <vector>
 
 #include "audio/virtual_analog_synth.h"
+#include "clap/clap_parameter_ids.h"
+#include "lv2/port_numbers.h"
 #include "plugin/parameter_list.h"
-#include "plugin/port_table.h"
 #include "tests/clap/clap_host.h"
 #include "tests/vst3/vst3_host.h"
+#include "vst3/vst3_parameter_ids.h"
 
 namespace {
 
@@ -121,16 +123,16 @@ public:
         if (handle == nullptr) return;
 
         for (std::uint32_t i = 0; i < audio::kParameterCount; ++i) {
-            const VaParameter parameter = plugin::kParameterPorts[i].parameter;
+            const VaParameter parameter = plugin::kSoundParameters[i].parameter;
             controls[i] = audio::kParameterDefaults[audio::parameterIndex(parameter)];
             for (const auto& [set, value] : settings)
                 if (set == parameter) controls[i] = value;
-            descriptor->connect_port(handle, plugin::kFirstParameterPort + i, &controls[i]);
+            descriptor->connect_port(handle, lv2::portOf(parameter), &controls[i]);
         }
-        descriptor->connect_port(handle, plugin::kSequencerRunPort, &sequencerRun);
-        descriptor->connect_port(handle, plugin::kLeftOutPort, left.data());
-        descriptor->connect_port(handle, plugin::kRightOutPort, right.data());
-        descriptor->connect_port(handle, plugin::kEventsPort, events);
+        descriptor->connect_port(handle, lv2::kSequencerRunPort, &sequencerRun);
+        descriptor->connect_port(handle, lv2::kLeftOutPort, left.data());
+        descriptor->connect_port(handle, lv2::kRightOutPort, right.data());
+        descriptor->connect_port(handle, lv2::kEventsPort, events);
         descriptor->activate(handle);
         runWithNotes(0x90, lowestNote, 100);
     }
@@ -186,12 +188,11 @@ private:
     alignas(8) std::uint8_t events[4096] = {};
 };
 
-// The id both the CLAP and the VST3 plugin list an engine parameter under: its LV2 port's number.
+// The id the CLAP or the VST3 plugin lists an engine parameter under.
+template <typename Instance>
 std::uint32_t listedId(VaParameter parameter) {
-    for (std::uint32_t i = 0; i < audio::kParameterCount; ++i)
-        if (plugin::kParameterPorts[i].parameter == parameter)
-            return plugin::kFirstParameterPort + i;
-    return 0;
+    if constexpr (std::is_same_v<Instance, claptest::Instance>) return clap::idOf(parameter);
+    return vst3::idOf(parameter);
 }
 
 // The value the CLAP plugin lists for an engine's value (a selector's position); a VST3 host's
@@ -199,7 +200,7 @@ std::uint32_t listedId(VaParameter parameter) {
 template <typename Instance>
 double hostValue(VaParameter parameter, float value) {
     if constexpr (!std::is_same_v<Instance, claptest::Instance>) return value;
-    return plugin::listedValue(int(listedId(parameter) - plugin::kFirstParameterPort), value);
+    return plugin::listedValue(parameter, value);
 }
 
 // The CLAP or the VST3 plugin in the tests' host of its format (tests/clap/clap_host.h,
@@ -216,7 +217,8 @@ public:
             return;  // not ready
         }
         for (const auto& [parameter, value] : settings)
-            instance->parameter(0, listedId(parameter), hostValue<Instance>(parameter, value));
+            instance->parameter(0, listedId<Instance>(parameter),
+                                hostValue<Instance>(parameter, value));
         for (int i = 0; i < kVoices; ++i)
             instance->noteOn(0, lowestNote + i);
         runBlock();

@@ -1,23 +1,33 @@
 // The editor's ticks, sizes and window.
 #include "clap/clap_editor.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "editor/played_feed.h"
-#include "plugin/port_table.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
-// The entry of the parameter list of an editor parameter id, or −1.
-int listedIndexOfParameter(int parameter) {
-    const std::int64_t port = editor::portOfParameter(parameter);
-    return port < 0 ? -1 : listedIndexOf(std::uint32_t(port));
+void showPlayed(ClapInstrument& instrument, editor::EditorCore& core) {
+    editor::showPlayed(instrument.instrumentCore(), instrument.editsPlayed(), core);
 }
 
 }  // namespace
+
+struct ClapEditor::Link {
+    ClapInstrument& instrument;
+
+    void knob(const plugin::KnobEdit& edit) { instrument.post(edit); }
+    void pattern(const plugin::SequenceEdit& edit) { instrument.post(edit); }
+    bool slot(const plugin::SlotRequest& request, plugin::SlotResult& result) {
+        result = instrument.serveSlot(request);
+        return true;
+    }
+    // The edits go to the block, which the host is asked for, before the editor shows what plays.
+    void follow(editor::EditorCore& core) {
+        if (instrument.sendEditorEdits()) instrument.requestFlush();
+        showPlayed(instrument, core);
+    }
+};
 
 const clap_host_timer_support_t* ClapEditor::hostTimers(const clap_host_t* host) {
     if (host == nullptr || host->get_extension == nullptr) return nullptr;
@@ -32,7 +42,8 @@ const clap_host_timer_support_t* ClapEditor::hostTimers(const clap_host_t* host)
 ClapEditor::ClapEditor(ClapInstrument& instrument, const clap_host_timer_support_t* timers)
     : instrument(instrument), timers(timers) {
     clap_id id = CLAP_INVALID_ID;
-    if (timers != nullptr && timers->register_timer(instrument.clapHost(), kTickMilliseconds, &id))
+    if (timers != nullptr &&
+        timers->register_timer(instrument.clapHost(), editor::EditorCore::kTickMilliseconds, &id))
         timerId = id;
 }
 
@@ -42,24 +53,23 @@ ClapEditor::~ClapEditor() {
 
 bool ClapEditor::attach(unsigned long parent) {
     if (attached || parent == 0) return false;
-    if (!core.open(parent, int(width), int(height))) return false;
+    if (!core.open(parent, windowSize.width, windowSize.height)) return false;
     attached = true;
-    followCore();
+    showPlayed(instrument, core);
     core.setVisible(visible);
     core.draw();
     return true;
 }
 
 void ClapEditor::size(std::uint32_t& w, std::uint32_t& h) const {
-    w = width;
-    h = height;
+    w = std::uint32_t(windowSize.width);
+    h = std::uint32_t(windowSize.height);
 }
 
 bool ClapEditor::setSize(std::uint32_t w, std::uint32_t h) {
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
-    width = w;
-    height = h;
-    if (attached) core.resize(int(w), int(h));
+    if (!editor::takesSize(w, h)) return false;
+    windowSize = {int(w), int(h)};
+    if (attached) core.resize(windowSize.width, windowSize.height);
     return true;
 }
 
@@ -70,52 +80,15 @@ bool ClapEditor::show(bool shown) {
 }
 
 void ClapEditor::tick() {
-    if (!attached || core.closed()) return;
-    core.pump();
-    sendEdits();
-    followCore();
-    if (visible) core.draw();
+    if (!attached) return;
+    Link link{instrument};
+    core.tick(link);
 }
 
 void ClapEditor::adjust(std::uint32_t& w, std::uint32_t& h) {
-    const double scale =
-        std::max(std::min(double(w) / editor::kLogicalWidth, double(h) / editor::kLogicalHeight),
-                 double(editor::kMinimumWidth) / editor::kLogicalWidth);
-    w = std::uint32_t(std::lround(editor::kLogicalWidth * scale));
-    h = std::uint32_t(std::lround(editor::kLogicalHeight * scale));
+    const editor::WindowSize fitted = editor::fittedSize(double(w), double(h));
+    w = std::uint32_t(fitted.width);
+    h = std::uint32_t(fitted.height);
 }
 
-void ClapEditor::sendEdits() {
-    for (const editor::ParameterEdit& edit : core.edits()) {
-        const int index = listedIndexOfParameter(edit.parameter);
-        if (index < 0) continue;
-        EditorEdit::Kind kind = EditorEdit::Kind::Change;
-        if (edit.kind == editor::ParameterEdit::Kind::Begin) kind = EditorEdit::Kind::Begin;
-        if (edit.kind == editor::ParameterEdit::Kind::End) kind = EditorEdit::Kind::End;
-        waiting.add({kind, index, edit.value});
-    }
-    core.clearEdits();
-    waitingSequence.addAll(core.sequenceEdits());
-    core.clearSequenceEdits();
-    for (const SlotRequest& request : core.slotRequests())
-        core.answerSlot(instrument.serveSlot(request));
-    core.clearSlotRequests();
-    if (waiting.empty() && waitingSequence.empty()) return;
-    EditorEdits& ring = instrument.editorEdits();
-    const std::size_t sentPattern = waitingSequence.sendInOrder(
-        [&](const SequenceEdit& edit) { return ring.sendSequence(edit); });
-    const std::size_t sent =
-        waiting.sendInOrder([&](const EditorEdit& edit) { return ring.send(edit); });
-    if (sent > 0 || sentPattern > 0) instrument.requestFlush();
-}
-
-// What the core plays. A knob whose edits have not all been played yet keeps the value the editor
-// gave it.
-void ClapEditor::followCore() {
-    bool keep[audio::kParameterCount];
-    for (int index = 0; index < audio::kParameterCount; ++index)
-        keep[index] = !instrument.editorEdits().settled(index);
-    editor::showPlayed(instrument.instrumentCore(), keep, core);
-}
-
-}  // namespace plugin
+}  // namespace clap

@@ -10,16 +10,12 @@
 
 #include "clap/clap_instrument.h"
 #include "editor/editor_core.h"
-#include "plugin/waiting_edits.h"
+#include "editor/editor_size.h"
 
-namespace plugin {
+namespace clap {
 
 class ClapEditor {
 public:
-    // About 30 frames a second: a knob the host automates moves smoothly, a held one follows the
-    // pointer.
-    static constexpr std::uint32_t kTickMilliseconds = 33;
-
     // The host's timer support, which ticks the editor; null when the host offers none.
     static const clap_host_timer_support_t* hostTimers(const clap_host_t* host);
 
@@ -34,17 +30,19 @@ public:
 
     // Makes the window in the host's window; false when it cannot (or already has one).
     bool attach(unsigned long parent);
+    // The window's size, taken as editor/editor_size.h takes it.
     void size(std::uint32_t& width, std::uint32_t& height) const;
     bool setSize(std::uint32_t width, std::uint32_t height);
     bool show(bool visible);
     void tick();
 
-    // The nearest size of the panel's shape within that one, no smaller than the least.
+    // The size the window suggests for that one (editor/editor_size.h).
     static void adjust(std::uint32_t& width, std::uint32_t& height);
 
 private:
-    void sendEdits();
-    void followCore();
+    // The editor's tick told in CLAP's terms: edits to the instance's rings, slots served at
+    // once, and what the core plays shown.
+    struct Link;
 
     ClapInstrument& instrument;
     const clap_host_timer_support_t* timers;
@@ -52,11 +50,7 @@ private:
     editor::EditorCore core;
     bool attached = false;
     bool visible = true;
-    std::uint32_t width = editor::kDefaultWidth;
-    std::uint32_t height = editor::kDefaultHeight;
-    // Edits the ring had no room for, sent first on the next tick.
-    WaitingEdits<EditorEdit> waiting;
-    WaitingEdits<SequenceEdit> waitingSequence;
+    editor::WindowSize windowSize = editor::preferredEditorSize();  // suits the screen
 };
 
-}  // namespace plugin
+}  // namespace clap

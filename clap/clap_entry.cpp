@@ -11,7 +11,7 @@
 
 namespace {
 
-using plugin::ClapInstrument;
+using clap::ClapInstrument;
 
 const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_INSTRUMENT, CLAP_PLUGIN_FEATURE_SYNTHESIZER,
                                  CLAP_PLUGIN_FEATURE_STEREO, nullptr};
@@ -45,7 +45,7 @@ const clap_plugin_t* createPlugin(const clap_plugin_factory_t*, const clap_host_
         return nullptr;
     }
     try {
-        return (new ClapInstrument(host, &kDescriptor, plugin::clapEditorExtension))->clapPlugin();
+        return (new ClapInstrument(host, &kDescriptor, clap::clapEditorExtension))->clapPlugin();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -7,10 +7,11 @@
 #include <cstring>
 
 #include "clap/clap_instrument.h"
+#include "clap/clap_parameter_ids.h"
 #include "clap/clap_transport.h"
 #include "plugin/host_parameters.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
@@ -48,7 +49,7 @@ void ClapInstrument::takeEvent(const clap_event_header_t& header) {
     switch (header.type) {
         case CLAP_EVENT_NOTE_ON: {
             clap_event_note_t note;
-            if (eventAs(header, note)) core.noteOn(note.key, hostVelocity(note.velocity));
+            if (eventAs(header, note)) core.noteOn(note.key, plugin::hostVelocity(note.velocity));
             break;
         }
         case CLAP_EVENT_NOTE_OFF:
@@ -84,7 +85,7 @@ void ClapInstrument::takeEvent(const clap_event_header_t& header) {
 
 void ClapInstrument::takeParameter(const clap_event_header_t& header) {
     clap_event_param_value_t event;
-    if (eventAs(header, event)) hostParameters.set(core, event.param_id, event.value);
+    if (eventAs(header, event)) hostParameters.set(core, addressOf(event.param_id), event.value);
 }
 
 void ClapInstrument::takeTransport(const clap_event_transport_t& transport) {
@@ -105,29 +106,29 @@ bool pushGesture(const clap_output_events_t* out, std::uint16_t type, clap_id id
 // The editor's knob turns play from the block's start, and the host hears them as a gesture on
 // that parameter, as it would from its own controls. Its pattern edits apply there too.
 void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
-    SequenceEdit sequenceEdit;
-    while (edits.takeSequence(sequenceEdit))
+    plugin::SequenceEdit sequenceEdit;
+    while (edits.take(sequenceEdit))
         core.editSequence(sequenceEdit);
     const bool tell = out != nullptr && out->try_push != nullptr;
-    EditorEdit edit;
+    plugin::KnobEdit edit;
     while (edits.take(edit)) {
-        ListedParameter listed;
-        if (!listedParameter(edit.index, listed)) continue;
+        if (!edit.address.known()) continue;
+        const clap_id id = idOf(edit.address);
         switch (edit.kind) {
-            case EditorEdit::Kind::Begin:
-                if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, listed.id);
+            case plugin::KnobEdit::Kind::Begin:
+                if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, id);
                 break;
-            case EditorEdit::Kind::Change: {
+            case plugin::KnobEdit::Kind::Change: {
                 // The editor's value is the engine's; the host's is the listed one.
-                const double value = listed.kind == ListedKind::Engine
-                                         ? listedValue(listed.table, edit.value)
+                const double value = edit.address.isSound()
+                                         ? plugin::listedValue(edit.address.sound(), edit.value)
                                          : double(edit.value);
-                hostParameters.set(core, listed.id, value);
+                hostParameters.set(core, edit.address, value);
                 if (!tell) break;
                 clap_event_param_value_t event = {};
                 event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
                                 0};
-                event.param_id = listed.id;
+                event.param_id = id;
                 event.note_id = -1;
                 event.port_index = -1;
                 event.channel = -1;
@@ -136,8 +137,8 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
                 out->try_push(out, &event.header);
                 break;
             }
-            case EditorEdit::Kind::End:
-                if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_END, listed.id);
+            case plugin::KnobEdit::Kind::End:
+                if (tell) pushGesture(out, CLAP_EVENT_PARAM_GESTURE_END, id);
                 break;
         }
     }
@@ -145,23 +146,25 @@ void ClapInstrument::playEditorEdits(const clap_output_events_t* out) {
 
 // What moved from inside (MIDI controllers), and where the engine stored a value other than the
 // host's (a tuning snapped to its step), goes to the host; a value the host's list has no room for
-// goes in a later block.
+// goes in a later block. The values all stand at the block's start, in the order of the
+// parameters' ids.
 void ClapInstrument::reportParameters(const clap_output_events_t* out) {
     if (out == nullptr || out->try_push == nullptr) return;
-    for (int index = 0; index < audio::kParameterCount; ++index) {
-        const float own = core.ownValue(index);
-        if (own == hostParameters.knownByEngine(index)) continue;
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        const auto parameter = static_cast<audio::VaParameter>(p);
+        const float own = core.ownValue(parameter);
+        if (own == hostParameters.knownByEngine(parameter)) continue;
         clap_event_param_value_t event = {};
         event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-        event.param_id = kFirstParameterPort + static_cast<std::uint32_t>(index);
+        event.param_id = idOf(parameter);
         event.note_id = -1;
         event.port_index = -1;
         event.channel = -1;
         event.key = -1;
-        event.value = listedValue(index, own);
+        event.value = plugin::listedValue(parameter, own);
         if (!out->try_push(out, &event.header)) return;
-        hostParameters.tellOwn(index, own);
+        hostParameters.tellOwn(parameter, own);
     }
 }
 
-}  // namespace plugin
+}  // namespace clap

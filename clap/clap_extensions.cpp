@@ -12,9 +12,10 @@
 #include <new>
 
 #include "clap/clap_instrument.h"
+#include "clap/clap_parameter_ids.h"
 #include "plugin/parameter_list.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
@@ -55,16 +56,13 @@ bool notePortInfo(const clap_plugin_t*, std::uint32_t index, bool isInput,
 }
 
 std::uint32_t parameterCount(const clap_plugin_t*) {
-    return kListedParameterCount;
+    return kListedCount;
 }
 
 bool parameterInfo(const clap_plugin_t*, std::uint32_t index, clap_param_info_t* info) {
-    ListedParameter listed;
-    if (info == nullptr || index >= kListedParameterCount ||
-        !listedParameter(static_cast<int>(index), listed)) {
-        return false;
-    }
-    info->id = listed.id;
+    plugin::ListedParameter listed;
+    if (info == nullptr || !plugin::listedParameter(listedAt(index), listed)) return false;
+    info->id = idOf(listed.address);
     info->flags = CLAP_PARAM_IS_AUTOMATABLE;
     if (listed.stepped) info->flags |= CLAP_PARAM_IS_STEPPED;
     info->cookie = nullptr;
@@ -83,21 +81,21 @@ bool parameterValue(const clap_plugin_t* plugin, clap_id id, double* value) {
 
 bool valueToText(const clap_plugin_t*, clap_id id, double value, char* display,
                  std::uint32_t size) {
-    ListedParameter listed;
-    if (display == nullptr || !listedParameter(listedIndexOf(id), listed)) return false;
+    plugin::ListedParameter listed;
+    if (display == nullptr || !plugin::listedParameter(addressOf(id), listed)) return false;
     try {
-        return valueText(listed, value, display, size);
+        return plugin::valueText(listed, value, display, size);
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
 bool textToValue(const clap_plugin_t*, clap_id id, const char* display, double* value) {
-    ListedParameter listed;
-    if (display == nullptr || value == nullptr || !listedParameter(listedIndexOf(id), listed))
+    plugin::ListedParameter listed;
+    if (display == nullptr || value == nullptr || !plugin::listedParameter(addressOf(id), listed))
         return false;
     try {
-        return textValue(listed, display, *value);
+        return plugin::textValue(listed, display, *value);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -134,4 +132,4 @@ const void* clapExtension(const char* id) {
     return nullptr;
 }
 
-}  // namespace plugin
+}  // namespace clap

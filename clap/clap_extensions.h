@@ -2,8 +2,8 @@
 // note-ports; null for any other.
 #pragma once
 
-namespace plugin {
+namespace clap {
 
 const void* clapExtension(const char* id);
 
-}  // namespace plugin
+}  // namespace clap

@@ -11,7 +11,7 @@
 #include "clap/clap_editor.h"
 #include "clap/clap_instrument.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
@@ -146,4 +146,4 @@ const void* clapEditorExtension(const char* id) {
     return nullptr;
 }
 
-}  // namespace plugin
+}  // namespace clap

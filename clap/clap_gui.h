@@ -2,8 +2,8 @@
 // clap.timer-support, whose ticks run it.
 #pragma once
 
-namespace plugin {
+namespace clap {
 
 const void* clapEditorExtension(const char* id);
 
-}  // namespace plugin
+}  // namespace clap

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <new>
-#include <thread>
 
 #include "clap/clap_extensions.h"
+#include "clap/clap_parameter_ids.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
@@ -137,13 +137,12 @@ void ClapInstrument::markDirty() {
 // that processes while it activates never has a block play on an engine that is gone.
 bool ClapInstrument::activate(double sampleRate) {
     if (active) return false;
-    hold();
     try {
+        const plugin::Held<plugin::EngineHold> held(engine);
         active = core.activate(sampleRate);
     } catch (const std::bad_alloc&) {
         active = false;  // no exception may cross into the host
     }
-    release();
     return active;
 }
 
@@ -155,17 +154,12 @@ void ClapInstrument::reset() {
     core.resetSound();
 }
 
-void ClapInstrument::hold() {
-    while (!tryHold())
-        std::this_thread::yield();
-}
-
 clap_process_status ClapInstrument::process(const clap_process_t* process) {
     float* left = nullptr;
     float* right = nullptr;
     if (process == nullptr || !stereoOutput(*process, left, right)) return CLAP_PROCESS_ERROR;
     const std::uint32_t frames = process->frames_count;
-    if (!tryHold()) {  // a state load is adopting its performance
+    if (!engine.tryHold()) {  // a state load is adopting its performance
         std::fill_n(left, frames, 0.0f);
         std::fill_n(right, frames, 0.0f);
         return CLAP_PROCESS_CONTINUE;
@@ -174,26 +168,34 @@ clap_process_status ClapInstrument::process(const clap_process_t* process) {
     playEditorEdits(process->out_events);
     playEvents(process->in_events, left, right, frames);
     core.endBlock(frames);
-    edits.markPlayed();
+    hostParameters.publishPlayed();
     reportParameters(process->out_events);
     askToMarkDirty();
-    release();
+    engine.release();
     return CLAP_PROCESS_CONTINUE;
 }
 
 void ClapInstrument::flush(const clap_input_events_t* in, const clap_output_events_t* out) {
-    if (!tryHold()) return;
+    if (!engine.tryHold()) return;
     playEditorEdits(out);
     playEvents(in, nullptr, nullptr, 0);
     core.endBlock(0);  // publishes the values for saving and for the editor
-    edits.markPlayed();
+    hostParameters.publishPlayed();
     reportParameters(out);
     askToMarkDirty();
-    release();
+    engine.release();
+}
+
+// A change is played once the block takes its value as the host's (clap_events.cpp).
+void ClapInstrument::post(const plugin::KnobEdit& edit) {
+    if (edit.kind == plugin::KnobEdit::Kind::Change && edit.address.isSound())
+        hostParameters.expect(edit.address, edit.change,
+                              plugin::listedValue(edit.address.sound(), edit.value));
+    edits.post(edit);
 }
 
 bool ClapInstrument::parameterValue(clap_id id, double& value) const {
-    return currentValue(core, id, value);
+    return plugin::currentValue(core, addressOf(id), value);
 }
 
-}  // namespace plugin
+}  // namespace clap

@@ -2,7 +2,7 @@
 // `process` renders between the events of its block so that notes, parameter changes and
 // transport changes land on their frames, and reports to the host the parameters that changed
 // from inside (MIDI controllers); it never allocates, waits, logs or does I/O. A state load parses
-// the text before it takes the engine, and takes it only between two blocks (see hold()).
+// the text before it takes the engine, and takes it only between two blocks (engine_hold.h).
 #pragma once
 
 #include <clap/ext/params.h>
@@ -15,13 +15,14 @@
 
 #include "clap/editor_edits.h"
 #include "plugin/change_notice.h"
+#include "plugin/engine_hold.h"
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
 #include "plugin/slot_files.h"
 #include "plugin/slot_request.h"
 
-namespace plugin {
+namespace clap {
 
 class ClapInstrument {
 public:
@@ -50,11 +51,15 @@ public:
     bool parameterValue(clap_id id, double& value) const;
     const void* extension(const char* id) const;
 
-    // For the editor, on the main thread: what plays, and the way its knob edits reach the block
-    // (sent to the host as gestures and values by the next process or flush, which it asks for).
+    // For the editor, on the main thread: what plays and which of its changes have played, and
+    // the way its edits reach the block (sent to the host as gestures and values by the next
+    // process or flush, which it asks for).
     const clap_host_t* clapHost() const { return host; }
-    const InstrumentCore& instrumentCore() const { return core; }
-    EditorEdits& editorEdits() { return edits; }
+    const plugin::InstrumentCore& instrumentCore() const { return core; }
+    const plugin::EditsPlayed& editsPlayed() const { return hostParameters.editsPlayed(); }
+    void post(const plugin::KnobEdit& edit);
+    void post(const plugin::SequenceEdit& edit) { edits.post(edit); }
+    bool sendEditorEdits() { return edits.send(); }
     void requestFlush() const;
     // The editor the shared object's gui extension made, released with the instance at the
     // latest; null while there is none.
@@ -66,10 +71,12 @@ public:
     // Whole or nothing: a text that is not a whole saved performance changes nothing.
     bool load(const clap_istream_t* stream);
     // The editor's patch slot request, on the main thread (clap_state.cpp).
-    SlotResult serveSlot(const SlotRequest& request);
+    plugin::SlotResult serveSlot(const plugin::SlotRequest& request);
     // Main thread: tells the host its project changed when the player changed the performance
     // from inside the plugin since it was last told (clap_host_state.mark_dirty).
     void markDirty();
+    // Main thread: asks the host to read every value again (clap_host_params.rescan).
+    void rescanValues() const;
 
 private:
     // A host sending more events than this in one block is not believed beyond them.
@@ -87,26 +94,21 @@ private:
     // The editor's edits, at the start of the block (clap_events.cpp).
     void playEditorEdits(const clap_output_events_t* out);
 
-    // The engine belongs to one thread at a time: `process` takes it for a block only when it is
-    // free and plays silence otherwise; the main thread waits the rest of a block for it.
-    bool tryHold() { return !busy.exchange(true, std::memory_order_acquire); }
-    void hold();
-    void release() { busy.store(false, std::memory_order_release); }
-
     clap_plugin_t plugin;
     const clap_host_t* host;
     const clap_host_params_t* hostParams = nullptr;
     const clap_host_state_t* hostState = nullptr;
     std::uint32_t changesAskedFor = 0;       // the processing thread's
     std::atomic<bool> callbackAsked{false};  // until the main thread's call comes
-    mutable ChangeNotice changeNotice;       // mark_dirty, on the main thread
+    mutable plugin::ChangeNotice changeNotice;  // mark_dirty, on the main thread
     ExtensionLookup more;
-    InstrumentCore core;
-    HostParameters hostParameters;
+    plugin::InstrumentCore core;
+    plugin::HostParameters hostParameters;
     EditorEdits edits;
-    SlotFiles slotFiles;
-    std::atomic<bool> busy{false};
+    plugin::SlotFiles slotFiles;
+    // `process` takes the engine for a block only when it is free (plugin/engine_hold.h).
+    plugin::EngineHold engine;
     bool active = false;  // between activate and deactivate; the main thread's
 };
 
-}  // namespace plugin
+}  // namespace clap

@@ -7,19 +7,18 @@
 #include <string>
 
 #include "clap/clap_instrument.h"
-#include "plugin/host_settings.h"
 #include "plugin/slot_service.h"
-#include "plugin/state_seal.h"
+#include "plugin/state_keeping.h"
 #include "plugin/state_stream.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
 // The host's streams as plugin/state_stream.h reads and writes them.
 bool writeAll(const clap_ostream_t& stream, const std::string& text) {
     if (stream.write == nullptr) return false;
-    return writeSavedState(
+    return plugin::writeSavedState(
         [&stream](const char* bytes, std::uint64_t size) {
             return stream.write(&stream, bytes, size);
         },
@@ -28,7 +27,7 @@ bool writeAll(const clap_ostream_t& stream, const std::string& text) {
 
 bool readAll(const clap_istream_t& stream, std::string& text) {
     if (stream.read == nullptr) return false;
-    return readSavedState(
+    return plugin::readSavedState(
         [&stream](char* buffer, std::int64_t size) {
             return stream.read(&stream, buffer, static_cast<std::uint64_t>(size));
         },
@@ -39,49 +38,39 @@ bool readAll(const clap_istream_t& stream, std::string& text) {
 
 bool ClapInstrument::save(const clap_ostream_t* stream) const {
     try {
-        const HostSettings settings{core.patternMode(), core.sequencerRunOn()};
-        changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
-        return writeAll(*stream, sealState(withHostSettings(core.savePerformance(), settings)));
+        return writeAll(*stream,
+                        plugin::savedState(core, changeNotice, plugin::SettingsInState::Kept,
+                                           [](formats::PatchContents&, plugin::HostSettings&) {}));
     } catch (const std::bad_alloc&) {
         return false;  // no exception may cross into the host
     }
 }
 
 bool ClapInstrument::load(const clap_istream_t* stream) {
-    // A state without the settings (saved by an earlier version) keeps the current ones.
-    HostSettings settings{core.patternMode(), core.sequencerRunOn()};
     try {
         std::string text;
-        if (!readAll(*stream, text) || !core.stagePerformance(text)) return false;
-        readHostSettings(text, settings);
+        if (!readAll(*stream, text) ||
+            !plugin::restoreState(core, changeNotice, text, plugin::SettingsInState::Kept, engine,
+                                  [this] { hostParameters.learnAll(core); }))
+            return false;
     } catch (const std::bad_alloc&) {
-        return false;  // the text is parsed before anything changes
+        return false;  // no exception may cross into the host
     }
-    hold();
-    try {
-        core.adoptStagedPerformance();
-    } catch (const std::bad_alloc&) {
-        release();
-        return false;
-    }
-    core.setPatternMode(settings.pattern);
-    core.setSequencerRun(settings.run);
-    hostParameters.learnAll(core);
-    changeNotice.hostHoldsWhatPlays();
-    release();
-    // The host reads the loaded values again.
-    if (hostParams != nullptr) hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+    rescanValues();
     return true;
 }
 
-SlotResult ClapInstrument::serveSlot(const SlotRequest& request) {
-    const SlotResult result = plugin::serveSlot(
-        slotFiles, core, hostParameters, request, [this] { hold(); }, [this] { release(); });
-    // The host reads the loaded values again.
-    if (result.kind == SlotRequest::Kind::Load && result.done && hostParams != nullptr)
-        hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+plugin::SlotResult ClapInstrument::serveSlot(const plugin::SlotRequest& request) {
+    const plugin::SlotResult result = plugin::serveSlot(
+        slotFiles, core, request, engine, [this] { hostParameters.learnAll(core); },
+        [this] { rescanValues(); });
     markDirty();
     return result;
 }
 
-}  // namespace plugin
+// The host reads the values again, after a load.
+void ClapInstrument::rescanValues() const {
+    if (hostParams != nullptr) hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+}
+
+}  // namespace clap

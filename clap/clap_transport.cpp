@@ -1,7 +1,7 @@
 // Reading clap_event_transport: fixed-point positions, and only the fields its flags vouch for.
 #include "clap/clap_transport.h"
 
-namespace plugin {
+namespace clap {
 
 namespace {
 
@@ -36,4 +36,4 @@ audio::TransportReport transportReport(const clap_event_transport_t& transport, 
     return report;
 }
 
-}  // namespace plugin
+}  // namespace clap

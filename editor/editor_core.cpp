@@ -66,9 +66,10 @@ panel::KeyEvent::Key panelKey(KeySym symbol) {
 
 }  // namespace
 
-EditorCore::EditorCore() {
+EditorCore::EditorCore() : knobs(std::chrono::steady_clock::now()) {
     // A drag brings a few edits per event; room for them without growing while the host waits.
     pending.reserve(64);
+    std::copy(std::begin(shown.values), std::end(shown.values), std::begin(played));
 }
 
 bool EditorCore::open(unsigned long parent, int width, int height) {
@@ -79,11 +80,23 @@ int EditorCore::connectionFd() const {
     return canvas.display() != nullptr ? ConnectionNumber(canvas.display()) : -1;
 }
 
-void EditorCore::showValue(int parameter, float value) {
-    if (parameter < 0 || parameter >= audio::kParameterCount || parameter == held) return;
-    value = std::clamp(value, 0.0f, 1.0f);
-    if (shown.values[parameter] == value) return;
-    shown.values[parameter] = value;
+void EditorCore::showValue(audio::VaParameter parameter, float value) {
+    const int p = audio::parameterIndex(parameter);
+    if (p < 0) return;
+    played[p] = std::clamp(value, 0.0f, 1.0f);
+    if (!knobs.keepsGiven(parameter, std::chrono::steady_clock::now()))
+        display(parameter, played[p]);
+}
+
+void EditorCore::confirm(audio::VaParameter parameter, std::uint32_t change) {
+    const int p = audio::parameterIndex(parameter);
+    if (p >= 0 && knobs.played(parameter, change)) display(parameter, played[p]);
+}
+
+void EditorCore::display(audio::VaParameter parameter, float value) {
+    float& shownValue = shown.values[audio::parameterIndex(parameter)];
+    if (shownValue == value) return;
+    shownValue = value;
     redraw = true;
 }
 
@@ -102,7 +115,7 @@ void EditorCore::pump() {
 }
 
 void EditorCore::draw() {
-    if (canvas.gone()) return;
+    if (canvas.gone() || !visible) return;
     const auto now = std::chrono::steady_clock::now();
     if (!noteText.empty() && now >= noteUntil) {
         noteText.clear();
@@ -115,6 +128,9 @@ void EditorCore::draw() {
     if (scroll != shownScroll || notes.inputLight != shownLight) redraw = true;
     shownScroll = scroll;
     shownLight = notes.inputLight;
+    knobs.expire(now, [this](audio::VaParameter parameter) {
+        display(parameter, played[audio::parameterIndex(parameter)]);
+    });
     const int page = sequencing.page();
     const bool armed = sequencing.clearSafetyArmed();
     sequencing.follow(shown, now);
@@ -137,8 +153,9 @@ void EditorCore::resize(int width, int height) {
     if (canvas.fitTo(width, height)) redraw = true;
 }
 
-void EditorCore::setVisible(bool visible) {
-    canvas.setMapped(visible);
+void EditorCore::setVisible(bool onScreen) {
+    canvas.setMapped(onScreen);
+    visible = onScreen;
     exposed = true;
 }
 
@@ -164,7 +181,7 @@ FrameNotes EditorCore::frameNotes() const {
             : static_cast<std::uint32_t>(
                   std::chrono::duration_cast<std::chrono::milliseconds>(now - noteSince).count());
     notes.inputLight = now < lightUntil ? lightFor : panel::InputLight::Off;
-    notes.heldParameter = held;
+    notes.heldParameter = audio::parameterIndex(held);
     notes.selectedStep = sequencing.selectedStep();
     notes.sequencePage = sequencing.page();
     notes.clearArmed = sequencing.clearSafetyArmed();
@@ -312,23 +329,31 @@ void EditorCore::apply(const panel::PanelCommand& command) {
     }
     const int parameter = audio::parameterIndex(command.parameter);
     using Kind = panel::PanelCommand::Kind;
+    using Edit = plugin::KnobEdit::Kind;
     switch (command.kind) {
         case Kind::TouchParameter:
             if (parameter < 0) break;
-            held = parameter;
-            pending.push_back({ParameterEdit::Kind::Begin, parameter, shown.values[parameter]});
+            held = command.parameter;
+            knobs.grab(command.parameter);
+            pending.push_back({Edit::Begin, command.parameter, shown.values[parameter]});
             redraw = true;  // the readout shows the knob held
             break;
         case Kind::SetParameter:
             if (parameter < 0) break;
             shown.values[parameter] = std::clamp(command.value, 0.0f, 1.0f);
-            pending.push_back({ParameterEdit::Kind::Change, parameter, shown.values[parameter]});
+            pending.push_back({Edit::Change, command.parameter, shown.values[parameter],
+                               knobs.change(command.parameter)});
             redraw = true;
             break;
         case Kind::ReleaseParameter:
-            if (parameter >= 0)
-                pending.push_back({ParameterEdit::Kind::End, parameter, shown.values[parameter]});
-            held = -1;
+            if (parameter >= 0) {
+                pending.push_back({Edit::End, command.parameter, shown.values[parameter],
+                                   knobs.letGo(command.parameter, now)});
+                // Not turned: what plays shows at once.
+                if (!knobs.keepsGiven(command.parameter, now))
+                    display(command.parameter, played[parameter]);
+            }
+            held = audio::VaParameter::Count;
             redraw = true;  // the readout gives way to the status again
             break;
         case Kind::PressButton:
@@ -345,11 +370,12 @@ void EditorCore::apply(const panel::PanelCommand& command) {
 // while the pattern plays or the switch is on, else on. While the song rolls and leads the
 // pattern, a press thus leaves the switch off, and the pattern stops with the song.
 void EditorCore::toggleRunSwitch() {
-    shown.runSwitch = !(shown.running || shown.runSwitch);
+    shown.runSwitch = !(shown.play.running || shown.runSwitch);
     const float value = shown.runSwitch ? 1.0f : 0.0f;
-    pending.push_back({ParameterEdit::Kind::Begin, kRunSwitch, value});
-    pending.push_back({ParameterEdit::Kind::Change, kRunSwitch, value});
-    pending.push_back({ParameterEdit::Kind::End, kRunSwitch, value});
+    const plugin::ParameterAddress runSwitch = plugin::ParameterAddress::runSwitch();
+    pending.push_back({plugin::KnobEdit::Kind::Begin, runSwitch, value});
+    pending.push_back({plugin::KnobEdit::Kind::Change, runSwitch, value});
+    pending.push_back({plugin::KnobEdit::Kind::End, runSwitch, value});
 }
 
 void EditorCore::showNote(const panel::StatusMessage& message) {

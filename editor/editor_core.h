@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,22 +17,19 @@
 #include "editor/editor_state.h"
 #include "editor/panel_frame.h"
 #include "editor/patch_pages.h"
+#include "editor/released_knobs.h"
 #include "editor/sequence_editing.h"
 #include "editor/x11_canvas.h"
+#include "plugin/knob_edit.h"
 
 namespace editor {
 
-// One step of a knob's turn, by the parameter's id (audio::parameterIndex), or of the run switch
-// (kRunSwitch).
-struct ParameterEdit {
-    enum class Kind { Begin, Change, End };
-    Kind kind = Kind::Change;
-    int parameter = -1;
-    float value = 0.0f;  // 0..1, for a change
-};
-
 class EditorCore {
 public:
+    // How often a host's timer runs the editor, about 30 frames a second: a knob the host
+    // automates moves smoothly, a held one follows the pointer.
+    static constexpr std::uint32_t kTickMilliseconds = 33;
+
     EditorCore();
 
     // Makes the window in the host's parent at that size; false when it cannot (the server does
@@ -49,23 +47,41 @@ public:
     // What the editor shows, for the shell to fill; changed() after a change draws it.
     EditorState& state() { return shown; }
     void changed() { redraw = true; }
-    // A parameter's value as the plugin plays it (clamped into 0..1); the held knob follows the
-    // pointer instead.
-    void showValue(int parameter, float value);
-    int heldParameter() const { return held; }
+    // A parameter's value as the plugin plays it (clamped into 0..1). Its knob shows it but while
+    // held, and after its release until the plugin has played the editor's last change of it
+    // (editor/released_knobs.h).
+    void showValue(audio::VaParameter parameter, float value);
+    // The format: the newest of the editor's changes of the parameter the plugin has played.
+    void confirm(audio::VaParameter parameter, std::uint32_t change);
+    // The parameter of the knob under the pointer; Count for none.
+    audio::VaParameter heldParameter() const { return held; }
 
-    // Reads every event waiting on the window's connection; the pointer's knob edits are kept
-    // until taken.
-    void pump();
-    const std::vector<ParameterEdit>& edits() const { return pending; }
-    void clearEdits() { pending.clear(); }
-    // The pattern's edits, oldest first, until taken.
-    const std::vector<plugin::SequenceEdit>& sequenceEdits() const { return sequencing.edits(); }
-    void clearSequenceEdits() { sequencing.clearEdits(); }
-    // The patch slots' loads and saves asked for, oldest first, until taken; and the plugin's
-    // answer to one.
-    const std::vector<plugin::SlotRequest>& slotRequests() const { return patches.requests(); }
-    void clearSlotRequests() { patches.clearRequests(); }
+    // One tick of the host's timer or idle call, the same in every format: the window's events
+    // read; the edits handed to the format's link in the order made: link.knob(KnobEdit) for the
+    // knobs' and the run switch's, link.pattern(SequenceEdit) for the pattern's,
+    // link.slot(SlotRequest, SlotResult&) for the patch slots' requests (true when it answers at
+    // once); link.follow(*this) to show what the plugin plays; and the frame drawn when something
+    // shown changed. False, and nothing done, once the host's window is gone.
+    template <typename Link>
+    bool tick(Link& link) {
+        if (closed()) return false;
+        pump();
+        for (const plugin::KnobEdit& edit : pending)
+            link.knob(edit);
+        pending.clear();
+        for (const plugin::SequenceEdit& edit : sequencing.edits())
+            link.pattern(edit);
+        sequencing.clearEdits();
+        for (const plugin::SlotRequest& request : patches.requests()) {
+            if (plugin::SlotResult result; link.slot(request, result)) answerSlot(result);
+        }
+        patches.clearRequests();
+        link.follow(*this);
+        draw();
+        return !closed();
+    }
+
+    // The plugin's answer to a patch slot request.
     void answerSlot(const plugin::SlotResult& result);
     // The name of the performance the plugin plays, as it tells it.
     void showPerformanceName(std::string_view name);
@@ -76,10 +92,12 @@ public:
     void draw();
     // Gives the window and its surface that size.
     void resize(int width, int height);
-    // A host that hides the window and shows it again.
+    // A host that hides the window and shows it again; nothing is drawn while it is hidden.
     void setVisible(bool visible);
 
 private:
+    // Reads every event waiting on the window's connection; its edits wait for the tick.
+    void pump();
     void handle(const XEvent& event);
     void press(const XButtonEvent& event);
     void key(const XKeyEvent& event);
@@ -96,8 +114,14 @@ private:
     panel::PanelGestures gestures;
     SequenceEditing sequencing;
     PatchPages patches;
-    std::vector<ParameterEdit> pending;
-    int held = -1;         // the parameter of the knob under the pointer, −1 for none
+    // A parameter's value shown, and the value the plugin plays as last told.
+    void display(audio::VaParameter parameter, float value);
+
+    std::vector<plugin::KnobEdit> pending;
+    audio::VaParameter held = audio::VaParameter::Count;  // the knob under the pointer
+    ReleasedKnobs knobs;
+    float played[audio::kParameterCount];
+    bool visible = true;                                  // the host shows the window
     bool redraw = true;    // the frame must be drawn again
     bool exposed = true;   // the drawn frame must be put on the window again
     std::string noteText;  // empty when none shows

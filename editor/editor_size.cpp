@@ -14,15 +14,15 @@ namespace editor {
 
 namespace {
 
-EditorSize ofScale(double scale) {
+WindowSize ofScale(double scale) {
     return {static_cast<int>(kLogicalWidth * scale), static_cast<int>(kLogicalHeight * scale)};
 }
 
 }  // namespace
 
-EditorSize openingEditorSize(int screenWidth, int screenHeight, float desktopScale) {
+WindowSize openingEditorSize(int screenWidth, int screenHeight, float desktopScale) {
     // Room for the host's own window around the editor.
-    const auto fits = [&](const EditorSize& size) {
+    const auto fits = [&](const WindowSize& size) {
         return 10 * size.width <= 9 * screenWidth && 20 * size.height <= 17 * screenHeight;
     };
     const int multiple = panel::panelMultiple(desktopScale);
@@ -32,10 +32,10 @@ EditorSize openingEditorSize(int screenWidth, int screenHeight, float desktopSca
     for (const double part : {0.75, 0.5}) {
         if (fits(ofScale(part))) return ofScale(part);
     }
-    return aspectFittedSize(screenWidth * 9 / 10, screenHeight * 17 / 20);
+    return fittedSize(screenWidth * 9.0 / 10.0, screenHeight * 17.0 / 20.0);
 }
 
-EditorSize preferredEditorSize() {
+WindowSize preferredEditorSize() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return {kDefaultWidth, kDefaultHeight};
     const int screen = DefaultScreen(display);
@@ -48,14 +48,10 @@ EditorSize preferredEditorSize() {
         panel::scaleFromSettings(std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"),
                                  resources != nullptr ? resources : "", dpi);
     XCloseDisplay(display);
+    // On a screen of ordinary density the editor opens at the size hosts have always given it
+    // (three quarters of the panel); a host sizes it from there.
+    if (scale < 1.5f) return kDefaultSize;
     return openingEditorSize(width, height, scale);
-}
-
-EditorSize aspectFittedSize(int width, int height) {
-    const double scale = std::max(std::min(static_cast<double>(width) / kLogicalWidth,
-                                           static_cast<double>(height) / kLogicalHeight),
-                                  static_cast<double>(kMinimumWidth) / kLogicalWidth);
-    return ofScale(scale);
 }
 
 }  // namespace editor

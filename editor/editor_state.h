@@ -1,27 +1,20 @@
 // What the editor shows, as the plugin last told it: each parameter's value (0..1, by parameter
-// id) from its control port or the plugin's reports, the sequencer's controls and, from the
-// plugin's reports, the pattern and where it plays.
+// id) as its format tells what plays, the sequencer's controls and the pattern as it plays.
 #pragma once
 
 #include <cstdint>
 
 #include "audio/va_parameter.h"
+#include "instrument/play_state.h"
 
 namespace editor {
 
 struct EditorState {
     float values[audio::kParameterCount] = {};
-    bool running = false;    // whether the pattern plays, as the plugin reports it
-    bool runSwitch = false;  // the Sequencer Run control itself
-    int pattern = 0;         // the Pattern port's mode
-    int playingStep = -1;    // −1 when none plays
-    int sequenceLength = 16;
-    int recordStep = -1;   // where step recording puts the next note; −1 when not recording
-    float tempo = 120.0f;  // beats per minute, as the pattern plays
-    int motionLanes = 0;
-    std::int32_t locks[audio::kSequenceStepCount] = {};  // the parameters each step locks
-    std::int32_t notes[audio::kSequenceStepCount] = {};  // −1 for a rest
-    int sampleRate = 0;  // the host's, when it tells it; 0 while not known
+    bool runSwitch = false;      // the Sequencer Run control itself
+    int pattern = 0;             // the pattern's mode, as its control stands
+    instrument::PlayState play;  // the pattern as the plugin reports it plays
+    int sampleRate = 0;          // the host's, when it tells it; 0 while not known
     // How many notes and other MIDI messages the plugin has heard, as its shell tells it: the
     // status screen's input light shows each new one.
     std::uint32_t notesHeard = 0;
@@ -30,18 +23,7 @@ struct EditorState {
     EditorState() {
         for (int p = 0; p < audio::kParameterCount; ++p)
             values[p] = audio::kParameterDefaults[p];
-        for (std::int32_t& note : notes)
-            note = -1;
     }
 };
-
-// The Sequencer Run switch where the editor names a control by parameter id: after the engine's
-// parameters, so that it has a port (and a host parameter) like them.
-inline constexpr int kRunSwitch = audio::kParameterCount;
-
-// The parameter id of a parameter port, or −1 for any other port.
-int parameterOfPort(std::uint32_t port);
-// The control port of a parameter id (or of kRunSwitch), or a negative number for no parameter.
-std::int64_t portOfParameter(int parameter);
 
 }  // namespace editor

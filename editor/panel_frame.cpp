@@ -6,7 +6,7 @@
 
 #include "panel/panel_painter.h"
 #include "panel/panel_view.h"
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 
 namespace editor {
 
@@ -19,10 +19,7 @@ std::string upper(std::string text) {
 }
 
 const char* parameterName(int parameter) {
-    for (const plugin::ParameterPort& port : plugin::kParameterPorts) {
-        if (audio::parameterIndex(port.parameter) == parameter) return port.name;
-    }
-    return "";
+    return plugin::nameOf(static_cast<audio::VaParameter>(parameter));
 }
 
 }  // namespace
@@ -31,19 +28,19 @@ panel::PanelView panelView(const EditorState& state, const FrameNotes& notes) {
     panel::PanelView view;
     for (int p = 0; p < audio::kParameterCount; ++p)
         view.parameters[p] = state.values[p];
-    view.running = state.running;
-    view.recording = state.recordStep >= 0;
-    view.sequenceLength = state.sequenceLength;
-    view.currentStep = state.playingStep;
+    view.running = state.play.running;
+    view.recording = state.play.recording();
+    view.sequenceLength = state.play.length;
+    view.currentStep = state.play.playingStep;
     view.sequencePage = notes.sequencePage;
     view.selectedStep = notes.selectedStep;
     view.clearArmed = notes.clearArmed;
     for (int s = 0; s < audio::kSequenceStepCount; ++s) {
-        view.stepNotes[s] = state.notes[s];
-        view.stepLocks[s] = state.locks[s];
+        view.stepNotes[s] = state.play.notes[std::size_t(s)];
+        view.stepLocks[s] = state.play.locks[std::size_t(s)];
     }
-    view.tempo = state.tempo;
-    view.motionLanes = state.motionLanes;
+    view.tempo = state.play.tempo;
+    view.motionLanes = state.play.motionLanes;
     // The host brings the MIDI.
     view.midiReady = true;
     view.midiInputEnabled = true;

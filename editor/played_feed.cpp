@@ -1,47 +1,33 @@
 // The core's published values and sequencer into the editor's state.
 #include "editor/played_feed.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace editor {
 
-void showPlayed(const plugin::InstrumentCore& played, const bool (&keep)[audio::kParameterCount],
+void showPlayed(const plugin::InstrumentCore& played, const plugin::EditsPlayed& edits,
                 EditorCore& editor) {
-    for (int index = 0; index < audio::kParameterCount; ++index) {
-        if (keep[index]) continue;
-        editor.showValue(audio::parameterIndex(plugin::kParameterPorts[index].parameter),
-                         played.publishedValue(index));
+    // The changes played first: the values read after them are at least as new.
+    std::uint32_t changes[audio::kParameterCount];
+    for (int p = 0; p < audio::kParameterCount; ++p)
+        changes[p] = edits.playedChange(static_cast<audio::VaParameter>(p));
+    float values[audio::kParameterCount];
+    played.readPublished(values);
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        const auto parameter = static_cast<audio::VaParameter>(p);
+        editor.showValue(parameter, values[p]);
+        editor.confirm(parameter, changes[p]);
     }
-    plugin::SequencerShown sequencer;
-    played.readSequencer(sequencer);
+    instrument::PlayState published;
+    played.readSequencer(published);
     EditorState& state = editor.state();
     bool changed = false;
     auto set = [&changed](auto& field, auto value) {
         changed |= field != value;
         field = value;
     };
-    set(state.running, sequencer.running);
     // Bounded as the LV2 editor bounds the plugin's reports.
-    set(state.playingStep,
-        sequencer.playingStep >= 0 && sequencer.playingStep < audio::kSequenceStepCount
-            ? int(sequencer.playingStep)
-            : -1);
-    set(state.sequenceLength,
-        int(std::clamp<std::int32_t>(sequencer.length, 1, audio::kSequenceStepCount)));
-    for (int s = 0; s < audio::kSequenceStepCount; ++s) {
-        const std::int32_t note = sequencer.notes[s];
-        set(state.notes[s], note >= 0 && note <= 127 ? note : std::int32_t(-1));
-        set(state.locks[s],
-            std::clamp<std::int32_t>(sequencer.locks[s], 0, audio::kParameterCount));
-    }
-    set(state.motionLanes,
-        int(std::clamp<std::int32_t>(sequencer.motionLanes, 0, audio::kParameterCount)));
-    if (std::isfinite(sequencer.tempo)) set(state.tempo, sequencer.tempo);
-    set(state.recordStep,
-        sequencer.recordStep >= 0 && sequencer.recordStep < audio::kSequenceStepCount
-            ? int(sequencer.recordStep)
-            : -1);
+    set(state.play, instrument::boundedPlayState(published, state.play.tempo));
     set(state.pattern, int(played.patternMode()));
     set(state.runSwitch, played.sequencerRunOn());
     const double rate = played.sampleRate();

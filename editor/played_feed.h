@@ -3,14 +3,14 @@
 #pragma once
 
 #include "editor/editor_core.h"
+#include "plugin/edits_played.h"
 #include "plugin/instrument_core.h"
 
 namespace editor {
 
-// Every knob's value but those the shell keeps (by entry of the port table: the knob still shows
-// the value the editor sent), whether the sequencer runs, the step playing, the pattern's length
-// and notes, and the rate.
-void showPlayed(const plugin::InstrumentCore& played, const bool (&keep)[audio::kParameterCount],
+// Every parameter's value, which of the editor's changes have played, the pattern as it plays,
+// the sequencer's controls, the performance's name and the rate.
+void showPlayed(const plugin::InstrumentCore& played, const plugin::EditsPlayed& edits,
                 EditorCore& editor);
 
 }  // namespace editor

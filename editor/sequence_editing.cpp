@@ -20,13 +20,14 @@ std::uint32_t ticks(SequenceEditing::Clock::time_point now) {
 }
 
 instrument::SequencerShown patternShown(const EditorState& shown) {
+    const instrument::PlayState& play = shown.play;
     instrument::SequencerShown pattern;
-    pattern.length = std::clamp(shown.sequenceLength, 1, audio::kSequenceStepCount);
-    std::copy(std::begin(shown.notes), std::end(shown.notes), pattern.notes.begin());
-    pattern.running = shown.running;
-    pattern.recording = shown.recordStep >= 0;
-    pattern.playingStep = shown.playingStep;
-    pattern.recordStep = shown.recordStep;
+    pattern.length = std::clamp<int>(play.length, 1, audio::kSequenceStepCount);
+    pattern.notes = play.notes;
+    pattern.running = play.running;
+    pattern.recording = play.recording();
+    pattern.playingStep = play.playingStep;
+    pattern.recordStep = play.recordStep;
     return pattern;
 }
 
@@ -149,7 +150,9 @@ void SequenceEditing::edit(EditorState& shown, const plugin::SequenceEdit& made)
     if (pending.size() >= std::size_t(kMaxPendingEdits)) return;
     pending.push_back(made);
     using Edit = plugin::SequenceEdit::Kind;
-    std::int32_t& note = shown.notes[std::clamp(made.step, 0, audio::kSequenceStepCount - 1)];
+    instrument::PlayState& play = shown.play;
+    std::int32_t& note =
+        play.notes[std::size_t(std::clamp(made.step, 0, audio::kSequenceStepCount - 1))];
     switch (made.kind) {
         case Edit::SetStepNote:
             note = made.note;
@@ -161,16 +164,16 @@ void SequenceEditing::edit(EditorState& shown, const plugin::SequenceEdit& made)
             note = -1;
             break;
         case Edit::SetLength:
-            shown.sequenceLength = made.note;
+            play.length = made.note;
             break;
         case Edit::ClearSequence:
-            std::fill(std::begin(shown.notes), std::end(shown.notes), -1);
+            play.notes.fill(-1);
             break;
         case Edit::SetRecording:
-            shown.recordStep = made.note != 0 ? made.step : -1;
+            play.recordStep = made.note != 0 ? made.step : -1;
             break;
         case Edit::SetTempo:
-            shown.tempo = float(made.note) / 100.0f;
+            play.tempo = float(made.note) / 100.0f;
             break;
     }
 }

@@ -5,7 +5,7 @@
 
 #include <lv2/atom/atom.h>
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -80,4 +80,4 @@ bool ObjectReader::next(std::uint32_t& key, AtomRef& value) {
     return true;
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace plugin {
+namespace lv2 {
 
 // An atom whose whole body lies inside what encloses it.
 struct AtomRef {
@@ -60,4 +60,4 @@ private:
     bool whole = false;
 };
 
-}  // namespace plugin
+}  // namespace lv2

@@ -4,36 +4,38 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 
-namespace plugin {
+namespace lv2 {
 
 // A new instance's ports stand at their defaults, which are the engine's own.
 ControlPorts::ControlPorts() {
-    for (int i = 0; i < audio::kParameterCount; ++i) {
-        lastSeen[i] =
-            audio::kParameterDefaults[audio::parameterIndex(kParameterPorts[i].parameter)];
-    }
+    for (int p = 0; p < audio::kParameterCount; ++p)
+        lastSeen[p] = audio::kParameterDefaults[p];
 }
 
-void ControlPorts::connect(std::uint32_t port, const float* data) {
-    if (port == kSequencerRunPort) {
+void ControlPorts::connect(plugin::ParameterAddress address, const float* data) {
+    if (address.isSound()) {
+        parameterPorts[audio::parameterIndex(address.sound())] = data;
+    } else if (address.isRunSwitch()) {
         sequencerRunPort = data;
-    } else if (port == kPatternPort) {
+    } else if (address.isPatternMode()) {
         patternPort = data;
-    } else if (port >= kFirstParameterPort && port < kSequencerRunPort) {
-        parameterPorts[port - kFirstParameterPort] = data;
     }
 }
 
-void ControlPorts::apply(InstrumentCore& core) {
-    for (int i = 0; i < audio::kParameterCount; ++i) {
-        if (parameterPorts[i] == nullptr) continue;
-        const float value = *parameterPorts[i];
+// Each parameter moves on its own: the order they are taken in changes nothing.
+void ControlPorts::apply(plugin::InstrumentCore& core) {
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        if (parameterPorts[p] == nullptr) continue;
+        const float value = *parameterPorts[p];
         if (!std::isfinite(value)) continue;  // a host's glitch moves nothing
-        if (value == lastSeen[i]) continue;
-        lastSeen[i] = value;
-        if (!adopting) core.moveParameter(i, value);
+        if (value == lastSeen[p]) continue;
+        lastSeen[p] = value;
+        if (adopting) continue;
+        const auto parameter = static_cast<audio::VaParameter>(p);
+        core.moveParameter(parameter, value);
+        edits.took(parameter, value);
     }
     adopting = false;
     core.setSequencerRun(sequencerRunOn());
@@ -42,26 +44,32 @@ void ControlPorts::apply(InstrumentCore& core) {
 
 void ControlPorts::putInto(formats::PatchContents& contents) const {
     if (adopting) return;
-    for (int i = 0; i < audio::kParameterCount; ++i) {
-        if (parameterPorts[i] == nullptr) continue;
-        const float value = *parameterPorts[i];
-        if (!std::isfinite(value) || value == lastSeen[i]) continue;
-        const int p = audio::parameterIndex(kParameterPorts[i].parameter);
+    for (int p = 0; p < audio::kParameterCount; ++p) {
+        if (parameterPorts[p] == nullptr) continue;
+        const float value = *parameterPorts[p];
+        if (!std::isfinite(value) || value == lastSeen[p]) continue;
         contents.parameters[p] = std::clamp(value, 0.0f, 1.0f);  // as the core moves it
         contents.hasParameter[p] = true;
     }
+}
+
+void ControlPorts::expect(audio::VaParameter parameter, std::uint32_t change, float value) {
+    const int p = audio::parameterIndex(parameter);
+    if (p < 0) return;
+    edits.expect(parameter, change, value);
+    if (lastSeen[p] == value) edits.took(parameter, value);
 }
 
 bool ControlPorts::sequencerRunOn() const {
     return sequencerRunPort != nullptr && *sequencerRunPort >= 0.5f;
 }
 
-PatternMode ControlPorts::patternMode() const {
-    if (patternPort == nullptr) return PatternMode::FollowHost;
+plugin::PatternMode ControlPorts::patternMode() const {
+    if (patternPort == nullptr) return plugin::PatternMode::FollowHost;
     const float value = *patternPort;
-    if (value >= 0.5f && value < 1.5f) return PatternMode::FreeRun;
-    if (value >= 1.5f && value < 2.5f) return PatternMode::Off;
-    return PatternMode::FollowHost;  // also a host's NaN
+    if (value >= 0.5f && value < 1.5f) return plugin::PatternMode::FreeRun;
+    if (value >= 1.5f && value < 2.5f) return plugin::PatternMode::Off;
+    return plugin::PatternMode::FollowHost;  // also a host's NaN
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -9,38 +9,49 @@
 
 #include "audio/va_parameter.h"
 #include "formats/patch_file.h"
+#include "plugin/edits_played.h"
 #include "plugin/instrument_core.h"
-#include "plugin/port_table.h"
+#include "plugin/parameter_address.h"
+#include "plugin/pattern_mode.h"
 
-namespace plugin {
+namespace lv2 {
 
 class ControlPorts {
 public:
     ControlPorts();
 
-    // Port numbers outside the control ports are ignored.
-    void connect(std::uint32_t port, const float* data);
+    // The port of a control; no control is ignored.
+    void connect(plugin::ParameterAddress address, const float* data);
     // After a restore the host sets the ports it saved with that state: the first values seen
     // then are taken as where the knobs stand, not as movements.
     void adoptNextValues() { adopting = true; }
     // Moves the instrument's parameters whose ports moved since the last call, and sets its run
     // switch and pattern mode as their ports stand. Real-time.
-    void apply(InstrumentCore& core);
+    void apply(plugin::InstrumentCore& core);
     // Into a save while no block runs (the host writes the ports before each block): the value
     // of each port moved since the last call of apply, over what the core published; none while
     // the next values are adopted, which move nothing.
     void putInto(formats::PatchContents& contents) const;
     bool sequencerRunOn() const;
     // Follow Host while the port is absent or out of its range.
-    PatternMode patternMode() const;
+    plugin::PatternMode patternMode() const;
+
+    // The editor let go of a knob whose last change gave its port this value: played once the
+    // port holds it, a port already holding it at once (plugin/edits_played.h). Real-time.
+    void expect(audio::VaParameter parameter, std::uint32_t change, float value);
+    // Real-time, after the block's values were published: true when a change newly counts as
+    // played.
+    bool publishPlayed() { return edits.publish(); }
+    const plugin::EditsPlayed& editsPlayed() const { return edits; }
 
 private:
-    const float* parameterPorts[audio::kParameterCount] = {};
+    const float* parameterPorts[audio::kParameterCount] = {};  // by parameter id
     const float* sequencerRunPort = nullptr;
     const float* patternPort = nullptr;
     // Written by `run`; a save reads them only while no block runs.
-    float lastSeen[audio::kParameterCount];
+    float lastSeen[audio::kParameterCount];  // by parameter id
     bool adopting = false;
+    plugin::EditsPlayed edits;
 };
 
-}  // namespace plugin
+}  // namespace lv2

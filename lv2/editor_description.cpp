@@ -1,11 +1,11 @@
-// The editor's Turtle text, its port notifications generated from the port table.
+// The editor's Turtle text, its port notifications generated from the parameter table.
 #include "lv2/editor_description.h"
 
 #include "lv2/plugin_uris.h"
+#include "lv2/port_numbers.h"
 #include "lv2/ttl_text.h"
-#include "plugin/port_table.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -41,11 +41,9 @@ void writeEditorDescription(std::ostream& out) {
         << "\tlv2:optionalFeature ui:touch , ui:idleInterface , opts:options ;\n"
         << "\tlv2:extensionData ui:idleInterface ;\n"
         << "\tui:portNotification ";
-    for (const ParameterPort& port : kParameterPorts)
-        writeNotification(out, port.symbol, "ui:floatProtocol", false);
-    writeNotification(out, kSequencerRunSymbol, "ui:floatProtocol", false);
-    writeNotification(out, kPatternSymbol, "ui:floatProtocol", false);
+    for (const plugin::ParameterAddress address : plugin::kPanelOrder)
+        writeNotification(out, plugin::symbolOf(address), "ui:floatProtocol", false);
     writeNotification(out, kNotifySymbol, "atom:eventTransfer", true);
 }
 
-}  // namespace plugin
+}  // namespace lv2

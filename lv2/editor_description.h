@@ -6,10 +6,10 @@
 #include <ostream>
 #include <string>
 
-namespace plugin {
+namespace lv2 {
 
 void writeEditorManifest(std::ostream& out, const std::string& binary,
                          const std::string& editorFile);
 void writeEditorDescription(std::ostream& out);
 
-}  // namespace plugin
+}  // namespace lv2

@@ -12,14 +12,14 @@
 #include <lv2/urid/urid.h>
 
 #include "formats/patch_file.h"
-#include "lv2/kelo_plugin.h"
+#include "lv2/lv2_instrument.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
+#include "lv2/port_numbers.h"
 #include "lv2/ttl_text.h"
-#include "plugin/port_table.h"
-#include "plugin/state_seal.h"
+#include "plugin/saved_performance.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -64,14 +64,14 @@ bool makePreset(const std::filesystem::path& file, FactoryPreset& preset, std::s
         return false;
     }
     UriMap map;
-    auto instance = std::make_unique<KeloPlugin>(48000.0, map.get(), kEventsMinimumSize);
-    if (!instance->restorePerformance(text)) {
+    auto instance = std::make_unique<Lv2Instrument>(48000.0, map.get(), kEventsMinimumSize);
+    if (!instance->restoreState(text)) {
         error = file.string() + " is not a whole performance the plugin loads";
         return false;
     }
-    preset.state = sealState(instance->savePerformance());
+    preset.state = instance->saveState();
     auto contents = std::make_unique<formats::PatchContents>();
-    if (!parseSavedPerformance(preset.state, *contents)) {
+    if (!plugin::parseSavedPerformance(preset.state, *contents)) {
         error = "the state made from " + file.string() + " does not load back";
         return false;
     }
@@ -127,8 +127,8 @@ void writePresetFile(std::ostream& out, const std::vector<FactoryPreset>& preset
             << "\tlv2:appliesTo <" << kPluginUri << "> ;\n"
             << "\trdfs:label " << ttlString(preset.label) << " ;\n"
             << "\tlv2:port ";
-        for (std::size_t i = 0; i < std::size(kParameterPorts); ++i) {
-            const ParameterPort& port = kParameterPorts[i];
+        for (std::size_t i = 0; i < std::size(plugin::kSoundParameters); ++i) {
+            const plugin::ParameterInfo& port = plugin::kSoundParameters[i];
             out << (i > 0 ? " , " : "") << "[\n\t\tlv2:symbol " << ttlString(port.symbol)
                 << " ;\n\t\tpset:value "
                 << ttlDecimal(preset.values[audio::parameterIndex(port.parameter)]) << "\n\t]";
@@ -149,4 +149,4 @@ void writePresetManifest(std::ostream& out, const std::vector<FactoryPreset>& pr
     }
 }
 
-}  // namespace plugin
+}  // namespace lv2

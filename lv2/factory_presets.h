@@ -11,7 +11,7 @@
 
 #include "audio/va_parameter.h"
 
-namespace plugin {
+namespace lv2 {
 
 struct FactoryPreset {
     std::string uri;    // kPresetUriPrefix and the file's name without its number
@@ -31,4 +31,4 @@ void writePresetFile(std::ostream& out, const std::vector<FactoryPreset>& preset
 void writePresetManifest(std::ostream& out, const std::vector<FactoryPreset>& presets,
                          const std::string& presetFile);
 
-}  // namespace plugin
+}  // namespace lv2

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    plugin::BundleInfo info;
+    lv2::BundleInfo info;
     info.binary = argv[2];
     info.pluginFile = "kelo_va.ttl";
     info.presetFile = "presets.ttl";
@@ -40,21 +40,21 @@ int main(int argc, char** argv) {
     info.microVersion = std::stoi(argv[4]);
     info.version = argv[7];
     std::string error;
-    if (!plugin::loadFactoryPresets(argv[5], info.presets, error)) {
+    if (!lv2::loadFactoryPresets(argv[5], info.presets, error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
     if (!writeFile(folder + "/manifest.ttl",
                    [&](std::ostream& out) {
-                       plugin::writeManifest(out, info);
-                       plugin::writeEditorManifest(out, editorBinary, editorFile);
+                       lv2::writeManifest(out, info);
+                       lv2::writeEditorManifest(out, editorBinary, editorFile);
                    }) ||
         !writeFile(folder + "/" + editorFile,
-                   [&](std::ostream& out) { plugin::writeEditorDescription(out); }) ||
+                   [&](std::ostream& out) { lv2::writeEditorDescription(out); }) ||
         !writeFile(folder + "/" + info.pluginFile,
-                   [&](std::ostream& out) { plugin::writePluginDescription(out, info); }) ||
+                   [&](std::ostream& out) { lv2::writePluginDescription(out, info); }) ||
         !writeFile(folder + "/" + info.presetFile,
-                   [&](std::ostream& out) { plugin::writePresetFile(out, info.presets); })) {
+                   [&](std::ostream& out) { lv2::writePresetFile(out, info.presets); })) {
         std::fprintf(stderr, "%s: cannot write into %s\n", argv[0], folder.c_str());
         return 1;
     }

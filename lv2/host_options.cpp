@@ -7,9 +7,9 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 
-#include "plugin/port_table.h"
+#include "lv2/port_numbers.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::uint32_t eventBufferCapacity(const LV2_Feature* const* features, LV2_URID_M
     return kEventsMinimumSize;
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -6,7 +6,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/time/time.h>
 
-namespace plugin {
+namespace lv2 {
 
 HostTransport::HostTransport(LV2_URID_Map* map) {
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
@@ -80,4 +80,4 @@ bool HostTransport::readPosition(const AtomRef& position, audio::TransportReport
     return true;
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -10,7 +10,7 @@
 #include "audio/transport_follower.h"
 #include "lv2/atom_reader.h"
 
-namespace plugin {
+namespace lv2 {
 
 class HostTransport {
 public:
@@ -59,4 +59,4 @@ private:
     Urids urids;
 };
 
-}  // namespace plugin
+}  // namespace lv2

@@ -9,17 +9,17 @@
 #include <lv2/worker/worker.h>
 
 #include "lv2/host_options.h"
-#include "lv2/kelo_plugin.h"
+#include "lv2/lv2_instrument.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
 #include "plugin/instrument_core.h"
 
 namespace {
 
-using plugin::KeloPlugin;
+using lv2::Lv2Instrument;
 
-KeloPlugin* instanceOf(LV2_Handle handle) {
-    return static_cast<KeloPlugin*>(handle);
+Lv2Instrument* instanceOf(LV2_Handle handle) {
+    return static_cast<Lv2Instrument*>(handle);
 }
 
 // urid:map is the one feature the plugin needs (the options only tell the event buffer's size, the
@@ -38,8 +38,8 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
     }
     if (map == nullptr || !plugin::InstrumentCore::supportsRate(sampleRate)) return nullptr;
     try {
-        return new KeloPlugin(sampleRate, map, plugin::eventBufferCapacity(features, map),
-                              schedule);
+        return new Lv2Instrument(sampleRate, map, lv2::eventBufferCapacity(features, map),
+                                 schedule);
     } catch (const std::bad_alloc&) {
         return nullptr;  // no exception may cross into the host
     }
@@ -78,13 +78,13 @@ LV2_Worker_Status workResponse(LV2_Handle handle, std::uint32_t size, const void
 const LV2_Worker_Interface kWorker = {work, workResponse, nullptr};
 
 const void* extensionData(const char* uri) {
-    if (std::strcmp(uri, LV2_STATE__interface) == 0) return plugin::stateInterface();
+    if (std::strcmp(uri, LV2_STATE__interface) == 0) return lv2::stateInterface();
     if (std::strcmp(uri, LV2_WORKER__interface) == 0) return &kWorker;
     return nullptr;
 }
 
-const LV2_Descriptor kDescriptor = {plugin::kPluginUri, instantiate, connectPort,  activate, run,
-                                    deactivate,         cleanup,     extensionData};
+const LV2_Descriptor kDescriptor = {lv2::kPluginUri, instantiate, connectPort,  activate, run,
+                                    deactivate,      cleanup,     extensionData};
 
 }  // namespace
 

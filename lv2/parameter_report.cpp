@@ -10,9 +10,9 @@
 #include <lv2/state/state.h>
 
 #include "lv2/plugin_uris.h"
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -24,14 +24,11 @@ constexpr std::uint32_t kNoticeBytes = 8 + 8 + 8;
 ParameterReport::ParameterReport(LV2_URID_Map* map) : put(map), sequencer(map), slots(map) {
     lv2_atom_forge_init(&forge, map);
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
-    urids = {id(LV2_ATOM__Object), id(LV2_ATOM__Blank), id(LV2_PATCH__Get),
-             id(LV2_STATE__StateChanged)};
-    for (int i = 0; i < audio::kParameterCount; ++i) {
-        const ParameterPort& port = kParameterPorts[i];
-        const std::string uri = parameterPropertyUri(port.symbol);
-        const int p = audio::parameterIndex(port.parameter);
-        properties[p] = id(uri.c_str());
-        entries[p] = i;
+    urids = {id(LV2_ATOM__Object),        id(LV2_ATOM__Blank), id(LV2_PATCH__Get),
+             id(LV2_STATE__StateChanged), id(LV2_ATOM__Int),   id(kEditsPlayedUri)};
+    for (const plugin::ParameterInfo& info : plugin::kSoundParameters) {
+        const std::string uri = parameterPropertyUri(info.symbol);
+        properties[audio::parameterIndex(info.parameter)] = id(uri.c_str());
     }
     tellAll();
 }
@@ -48,7 +45,21 @@ void ParameterReport::tellAll() {
     slots.tellName();
 }
 
-void ParameterReport::write(const InstrumentCore& core) {
+void ParameterReport::writeEditsPlayed(const plugin::EditsPlayed& edits) {
+    // The property with a vector: its body header and a number per parameter.
+    constexpr std::uint32_t kBytes =
+        PropertyPut::kPropertyHeadBytes + 8 + (4 * audio::kParameterCount + 7) / 8 * 8;
+    if (!editsPlayedDue || !put.fits(kBytes)) return;
+    std::int32_t changes[audio::kParameterCount];
+    for (const plugin::ParameterInfo& info : plugin::kSoundParameters)
+        changes[plugin::panelPosition(info.parameter)] =
+            std::int32_t(edits.playedChange(info.parameter));
+    lv2_atom_forge_vector(&put.property(urids.editsPlayed), sizeof(std::int32_t), urids.atomInt,
+                          audio::kParameterCount, changes);
+    editsPlayedDue = false;
+}
+
+void ParameterReport::write(const plugin::InstrumentCore& core, const plugin::EditsPlayed& edits) {
     if (buffer == nullptr) return;
     // The host gives the buffer's size in its atom header.
     LV2_Atom header;
@@ -69,7 +80,7 @@ void ParameterReport::write(const InstrumentCore& core) {
     put.begin(forge.size - forge.offset);
     bool allTold = true;
     for (int p = 0; p < audio::kParameterCount; ++p) {
-        const float value = core.playingValue(entries[p]);
+        const float value = core.playingValue(static_cast<audio::VaParameter>(p));
         if (!due[p] && value == told[p]) continue;
         if (!put.fits(PropertyPut::kNumberBytes)) {  // the rest in the next block
             allTold = false;
@@ -80,6 +91,7 @@ void ParameterReport::write(const InstrumentCore& core) {
         due[p] = false;
     }
     if (allTold) {
+        writeEditsPlayed(edits);
         sequencer.write(put, core);
         slots.writeName(put, core);
     }
@@ -87,4 +99,4 @@ void ParameterReport::write(const InstrumentCore& core) {
     lv2_atom_forge_pop(&forge, &sequence);
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -17,9 +17,10 @@
 #include "lv2/property_put.h"
 #include "lv2/sequencer_report.h"
 #include "lv2/slot_report.h"
+#include "plugin/edits_played.h"
 #include "plugin/instrument_core.h"
 
-namespace plugin {
+namespace lv2 {
 
 class ParameterReport {
 public:
@@ -30,13 +31,16 @@ public:
     // Every parameter is told again in the next report.
     void tellAll();
     // What came of a patch slot request, told first in the next report. Real-time.
-    void tellSlot(const SlotResult& result) { slots.tell(result); }
+    void tellSlot(const plugin::SlotResult& result) { slots.tell(result); }
     // The host is told (state:StateChanged) that what a save holds changed from inside the
     // plugin, so that it counts its project as changed. Real-time.
     void tellStateChanged() { stateChanged = true; }
+    // Which of the editor's knob changes have played is told (kEditsPlayedUri), after the
+    // parameters' values. Real-time.
+    void tellEditsPlayed() { editsPlayedDue = true; }
     // Writes the block's report into the connected buffer, as many messages as the size the host
     // gave it holds; the rest wait for the next block. Never allocates.
-    void write(const InstrumentCore& core);
+    void write(const plugin::InstrumentCore& core, const plugin::EditsPlayed& edits);
 
 private:
     struct Urids {
@@ -44,19 +48,24 @@ private:
         LV2_URID atomBlank;
         LV2_URID patchGet;
         LV2_URID stateChanged;
+        LV2_URID atomInt;
+        LV2_URID editsPlayed;
     };
+
+    // After every parameter's value: the editor's changes played, if it fits.
+    void writeEditsPlayed(const plugin::EditsPlayed& edits);
 
     Urids urids;
     LV2_Atom_Forge forge;
     PropertyPut put;
     LV2_URID properties[audio::kParameterCount];  // by parameter id
-    int entries[audio::kParameterCount];          // the entry of kParameterPorts, by parameter id
     SequencerReport sequencer;
     SlotReport slots;
     void* buffer = nullptr;
     bool stateChanged = false;
+    bool editsPlayedDue = false;
     float told[audio::kParameterCount];
     bool due[audio::kParameterCount];
 };
 
-}  // namespace plugin
+}  // namespace lv2

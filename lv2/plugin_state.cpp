@@ -12,20 +12,18 @@
 #include <new>
 #include <string>
 
-#include "lv2/kelo_plugin.h"
-#include "plugin/saved_performance.h"
-#include "plugin/state_seal.h"
+#include "lv2/lv2_instrument.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
 LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
                       std::uint32_t, const LV2_Feature* const*) {
-    auto& plugin = *static_cast<KeloPlugin*>(instance);
+    auto& plugin = *static_cast<Lv2Instrument*>(instance);
     std::string text;
     try {
-        text = sealState(plugin.savePerformance());
+        text = plugin.saveState();
     } catch (const std::bad_alloc&) {
         return LV2_STATE_ERR_UNKNOWN;  // no exception may cross into the host
     }
@@ -35,7 +33,7 @@ LV2_State_Status save(LV2_Handle instance, LV2_State_Store_Function store, LV2_S
 
 LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrieve,
                          LV2_State_Handle handle, std::uint32_t, const LV2_Feature* const*) {
-    auto& plugin = *static_cast<KeloPlugin*>(instance);
+    auto& plugin = *static_cast<Lv2Instrument*>(instance);
     std::size_t size = 0;
     std::uint32_t type = 0;
     std::uint32_t flags = 0;
@@ -46,7 +44,7 @@ LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrie
     const auto* text = static_cast<const char*>(value);
     if (size == 0 || text[size - 1] != '\0') return LV2_STATE_ERR_UNKNOWN;
     try {
-        if (!plugin.restorePerformance(std::string_view(text, size - 1))) {
+        if (!plugin.restoreState(std::string_view(text, size - 1))) {
             return LV2_STATE_ERR_UNKNOWN;
         }
     } catch (const std::bad_alloc&) {
@@ -62,4 +60,4 @@ const LV2_State_Interface* stateInterface() {
     return &interface;
 }
 
-}  // namespace plugin
+}  // namespace lv2

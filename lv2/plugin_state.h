@@ -6,8 +6,8 @@
 
 #include "plugin/saved_performance.h"  // the restore's checks, for callers of this header
 
-namespace plugin {
+namespace lv2 {
 
 const LV2_State_Interface* stateInterface();
 
-}  // namespace plugin
+}  // namespace lv2

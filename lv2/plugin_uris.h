@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace plugin {
+namespace lv2 {
 
 inline constexpr const char* kPluginUri = "urn:kelo:va";
 // The plugin's editor, an X11 UI in a shared object of its own.
@@ -58,7 +58,20 @@ inline constexpr const char* kSlotResultUri = "urn:kelo:va#slot_result";
 // under it unless the player names it anew.
 inline constexpr const char* kPerformanceNameUri = "urn:kelo:va#performance_name";
 
+// The editor letting go of a knob it turned: an atom:Object of this type sent to the event input
+// after the knob's last port write, with the knob's port (atom:Int), the value the editor wrote
+// there last (atom:Float) and that change's number (atom:Int). The plugin tells in its report
+// (kEditsPlayedUri) which editor's change of each parameter it has played: once the parameter's
+// port holds that value.
+inline constexpr const char* kKnobReleaseUri = "urn:kelo:va#KnobRelease";
+inline constexpr const char* kKnobPortUri = "urn:kelo:va#knob_port";
+inline constexpr const char* kKnobValueUri = "urn:kelo:va#knob_value";
+inline constexpr const char* kKnobChangeUri = "urn:kelo:va#knob_change";
+// The number of the editor's newest change played, or 0, of each parameter in the order of their
+// ports (an atom:Vector of atom:Int), told whenever one of them changes.
+inline constexpr const char* kEditsPlayedUri = "urn:kelo:va#edits_played";
+
 // The factory performances as presets: the plugin's URI, ":preset:" and the preset's own name.
 inline constexpr const char* kPresetUriPrefix = "urn:kelo:va:preset:";
 
-}  // namespace plugin
+}  // namespace lv2

@@ -6,7 +6,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/patch/patch.h>
 
-namespace plugin {
+namespace lv2 {
 
 PropertyPut::PropertyPut(LV2_URID_Map* map)
     : patchPut(map->map(map->handle, LV2_PATCH__Put)),
@@ -41,4 +41,4 @@ void PropertyPut::finish(LV2_Atom_Forge& output) {
     telling = false;
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -10,7 +10,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/urid/urid.h>
 
-namespace plugin {
+namespace lv2 {
 
 class PropertyPut {
 public:
@@ -49,4 +49,4 @@ private:
     alignas(8) std::uint8_t bytes[kBodyBytes];
 };
 
-}  // namespace plugin
+}  // namespace lv2

@@ -10,7 +10,7 @@
 #include "lv2/plugin_uris.h"
 #include "plugin/sequence_edit.h"
 
-namespace plugin {
+namespace lv2 {
 
 enum class ReportedType { Bool, Int, Double, String, IntVector };
 
@@ -57,14 +57,17 @@ inline constexpr ReportedProperty kReportedProperties[] = {
      "How many parameters each of the 64 steps locks."},
     {kMotionLanesUri, "Motion Lanes", ReportedType::Int, 0, audio::kParameterCount, kLaneUnit.uri,
      "How many parameters have recorded motion."},
-    {kTempoUri, "Pattern Tempo", ReportedType::Double, SequenceEdit::kLowestTempo / 100.0,
-     SequenceEdit::kHighestTempo / 100.0, kBeatsPerMinuteUnit,
+    {kTempoUri, "Pattern Tempo", ReportedType::Double, plugin::SequenceEdit::kLowestTempo / 100.0,
+     plugin::SequenceEdit::kHighestTempo / 100.0, kBeatsPerMinuteUnit,
      "The tempo the pattern plays at: the song's while it leads, else the performance's own."},
     {kSlotResultUri, "Patch Slot Result", ReportedType::IntVector, 0, 0, nullptr,
      "What came of the editor's patch slot request: its action (1 load, 2 save), its slot "
      "(0 to 15) and 1 when done, 0 when not."},
+    {kEditsPlayedUri, "Editor Edits Played", ReportedType::IntVector, 0, 0, nullptr,
+     "For the editor: the number of its newest knob change the plugin has played, 0 for none, "
+     "for each parameter in the order of the ports."},
     {kPerformanceNameUri, "Performance Name", ReportedType::String, 0, 0, nullptr,
      "The name of the performance that plays, at most 22 characters."},
 };
 
-}  // namespace plugin
+}  // namespace lv2

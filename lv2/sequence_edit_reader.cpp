@@ -7,7 +7,7 @@
 
 #include "lv2/plugin_uris.h"
 
-namespace plugin {
+namespace lv2 {
 
 SequenceEditReader::SequenceEditReader(LV2_URID_Map* map)
     : atomObject(map->map(map->handle, LV2_ATOM__Object)),
@@ -23,7 +23,7 @@ bool SequenceEditReader::isEdit(const AtomRef& atom) const {
     return object.valid() && object.objectType() == editType;
 }
 
-bool SequenceEditReader::read(const AtomRef& atom, SequenceEdit& out) const {
+bool SequenceEditReader::read(const AtomRef& atom, plugin::SequenceEdit& out) const {
     if (!isEdit(atom)) return false;
     ObjectReader object(atom);
     std::int32_t values[kFields] = {};
@@ -40,7 +40,8 @@ bool SequenceEditReader::read(const AtomRef& atom, SequenceEdit& out) const {
     }
     for (const bool found : present)
         if (!found) return false;
-    return readSequenceEdit(values[Kind], values[Step], values[Note], values[Velocity], out);
+    return plugin::readSequenceEdit(values[Kind], values[Step], values[Note], values[Velocity],
+                                    out);
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -8,7 +8,7 @@
 #include "lv2/atom_reader.h"
 #include "plugin/sequence_edit.h"
 
-namespace plugin {
+namespace lv2 {
 
 class SequenceEditReader {
 public:
@@ -17,7 +17,7 @@ public:
     // Whether the atom is an edit's object at all, whole or not.
     bool isEdit(const AtomRef& atom) const;
     // The edit the atom holds; false for one that is not a whole, valid edit. Real-time.
-    bool read(const AtomRef& atom, SequenceEdit& out) const;
+    bool read(const AtomRef& atom, plugin::SequenceEdit& out) const;
 
 private:
     enum Field { Kind, Step, Note, Velocity, kFields };
@@ -29,4 +29,4 @@ private:
     LV2_URID fields[kFields];
 };
 
-}  // namespace plugin
+}  // namespace lv2

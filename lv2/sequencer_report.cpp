@@ -7,7 +7,7 @@
 
 #include "lv2/plugin_uris.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -38,38 +38,35 @@ void SequencerReport::writeNumber(PropertyPut& put, Item item, std::int32_t valu
 }
 
 void SequencerReport::writeSteps(PropertyPut& put, Item item,
-                                 const std::int32_t (&values)[audio::kSequenceStepCount],
-                                 std::int32_t (&told)[audio::kSequenceStepCount]) {
-    bool changed = due[item];
-    for (int s = 0; s < audio::kSequenceStepCount && !changed; ++s)
-        changed = values[s] != told[s];
-    if (!changed || !put.fits(kStepsBytes)) return;
-    std::copy(std::begin(values), std::end(values), std::begin(told));
+                                 const instrument::PlayState::Steps& values,
+                                 instrument::PlayState::Steps& toldSteps) {
+    if ((!due[item] && values == toldSteps) || !put.fits(kStepsBytes)) return;
+    toldSteps = values;
     lv2_atom_forge_vector(&put.property(urids.properties[item]), sizeof(std::int32_t),
-                          urids.atomInt, audio::kSequenceStepCount, told);
+                          urids.atomInt, audio::kSequenceStepCount, toldSteps.data());
     due[item] = false;
 }
 
-void SequencerReport::write(PropertyPut& put, const InstrumentCore& core) {
+void SequencerReport::write(PropertyPut& put, const plugin::InstrumentCore& core) {
     // Published by the block that has just ended, on this same thread.
-    SequencerShown play;
+    instrument::PlayState play;
     core.readSequencer(play);
-    if ((due[Running] || play.running != toldRunning) && put.fits(PropertyPut::kNumberBytes)) {
+    if ((due[Running] || play.running != told.running) && put.fits(PropertyPut::kNumberBytes)) {
         lv2_atom_forge_bool(&put.property(urids.properties[Running]), play.running);
-        toldRunning = play.running;
+        told.running = play.running;
         due[Running] = false;
     }
-    writeNumber(put, Step, play.playingStep, toldStep);
-    writeNumber(put, Length, play.length, toldLength);
-    writeSteps(put, Notes, play.notes, toldNotes);
-    writeNumber(put, RecordStep, play.recordStep, toldRecordStep);
-    writeSteps(put, Locks, play.locks, toldLocks);
-    writeNumber(put, MotionLanes, play.motionLanes, toldMotionLanes);
-    if ((due[Tempo] || play.tempo != toldTempo) && put.fits(PropertyPut::kNumberBytes)) {
+    writeNumber(put, Step, play.playingStep, told.playingStep);
+    writeNumber(put, Length, play.length, told.length);
+    writeSteps(put, Notes, play.notes, told.notes);
+    writeNumber(put, RecordStep, play.recordStep, told.recordStep);
+    writeSteps(put, Locks, play.locks, told.locks);
+    writeNumber(put, MotionLanes, play.motionLanes, told.motionLanes);
+    if ((due[Tempo] || play.tempo != told.tempo) && put.fits(PropertyPut::kNumberBytes)) {
         lv2_atom_forge_double(&put.property(urids.properties[Tempo]), play.tempo);
-        toldTempo = play.tempo;
+        told.tempo = play.tempo;
         due[Tempo] = false;
     }
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -8,11 +8,11 @@
 
 #include <lv2/urid/urid.h>
 
-#include "audio/va_parameter.h"
+#include "instrument/play_state.h"
 #include "lv2/property_put.h"
 #include "plugin/instrument_core.h"
 
-namespace plugin {
+namespace lv2 {
 
 class SequencerReport {
 public:
@@ -21,7 +21,7 @@ public:
     void tellAll();
     // Adds what changed to the report, each property only when it fits whole; the rest waits
     // for the next block. Never allocates.
-    void write(PropertyPut& put, const InstrumentCore& core);
+    void write(PropertyPut& put, const plugin::InstrumentCore& core);
 
 private:
     enum Item { Running, Step, Length, Notes, RecordStep, Locks, MotionLanes, Tempo, kItems };
@@ -29,9 +29,8 @@ private:
     // A whole number told when due or changed, if it fits.
     void writeNumber(PropertyPut& put, Item item, std::int32_t value, std::int32_t& told);
     // A vector of a whole number per step, the same way.
-    void writeSteps(PropertyPut& put, Item item,
-                    const std::int32_t (&values)[audio::kSequenceStepCount],
-                    std::int32_t (&told)[audio::kSequenceStepCount]);
+    void writeSteps(PropertyPut& put, Item item, const instrument::PlayState::Steps& values,
+                    instrument::PlayState::Steps& told);
 
     struct Urids {
         LV2_URID atomInt;
@@ -40,14 +39,7 @@ private:
 
     Urids urids;
     bool due[kItems] = {};
-    bool toldRunning = false;
-    std::int32_t toldStep = -1;
-    std::int32_t toldLength = 0;
-    std::int32_t toldRecordStep = -1;
-    std::int32_t toldLocks[audio::kSequenceStepCount] = {};
-    std::int32_t toldMotionLanes = 0;
-    float toldTempo = 0.0f;
-    std::int32_t toldNotes[audio::kSequenceStepCount] = {};
+    instrument::PlayState told;  // as last told, item by item
 };
 
-}  // namespace plugin
+}  // namespace lv2

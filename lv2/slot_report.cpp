@@ -5,7 +5,7 @@
 
 #include "lv2/plugin_uris.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -25,7 +25,7 @@ SlotReport::SlotReport(LV2_URID_Map* map)
       property(map->map(map->handle, kSlotResultUri)),
       nameProperty(map->map(map->handle, kPerformanceNameUri)) {}
 
-void SlotReport::tell(const SlotResult& result) {
+void SlotReport::tell(const plugin::SlotResult& result) {
     if (count == kWaiting) {
         first = (first + 1) % kWaiting;
         --count;
@@ -38,7 +38,7 @@ void SlotReport::writeResults(LV2_Atom_Forge& forge, PropertyPut& put) {
     while (count > 0) {
         put.begin(forge.size - forge.offset);
         if (!put.fits(kResultBytes)) return;
-        const SlotResult& result = waiting[first];
+        const plugin::SlotResult& result = waiting[first];
         const std::int32_t fields[3] = {std::int32_t(result.kind), result.slot,
                                         result.done ? 1 : 0};
         lv2_atom_forge_vector(&put.property(property), sizeof(std::int32_t), atomInt, 3, fields);
@@ -49,9 +49,9 @@ void SlotReport::writeResults(LV2_Atom_Forge& forge, PropertyPut& put) {
 }
 
 // After the results, so that an editor reads a save's answer before the name it was saved under.
-void SlotReport::writeName(PropertyPut& put, const InstrumentCore& core) {
+void SlotReport::writeName(PropertyPut& put, const plugin::InstrumentCore& core) {
     // The editor's name entry holds 22 bytes; a longer name from a file is told cut there.
-    const std::string_view name = core.performanceName().substr(0, kMaxSlotNameBytes);
+    const std::string_view name = core.performanceName().substr(0, plugin::kMaxSlotNameBytes);
     if (count > 0 || (!nameDue && core.namings() == toldNamings) ||
         !put.fits(nameBytes(name.size())))
         return;
@@ -60,4 +60,4 @@ void SlotReport::writeName(PropertyPut& put, const InstrumentCore& core) {
     nameDue = false;
 }
 
-}  // namespace plugin
+}  // namespace lv2

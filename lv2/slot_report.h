@@ -14,21 +14,21 @@
 #include "plugin/instrument_core.h"
 #include "plugin/slot_request.h"
 
-namespace plugin {
+namespace lv2 {
 
 class SlotReport {
 public:
     explicit SlotReport(LV2_URID_Map* map);
 
     // Real-time. The oldest result waiting gives way when more than kWaiting wait.
-    void tell(const SlotResult& result);
+    void tell(const plugin::SlotResult& result);
     // The name is told again in the next report.
     void tellName() { nameDue = true; }
     // Append the waiting results to the forge's open sequence, each a report of its own, and
     // add the name when due once they are told to the block's report, each only when it fits
     // whole. Never allocate.
     void writeResults(LV2_Atom_Forge& forge, PropertyPut& put);
-    void writeName(PropertyPut& put, const InstrumentCore& core);
+    void writeName(PropertyPut& put, const plugin::InstrumentCore& core);
 
 private:
     static constexpr int kWaiting = 4;
@@ -37,11 +37,11 @@ private:
     LV2_URID atomString;
     LV2_URID property;
     LV2_URID nameProperty;
-    SlotResult waiting[kWaiting];
+    plugin::SlotResult waiting[kWaiting];
     int first = 0;
     int count = 0;
     bool nameDue = true;
     std::uint32_t toldNamings = 0;
 };
 
-}  // namespace plugin
+}  // namespace lv2

@@ -6,7 +6,7 @@
 
 #include "lv2/plugin_uris.h"
 
-namespace plugin {
+namespace lv2 {
 
 SlotRequestReader::SlotRequestReader(LV2_URID_Map* map)
     : atomObject(map->map(map->handle, LV2_ATOM__Object)),
@@ -18,7 +18,7 @@ SlotRequestReader::SlotRequestReader(LV2_URID_Map* map)
       slot(map->map(map->handle, kSlotUri)),
       name(map->map(map->handle, kSlotNameUri)) {}
 
-bool SlotRequestReader::read(const AtomRef& atom, SlotRequest& out) const {
+bool SlotRequestReader::read(const AtomRef& atom, plugin::SlotRequest& out) const {
     if (atom.type != atomObject && atom.type != atomBlank) return false;
     ObjectReader object(atom);
     if (!object.valid() || object.objectType() != requestType) return false;
@@ -42,8 +42,8 @@ bool SlotRequestReader::read(const AtomRef& atom, SlotRequest& out) const {
         }
     }
     if (!hasAction || !hasSlot) return false;
-    return readSlotRequest(actionValue, slotValue, reinterpret_cast<const char*>(nameValue.body),
-                           nameValue.size, out);
+    return plugin::readSlotRequest(
+        actionValue, slotValue, reinterpret_cast<const char*>(nameValue.body), nameValue.size, out);
 }
 
-}  // namespace plugin
+}  // namespace lv2

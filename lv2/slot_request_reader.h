@@ -8,14 +8,14 @@
 #include "lv2/atom_reader.h"
 #include "plugin/slot_request.h"
 
-namespace plugin {
+namespace lv2 {
 
 class SlotRequestReader {
 public:
     explicit SlotRequestReader(LV2_URID_Map* map);
 
     // The request the atom holds; false for one that is not a whole, valid request. Real-time.
-    bool read(const AtomRef& atom, SlotRequest& out) const;
+    bool read(const AtomRef& atom, plugin::SlotRequest& out) const;
 
 private:
     LV2_URID atomObject;
@@ -28,4 +28,4 @@ private:
     LV2_URID name;
 };
 
-}  // namespace plugin
+}  // namespace lv2

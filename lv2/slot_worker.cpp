@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-namespace plugin {
+namespace lv2 {
 
 SlotWorker::SlotWorker(const LV2_Worker_Schedule* schedule) : schedule(schedule) {}
 
-bool SlotWorker::ask(const SlotRequest& request, SlotRequest& notDone) {
+bool SlotWorker::ask(const plugin::SlotRequest& request, plugin::SlotRequest& notDone) {
     if (out) {
         const bool replacing = waiting;
         if (replacing) notDone = next;
@@ -25,12 +25,12 @@ void SlotWorker::restored() {
     waitingVoided = waiting;
 }
 
-bool SlotWorker::serve(std::uint32_t frames, double rate, SlotResult& told, bool& applies) {
+bool SlotWorker::serve(std::uint32_t frames, double rate, plugin::SlotResult& told, bool& applies) {
     applies = false;
     if (waiting && waitingVoided) {
         waiting = false;
         waitingVoided = false;
-        told = SlotResult::notDone(next);
+        told = plugin::SlotResult::notDone(next);
         return true;
     }
     if (out) {
@@ -39,9 +39,9 @@ bool SlotWorker::serve(std::uint32_t frames, double rate, SlotResult& told, bool
         const bool answerLost = lost >> 1 == serial;
         if (!answerLost && double(outFrames) < kGiveUpSeconds * rate) return false;
         out = false;  // its answer, should it come, is dropped
-        told = SlotResult::notDone(sent);
+        told = plugin::SlotResult::notDone(sent);
         // Only the answer went missing: the slot's file is written, as an answer would have said.
-        if (answerLost && (lost & 1) != 0 && sent.kind == SlotRequest::Kind::Save) {
+        if (answerLost && (lost & 1) != 0 && sent.kind == plugin::SlotRequest::Kind::Save) {
             told.done = true;
             applies = !voided;
         }
@@ -50,11 +50,11 @@ bool SlotWorker::serve(std::uint32_t frames, double rate, SlotResult& told, bool
     if (!waiting) return false;
     waiting = false;
     if (send(next)) return false;
-    told = SlotResult::notDone(next);
+    told = plugin::SlotResult::notDone(next);
     return true;
 }
 
-bool SlotWorker::send(const SlotRequest& request) {
+bool SlotWorker::send(const plugin::SlotRequest& request) {
     if (schedule == nullptr || schedule->schedule_work == nullptr) return false;
     // Out before it is sent: a host may do the work, and even answer, before schedule returns.
     out = true;
@@ -69,7 +69,8 @@ bool SlotWorker::send(const SlotRequest& request) {
     return scheduled;
 }
 
-LV2_Worker_Status SlotWorker::work(const InstrumentCore& core, LV2_Worker_Respond_Function respond,
+LV2_Worker_Status SlotWorker::work(const plugin::InstrumentCore& core,
+                                   LV2_Worker_Respond_Function respond,
                                    LV2_Worker_Respond_Handle handle, std::uint32_t size,
                                    const void* data) {
     Work work;
@@ -84,7 +85,8 @@ LV2_Worker_Status SlotWorker::work(const InstrumentCore& core, LV2_Worker_Respon
     return status;
 }
 
-bool SlotWorker::answer(std::uint32_t size, const void* data, SlotResult& result, bool& applies) {
+bool SlotWorker::answer(std::uint32_t size, const void* data, plugin::SlotResult& result,
+                        bool& applies) {
     Answer answer;
     if (data == nullptr || size != sizeof answer) return false;
     std::memcpy(&answer, data, sizeof answer);
@@ -92,8 +94,8 @@ bool SlotWorker::answer(std::uint32_t size, const void* data, SlotResult& result
     out = false;
     result = answer.result;
     applies = result.done && !voided;
-    if (voided && result.kind == SlotRequest::Kind::Load) result.done = false;
+    if (voided && result.kind == plugin::SlotRequest::Kind::Load) result.done = false;
     return true;
 }
 
-}  // namespace plugin
+}  // namespace lv2

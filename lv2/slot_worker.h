@@ -16,7 +16,7 @@
 #include "plugin/slot_files.h"
 #include "plugin/slot_request.h"
 
-namespace plugin {
+namespace lv2 {
 
 class SlotWorker {
 public:
@@ -29,44 +29,45 @@ public:
     // Real-time. A request from the editor. True, with the request to be answered as not done,
     // when one cannot be: this one where the host has no worker or refuses the work, or the one
     // that waited and this one replaced.
-    bool ask(const SlotRequest& request, SlotRequest& notDone);
+    bool ask(const plugin::SlotRequest& request, plugin::SlotRequest& notDone);
     // Real-time, once per block of that many frames at that rate. Gives up the request out when
     // its answer was lost or it has waited too long, and drops one that waited through a restore
     // (true, with what came of it: not done, but for a save whose file the worker wrote, which
     // then applies as answer() says); else sends the request that waited while another was out,
     // once that one is answered (true, with it not done, when the host refused it).
-    bool serve(std::uint32_t frames, double rate, SlotResult& told, bool& applies);
+    bool serve(std::uint32_t frames, double rate, plugin::SlotResult& told, bool& applies);
     // Real-time: a state restored over what plays. The request out still tells what came of it,
     // but neither loads nor renames what plays now; the one waiting is not sent.
     void restored();
 
     // The worker thread: serves one request.
-    LV2_Worker_Status work(const InstrumentCore& core, LV2_Worker_Respond_Function respond,
+    LV2_Worker_Status work(const plugin::InstrumentCore& core, LV2_Worker_Respond_Function respond,
                            LV2_Worker_Respond_Handle handle, std::uint32_t size, const void* data);
     // Real-time: the worker's answer; false for one that is not the answer to the request out.
-    // applies: whether it is to change what plays (a load to adopt from loaded(), before anything
-    // else is asked, or the name a save went under); false after a restore, and for a load false
-    // makes the result not done.
-    bool answer(std::uint32_t size, const void* data, SlotResult& result, bool& applies);
-    const formats::PatchContents& loaded() const { return files.loaded(); }
+    // applies: whether it is to change what plays (a load to adopt from slotFiles(), before
+    // anything else is asked, or the name a save went under); false after a restore, and for a load
+    // false makes the result not done.
+    bool answer(std::uint32_t size, const void* data, plugin::SlotResult& result, bool& applies);
+    // The files the requests were served from: a load's contents.
+    const plugin::SlotFiles& slotFiles() const { return files; }
     // The request last sent, which the answer is to.
-    const SlotRequest& answered() const { return sent; }
+    const plugin::SlotRequest& answered() const { return sent; }
 
 private:
     // What travels to the worker and back: the request's or the answer's number with it.
     struct Work {
         std::uint32_t serial = 0;
-        SlotRequest request;
+        plugin::SlotRequest request;
     };
     struct Answer {
         std::uint32_t serial = 0;
-        SlotResult result;
+        plugin::SlotResult result;
     };
 
-    bool send(const SlotRequest& request);
+    bool send(const plugin::SlotRequest& request);
 
     const LV2_Worker_Schedule* schedule;
-    SlotFiles files;
+    plugin::SlotFiles files;
     bool out = false;             // a request is with the worker
     bool voided = false;          // a restore came after it was sent
     std::uint64_t outFrames = 0;  // how long it has been out
@@ -76,8 +77,8 @@ private:
     std::atomic<std::uint64_t> lostAnswer{0};
     bool waiting = false;
     bool waitingVoided = false;
-    SlotRequest next;
-    SlotRequest sent;
+    plugin::SlotRequest next;
+    plugin::SlotRequest sent;
 };
 
-}  // namespace plugin
+}  // namespace lv2

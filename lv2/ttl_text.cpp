@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace plugin {
+namespace lv2 {
 
 std::string ttlDecimal(float value) {
     char buffer[64];
@@ -39,4 +39,4 @@ std::string ttlString(const std::string& text) {
     return quoted + "\"";
 }
 
-}  // namespace plugin
+}  // namespace lv2

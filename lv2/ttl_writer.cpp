@@ -1,16 +1,16 @@
-// The Turtle text of the bundle, generated from the port table and the engine's defaults so that
-// names, ranges, defaults and scale points cannot drift from the engine.
+// The Turtle text of the bundle, generated from the parameter table, the ports' numbers and the
+// engine's defaults so that names, ranges, defaults and scale points cannot drift from the engine.
 #include "lv2/ttl_writer.h"
 
 #include <string>
 #include <vector>
 
 #include "lv2/plugin_uris.h"
+#include "lv2/port_numbers.h"
 #include "lv2/reported_properties.h"
 #include "lv2/ttl_text.h"
-#include "plugin/port_table.h"
 
-namespace plugin {
+namespace lv2 {
 
 namespace {
 
@@ -45,7 +45,7 @@ void writePrefixes(std::ostream& out) {
 // A port's properties, written between the brackets of its blank node.
 using Properties = std::vector<std::string>;
 
-std::string groupUri(const PortGroup& group) {
+std::string groupUri(const plugin::PanelSection& group) {
     return std::string("<") + kPluginUri + ":group:" + group.symbol + ">";
 }
 
@@ -53,7 +53,7 @@ Properties portHead(const char* types, std::uint32_t index, const char* symbol,
                     const std::string& name) {
     Properties properties = {std::string("a ") + types, "lv2:index " + std::to_string(index),
                              "lv2:symbol " + literal(symbol), "lv2:name " + literal(name)};
-    if (const PortGroup* group = portGroup(index))
+    if (const plugin::PanelSection* group = plugin::sectionOf(addressOfPort(index)))
         properties.push_back("pg:group " + groupUri(*group));
     return properties;
 }
@@ -65,7 +65,7 @@ void writePort(std::ostream& out, const Properties& properties, bool last) {
     out << (last ? "\t] .\n" : "\t] , ");
 }
 
-std::string scalePointList(const std::vector<ScalePoint>& points) {
+std::string scalePointList(const std::vector<plugin::ScalePoint>& points) {
     std::string text = "lv2:scalePoint ";
     for (std::size_t k = 0; k < points.size(); ++k) {
         if (k > 0) text += " ,\n\t\t\t";
@@ -75,24 +75,24 @@ std::string scalePointList(const std::vector<ScalePoint>& points) {
     return text;
 }
 
-Properties parameterPort(std::uint32_t index, const ParameterPort& port) {
+Properties parameterPort(std::uint32_t index, const plugin::ParameterInfo& port) {
     Properties properties =
         portHead("lv2:InputPort , lv2:ControlPort", index, port.symbol, port.name);
     const int id = audio::parameterIndex(port.parameter);
     properties.push_back("lv2:default " + decimal(audio::kParameterDefaults[id]));
     properties.push_back("lv2:minimum 0.0");
     properties.push_back("lv2:maximum 1.0");
-    if (port.kind == ControlKind::Selector)
+    if (port.kind == plugin::ControlKind::Selector)
         properties.push_back("lv2:portProperty lv2:enumeration");
-    const std::vector<ScalePoint> points = scalePoints(port);
+    const std::vector<plugin::ScalePoint> points = plugin::scalePoints(port);
     if (!points.empty()) properties.push_back(scalePointList(points));
     return properties;
 }
 
 // The pattern's mode: an enumeration of whole numbers.
 Properties patternPort() {
-    Properties pattern =
-        portHead("lv2:InputPort , lv2:ControlPort", kPatternPort, kPatternSymbol, kPatternName);
+    Properties pattern = portHead("lv2:InputPort , lv2:ControlPort", kPatternPort,
+                                  plugin::kPatternSymbol, plugin::kPatternName);
     pattern.push_back(
         "rdfs:comment \"Follow Host: the pattern runs while the song rolls, on its bars and at "
         "its tempo; while the song stands, or in a host without a transport, Sequencer Run runs "
@@ -100,16 +100,16 @@ Properties patternPort() {
         "performance's own tempo, whatever the song does. Off: it stays silent.\"");
     pattern.push_back("lv2:default 0");
     pattern.push_back("lv2:minimum 0");
-    pattern.push_back("lv2:maximum " + std::to_string(std::size(kPatternModeNames) - 1));
+    pattern.push_back("lv2:maximum " + std::to_string(std::size(plugin::kPatternModeNames) - 1));
     pattern.push_back("lv2:portProperty lv2:integer , lv2:enumeration");
-    std::vector<ScalePoint> points;
-    for (std::size_t k = 0; k < std::size(kPatternModeNames); ++k)
-        points.push_back({float(k), kPatternModeNames[k]});
+    std::vector<plugin::ScalePoint> points;
+    for (std::size_t k = 0; k < std::size(plugin::kPatternModeNames); ++k)
+        points.push_back({float(k), plugin::kPatternModeNames[k]});
     pattern.push_back(scalePointList(points));
     return pattern;
 }
 
-std::string parameterUri(const ParameterPort& port) {
+std::string parameterUri(const plugin::ParameterInfo& port) {
     std::string uri = "<";
     uri += parameterPropertyUri(port.symbol);
     uri += ">";
@@ -120,7 +120,7 @@ std::string parameterUri(const ParameterPort& port) {
 // that are told as a single value.
 std::string readableList() {
     std::string list;
-    for (const ParameterPort& port : kParameterPorts)
+    for (const plugin::ParameterInfo& port : plugin::kSoundParameters)
         list += (list.empty() ? "" : " ,\n\t\t") + parameterUri(port);
     for (const ReportedProperty& property : kReportedProperties)
         if (property.readable()) list += std::string(" ,\n\t\t<") + property.uri + ">";
@@ -129,7 +129,7 @@ std::string readableList() {
 
 // The parameters as the plugin reports them on its notification output.
 void writeParameters(std::ostream& out) {
-    for (const ParameterPort& port : kParameterPorts) {
+    for (const plugin::ParameterInfo& port : plugin::kSoundParameters) {
         out << "\n"
             << parameterUri(port) << "\n"
             << "\ta lv2:Parameter ;\n"
@@ -183,7 +183,7 @@ void writeReportedProperties(std::ostream& out) {
 }
 
 void writeGroups(std::ostream& out) {
-    for (const PortGroup& group : kPortGroups) {
+    for (const plugin::PanelSection& group : plugin::kPanelSections) {
         out << "\n"
             << groupUri(group) << "\n"
             << "\ta pg:Group ;\n"
@@ -236,10 +236,10 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
               false);
     writePort(out, portHead("lv2:OutputPort , lv2:AudioPort", kRightOutPort, "out_right", "Right"),
               false);
-    for (std::uint32_t i = 0; i < audio::kParameterCount; ++i)
-        writePort(out, parameterPort(kFirstParameterPort + i, kParameterPorts[i]), false);
+    for (const plugin::ParameterInfo& port : plugin::kSoundParameters)
+        writePort(out, parameterPort(portOf(port.parameter), port), false);
     Properties run = portHead("lv2:InputPort , lv2:ControlPort", kSequencerRunPort,
-                              kSequencerRunSymbol, kSequencerRunName);
+                              plugin::kSequencerRunSymbol, plugin::kSequencerRunName);
     run.push_back(
         "rdfs:comment \"Runs the pattern at the performance's own tempo: when Pattern is Free "
         "Run, and when it is Follow Host while the song stands or in a host without a "
@@ -268,4 +268,4 @@ void writePluginDescription(std::ostream& out, const BundleInfo& info) {
         << "\trdfs:range atom:String .\n";
 }
 
-}  // namespace plugin
+}  // namespace lv2

@@ -10,7 +10,7 @@
 
 #include "lv2/factory_presets.h"
 
-namespace plugin {
+namespace lv2 {
 
 struct BundleInfo {
     std::string binary;      // the shared object's file name inside the bundle
@@ -25,4 +25,4 @@ struct BundleInfo {
 void writeManifest(std::ostream& out, const BundleInfo& info);
 void writePluginDescription(std::ostream& out, const BundleInfo& info);
 
-}  // namespace plugin
+}  // namespace lv2

@@ -8,17 +8,12 @@ namespace plugin {
 
 namespace {
 
-// The value of an entry as the core holds it, as a float.
-float coreValue(const InstrumentCore& core, const ListedParameter& listed) {
-    switch (listed.kind) {
-        case ListedKind::Engine:
-            return float(listedValue(listed.table, core.publishedValue(listed.table)));
-        case ListedKind::SequencerRun:
-            return core.sequencerRunOn() ? 1.0f : 0.0f;
-        case ListedKind::Pattern:
-            return static_cast<float>(core.patternMode());
-    }
-    return 0.0f;
+// The listed value of a control as the core holds it, as a float.
+float coreValue(const InstrumentCore& core, ParameterAddress address) {
+    if (address.isSound())
+        return float(listedValue(address.sound(), core.publishedValue(address.sound())));
+    if (address.isRunSwitch()) return core.sequencerRunOn() ? 1.0f : 0.0f;
+    return static_cast<float>(core.patternMode());
 }
 
 }  // namespace
@@ -28,54 +23,58 @@ int hostVelocity(double velocity) {
     return static_cast<int>(std::clamp(std::lround(velocity * 127.0), 1L, 127L));
 }
 
-bool currentValue(const InstrumentCore& core, std::uint32_t id, double& value) {
-    ListedParameter listed;
-    if (!listedParameter(listedIndexOf(id), listed)) return false;
-    value = coreValue(core, listed);
+bool currentValue(const InstrumentCore& core, ParameterAddress address, double& value) {
+    if (!address.known()) return false;
+    value = coreValue(core, address);
     return true;
 }
 
 HostParameters::HostParameters() {
-    for (int i = 0; i < kListedParameterCount; ++i) {
+    for (const ParameterAddress address : kPanelOrder) {
         ListedParameter listed;
-        listedParameter(i, listed);
-        values[i] = static_cast<float>(listed.defaultValue);
-        if (listed.kind == ListedKind::Engine)
-            engineValues[i] = engineValue(listed.table, listed.defaultValue);
+        listedParameter(address, listed);
+        values[address.slot()] = static_cast<float>(listed.defaultValue);
+        if (address.isSound())
+            engineValues[address.slot()] = engineValue(address.sound(), listed.defaultValue);
     }
 }
 
-bool HostParameters::set(InstrumentCore& core, std::uint32_t id, double value) {
-    const int index = listedIndexOf(id);
+bool HostParameters::set(InstrumentCore& core, ParameterAddress address, double value) {
     ListedParameter listed;
     double bounded = 0.0;
-    if (!listedParameter(index, listed) || !boundedValue(listed, value, bounded)) return false;
+    if (!listedParameter(address, listed) || !boundedValue(listed, value, bounded)) return false;
     const auto moved = static_cast<float>(bounded);
-    if (moved == values[index]) return true;  // a control that stands still turns nothing
-    values[index] = moved;
-    switch (listed.kind) {
-        case ListedKind::Engine:
-            engineValues[index] = engineValue(listed.table, moved);
-            core.moveParameter(listed.table, engineValues[index]);
-            break;
-        case ListedKind::SequencerRun:
-            core.setSequencerRun(moved >= 0.5f);
-            break;
-        case ListedKind::Pattern:
-            core.setPatternMode(static_cast<PatternMode>(static_cast<int>(moved)));
-            break;
+    if (address.isSound()) edits.took(address.sound(), moved);
+    float& known = values[address.slot()];
+    if (moved == known) return true;  // a control that stands still turns nothing
+    known = moved;
+    if (address.isSound()) {
+        const audio::VaParameter parameter = address.sound();
+        engineValues[address.slot()] = engineValue(parameter, moved);
+        core.moveParameter(parameter, engineValues[address.slot()]);
+    } else if (address.isRunSwitch()) {
+        core.setSequencerRun(moved >= 0.5f);
+    } else {
+        core.setPatternMode(static_cast<PatternMode>(static_cast<int>(moved)));
     }
     return true;
 }
 
+void HostParameters::expect(ParameterAddress address, std::uint32_t change, double value) {
+    ListedParameter listed;
+    double bounded = 0.0;
+    if (!address.isSound() || !listedParameter(address, listed) ||
+        !boundedValue(listed, value, bounded))
+        return;
+    edits.expect(address.sound(), change, static_cast<float>(bounded));
+}
+
 void HostParameters::learnAll(const InstrumentCore& core) {
-    for (int i = 0; i < kListedParameterCount; ++i) {
-        ListedParameter listed;
-        listedParameter(i, listed);
-        if (listed.kind == ListedKind::Engine) {
-            tellOwn(i, core.ownValue(listed.table));
+    for (const ParameterAddress address : kPanelOrder) {
+        if (address.isSound()) {
+            tellOwn(address.sound(), core.ownValue(address.sound()));
         } else {
-            values[i] = coreValue(core, listed);
+            values[address.slot()] = coreValue(core, address);
         }
     }
 }

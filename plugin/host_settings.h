@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/port_table.h"
+#include "plugin/pattern_mode.h"
 
 namespace plugin {
 

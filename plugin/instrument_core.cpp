@@ -21,12 +21,8 @@ constexpr double kProvisionalRate = 48000.0;
 // hardware's.
 constexpr double kHighestRate = 768000.0;
 
-audio::VaParameter parameterOf(int index) {
-    return kParameterPorts[index].parameter;
-}
-
-bool validIndex(int index) {
-    return index >= 0 && index < audio::kParameterCount;
+bool valid(audio::VaParameter parameter) {
+    return audio::parameterIndex(parameter) >= 0;
 }
 
 // The engine's interleaved frames into a host's two channels. Counted in size_t, whose doubling
@@ -153,11 +149,11 @@ void InstrumentCore::playMidi(const std::uint8_t* bytes, std::uint32_t size) {
     instrument::playChannelMessage(event, player);
 }
 
-void InstrumentCore::moveParameter(int index, float value) {
-    if (!validIndex(index) || !std::isfinite(value)) return;
+void InstrumentCore::moveParameter(audio::VaParameter parameter, float value) {
+    if (!valid(parameter) || !std::isfinite(value)) return;
     const float clamped = std::clamp(value, 0.0f, 1.0f);
-    touches.move(*synth, parameterOf(index), clamped);
-    if (synth->recording) recordMove(parameterOf(index), clamped);
+    touches.move(*synth, parameter, clamped);
+    if (synth->recording) recordMove(parameter, clamped);
 }
 
 void InstrumentCore::recordNote(int key, int velocity) {
@@ -221,19 +217,19 @@ std::uint32_t InstrumentCore::steerSequencer(std::uint32_t wanted) {
     return wanted;
 }
 
-float InstrumentCore::ownValue(int index) const {
-    return validIndex(index) ? synth->ownParameterValue(parameterOf(index)) : 0.0f;
+float InstrumentCore::ownValue(audio::VaParameter parameter) const {
+    return valid(parameter) ? synth->ownParameterValue(parameter) : 0.0f;
 }
 
-float InstrumentCore::playingValue(int index) const {
-    return validIndex(index) ? synth->parameterValue(parameterOf(index)) : 0.0f;
+float InstrumentCore::playingValue(audio::VaParameter parameter) const {
+    return valid(parameter) ? synth->parameterValue(parameter) : 0.0f;
 }
 
-float InstrumentCore::publishedValue(int index) const {
-    if (!validIndex(index)) return 0.0f;
+float InstrumentCore::publishedValue(audio::VaParameter parameter) const {
+    if (!valid(parameter)) return 0.0f;
     float values[audio::kParameterCount];
     snapshot.read(values);
-    return values[audio::parameterIndex(parameterOf(index))];
+    return values[audio::parameterIndex(parameter)];
 }
 
 void InstrumentCore::savePerformance(formats::PatchContents& into) const {
@@ -247,12 +243,6 @@ void InstrumentCore::savePerformance(formats::PatchContents& into) const {
         into.parameters[p] = values[p];
         into.hasParameter[p] = true;
     }
-}
-
-std::string InstrumentCore::savePerformance() const {
-    auto contents = std::make_unique<formats::PatchContents>();
-    savePerformance(*contents);
-    return savedPerformanceText(*contents);
 }
 
 bool InstrumentCore::stagePerformance(std::string_view text) {

@@ -19,7 +19,7 @@
 #include "plugin/controller_touches.h"
 #include "plugin/parameter_snapshot.h"
 #include "plugin/pattern_copy.h"
-#include "plugin/port_table.h"
+#include "plugin/pattern_mode.h"
 #include "plugin/sequence_edit.h"
 #include "plugin/sequencer_snapshot.h"
 #include "rt/triple_buffer.h"
@@ -51,8 +51,8 @@ public:
     void releaseAllNotes();              // every note with its normal release
     void silenceAllNotes();              // every voice at once
     void playMidi(const std::uint8_t* bytes, std::uint32_t size);
-    // A host's control moved: entry `index` of kParameterPorts, a finite value in 0..1.
-    void moveParameter(int index, float value);
+    // A host's control of a sound parameter moved, to a finite value in 0..1 (clamped there).
+    void moveParameter(audio::VaParameter parameter, float value);
     void setPatternMode(PatternMode mode) { pattern.store(mode, std::memory_order_relaxed); }
     void setSequencerRun(bool on) { sequencerRun.store(on, std::memory_order_relaxed); }
     void takeTransport(const audio::TransportReport& report);
@@ -68,27 +68,25 @@ public:
     // published for saving, and an MTS-ESP master's tuning is taken up for the next block.
     void endBlock(std::uint32_t frames);
 
-    // The engine's own setting of entry `index` of kParameterPorts (never what locks or motion
-    // play). Real-time, on the thread that renders.
-    float ownValue(int index) const;
-    // The same as the last block published it; any thread.
-    float publishedValue(int index) const;
+    // The engine's own setting of a sound parameter (never what locks or motion play).
+    // Real-time, on the thread that renders.
+    float ownValue(audio::VaParameter parameter) const;
+    // The same as the last block published it; any thread. All of them at once, by id.
+    float publishedValue(audio::VaParameter parameter) const;
+    void readPublished(float (&values)[audio::kParameterCount]) const { snapshot.read(values); }
     double sampleRate() const { return rate; }
     // The sequencer as the last block published it, for an editor or a report; any thread.
-    void readSequencer(SequencerShown& out) const { sequencerSnapshot.read(out); }
+    void readSequencer(instrument::PlayState& out) const { sequencerSnapshot.read(out); }
     // What plays, for a format's report to its host or editor; real-time, on the thread that
-    // renders. Entry `index` of kParameterPorts as it sounds, locks and motion included.
-    float playingValue(int index) const;
+    // renders. A sound parameter as it sounds, locks and motion included.
+    float playingValue(audio::VaParameter parameter) const;
     PatternMode patternMode() const { return pattern.load(std::memory_order_relaxed); }
     bool sequencerRunOn() const { return sequencerRun.load(std::memory_order_relaxed); }
 
-    // The whole performance as patch text: the name and the performance's own tempo as last
+    // The whole performance as patch contents: the name and the performance's own tempo as last
     // restored, the pattern (its length, steps, locks and motion) as last restored or edited, and
     // the parameters as the performance's own settings as the last block left them. Safe while
-    // another thread renders; one thread at a time.
-    std::string savePerformance() const;
-    // The same as contents (the name as last loaded). Safe while another thread renders; the
-    // threads that save take turns.
+    // another thread renders; the threads that save take turns.
     void savePerformance(formats::PatchContents& into) const;
     // Parses a saved performance (saved_performance.h) into the staging area; false, and nothing
     // staged, for one that is not whole. Safe while another thread renders.

@@ -1,6 +1,6 @@
-// The listed parameters from the port table, and their values as text. The named values come from
-// the port table's scale points, which the engine itself reports, so a name stands exactly where
-// the engine stores that position.
+// The listed parameters from the parameter table, and their values as text. The named values
+// come from the table's scale points, which the engine itself reports, so a name stands exactly
+// where the engine stores that position.
 #include "plugin/parameter_list.h"
 
 #include <algorithm>
@@ -17,28 +17,26 @@ namespace {
 
 constexpr const char* kRunNames[] = {"Off", "On"};
 
-const char* sectionOf(std::uint32_t port) {
-    const PortGroup* group = portGroup(port);
-    return group != nullptr ? group->name : "";
+const char* sectionName(ParameterAddress address) {
+    const PanelSection* section = sectionOf(address);
+    return section != nullptr ? section->name : "";
 }
 
-// The named values of every entry, made once: the selectors' come from an engine.
-const std::vector<ScalePoint>& namedValues(int index) {
+// The named values of every control, by its slot, made once: the selectors' come from an engine.
+const std::vector<ScalePoint>& namedValues(ParameterAddress address) {
     static const std::vector<std::vector<ScalePoint>> all = [] {
-        std::vector<std::vector<ScalePoint>> lists(kListedParameterCount);
-        for (int i = 0; i < audio::kParameterCount; ++i)
-            lists[i] = scalePoints(kParameterPorts[i]);
+        std::vector<std::vector<ScalePoint>> lists(kControlCount);
+        for (const ParameterInfo& info : kSoundParameters)
+            lists[std::size_t(ParameterAddress(info.parameter).slot())] = scalePoints(info);
         for (std::size_t k = 0; k < std::size(kRunNames); ++k)
-            lists[audio::kParameterCount].push_back({float(k), kRunNames[k]});
+            lists[std::size_t(ParameterAddress::runSwitch().slot())].push_back(
+                {float(k), kRunNames[k]});
         for (std::size_t k = 0; k < std::size(kPatternModeNames); ++k)
-            lists[audio::kParameterCount + 1].push_back({float(k), kPatternModeNames[k]});
+            lists[std::size_t(ParameterAddress::patternMode().slot())].push_back(
+                {float(k), kPatternModeNames[k]});
         return lists;
     }();
-    return all[static_cast<std::size_t>(index)];
-}
-
-int entryOf(const ListedParameter& parameter) {
-    return listedIndexOf(parameter.id);
+    return all[static_cast<std::size_t>(address.slot())];
 }
 
 bool copyText(const std::string& from, char* text, std::size_t size) {
@@ -51,51 +49,32 @@ bool copyText(const std::string& from, char* text, std::size_t size) {
 
 }  // namespace
 
-bool listedParameter(int index, ListedParameter& out) {
-    if (index < 0 || index >= kListedParameterCount) return false;
-    if (index < audio::kParameterCount) {
-        const ParameterPort& port = kParameterPorts[index];
-        const std::uint32_t id = kFirstParameterPort + static_cast<std::uint32_t>(index);
-        const int last = lastPosition(index);
+bool listedParameter(ParameterAddress address, ListedParameter& out) {
+    if (const ParameterInfo* info = soundInfo(address)) {
+        const int last = lastPosition(info->parameter);
         const float engineDefault =
-            audio::kParameterDefaults[audio::parameterIndex(port.parameter)];
-        out = {id,
-               ListedKind::Engine,
-               index,
-               port.name,
-               sectionOf(id),
+            audio::kParameterDefaults[audio::parameterIndex(info->parameter)];
+        out = {address,
+               info->name,
+               sectionName(address),
                0.0,
                last > 0 ? double(last) : 1.0,
-               listedValue(index, engineDefault),
+               listedValue(info->parameter, engineDefault),
                last > 0};
-    } else if (index == audio::kParameterCount) {
-        out = {kSequencerRunPort,
-               ListedKind::SequencerRun,
-               -1,
-               kSequencerRunName,
-               sectionOf(kSequencerRunPort),
-               0.0,
-               1.0,
-               0.0,
-               true};
-    } else {
-        out = {kPatternPort,
-               ListedKind::Pattern,
-               -1,
+    } else if (address.isRunSwitch()) {
+        out = {address, kSequencerRunName, sectionName(address), 0.0, 1.0, 0.0, true};
+    } else if (address.isPatternMode()) {
+        out = {address,
                kPatternName,
-               sectionOf(kPatternPort),
+               sectionName(address),
                0.0,
                double(std::size(kPatternModeNames) - 1),
                double(PatternMode::FollowHost),
                true};
+    } else {
+        return false;
     }
     return true;
-}
-
-int listedIndexOf(std::uint32_t id) {
-    if (id >= kFirstParameterPort && id <= kPatternPort)
-        return static_cast<int>(id - kFirstParameterPort);
-    return -1;
 }
 
 bool boundedValue(const ListedParameter& parameter, double value, double& out) {
@@ -106,13 +85,13 @@ bool boundedValue(const ListedParameter& parameter, double value, double& out) {
 }
 
 bool valueText(const ListedParameter& parameter, double value, char* text, std::size_t size) {
-    const int entry = entryOf(parameter);
-    if (entry < 0 || !boundedValue(parameter, value, value)) return copyText("", text, size);
-    const std::vector<ScalePoint>& named = namedValues(entry);
-    const bool selector = parameter.kind != ListedKind::Engine ||
-                          kParameterPorts[entry].kind == ControlKind::Selector;
+    const ParameterAddress address = parameter.address;
+    if (!address.known() || !boundedValue(parameter, value, value)) return copyText("", text, size);
+    const std::vector<ScalePoint>& named = namedValues(address);
+    const ParameterInfo* sound = soundInfo(address);
+    const bool selector = sound == nullptr || sound->kind == ControlKind::Selector;
     // A selector's value is its position; its scale points stand where the engine stores them.
-    if (parameter.kind == ListedKind::Engine && selector) value = engineValue(entry, value);
+    if (sound != nullptr && selector) value = engineValue(sound->parameter, value);
     const ScalePoint* nearest = nullptr;
     for (const ScalePoint& point : named) {
         if (nearest == nullptr ||
@@ -129,12 +108,12 @@ bool valueText(const ListedParameter& parameter, double value, char* text, std::
 }
 
 bool textValue(const ListedParameter& parameter, const char* text, double& value) {
-    const int entry = entryOf(parameter);
-    if (entry < 0 || text == nullptr) return false;
-    for (const ScalePoint& point : namedValues(entry)) {
+    const ParameterAddress address = parameter.address;
+    if (!address.known() || text == nullptr) return false;
+    for (const ScalePoint& point : namedValues(address)) {
         if (point.label == text) {
-            value = parameter.kind == ListedKind::Engine ? listedValue(entry, point.value)
-                                                         : double(point.value);
+            value =
+                address.isSound() ? listedValue(address.sound(), point.value) : double(point.value);
             return true;
         }
     }

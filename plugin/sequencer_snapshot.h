@@ -1,27 +1,15 @@
-// The sequencer as the thread that plays last left it (whether it runs, the step playing, the
-// tempo, the pattern's length, its notes and locks, its motion lanes, and where step recording
-// stands), for an editor on the host's main thread. As the parameters'
-// snapshot: the writer never waits (a sequence count around its stores); the reader retries until
-// it has read one whole publication.
+// The sequencer as the thread that plays last left it (instrument/play_state.h), for an editor on
+// the host's main thread. As the parameters' snapshot: the writer never waits (a sequence count
+// around its stores); the reader retries until it has read one whole publication.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "audio/virtual_analog_synth.h"
+#include "instrument/play_state.h"
 
 namespace plugin {
-
-struct SequencerShown {
-    bool running = false;
-    std::int32_t playingStep = -1;  // −1 when none plays
-    std::int32_t length = 16;
-    std::int32_t notes[audio::kSequenceStepCount] = {};  // −1 for a rest
-    std::int32_t recordStep = -1;  // where the next recorded note goes; −1 when not recording
-    float tempo = 120.0f;          // beats per minute, the host's or the performance's own
-    std::int32_t motionLanes = 0;
-    std::int32_t locks[audio::kSequenceStepCount] = {};  // the parameters each step locks
-};
 
 // What the pattern holds beyond its notes, counted when it changes rather than every block.
 struct PatternCounts {
@@ -61,7 +49,7 @@ public:
     }
 
     // Any thread.
-    void read(SequencerShown& out) const {
+    void read(instrument::PlayState& out) const {
         while (true) {
             const std::uint32_t before = sequence.load(std::memory_order_acquire);
             if (before % 2 != 0) continue;  // a publication is under way
@@ -72,8 +60,8 @@ public:
             out.tempo = tempo.load(std::memory_order_acquire);
             out.motionLanes = motionLanes.load(std::memory_order_acquire);
             for (int s = 0; s < audio::kSequenceStepCount; ++s) {
-                out.notes[s] = notes[s].load(std::memory_order_acquire);
-                out.locks[s] = locks[s].load(std::memory_order_acquire);
+                out.notes[std::size_t(s)] = notes[s].load(std::memory_order_acquire);
+                out.locks[std::size_t(s)] = locks[s].load(std::memory_order_acquire);
             }
             if (sequence.load(std::memory_order_relaxed) == before) return;
         }

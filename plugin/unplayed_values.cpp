@@ -5,10 +5,10 @@
 
 namespace plugin {
 
-void UnplayedValues::set(int index, double value) {
-    if (index < 0 || index >= kListedParameterCount) return;
-    values[index] = value;
-    waiting[index].store(true, std::memory_order_relaxed);
+void UnplayedValues::set(ParameterAddress address, double value) {
+    if (!address.known()) return;
+    values[address.slot()] = value;
+    waiting[address.slot()].store(true, std::memory_order_relaxed);
 }
 
 void UnplayedValues::clear() {
@@ -17,23 +17,18 @@ void UnplayedValues::clear() {
 }
 
 void UnplayedValues::putInto(formats::PatchContents& contents, HostSettings& settings) const {
-    for (int i = 0; i < kListedParameterCount; ++i) {
-        ListedParameter listed;
-        if (!waiting[i].load(std::memory_order_relaxed) || !listedParameter(i, listed)) continue;
-        switch (listed.kind) {
-            case ListedKind::Engine: {
-                const int p = audio::parameterIndex(kParameterPorts[listed.table].parameter);
-                contents.parameters[p] = engineValue(listed.table, values[i]);
-                contents.hasParameter[p] = true;
-                break;
-            }
-            case ListedKind::SequencerRun:
-                settings.run = values[i] >= 0.5;
-                break;
-            case ListedKind::Pattern:
-                settings.pattern = static_cast<PatternMode>(
-                    std::clamp(static_cast<int>(values[i]), 0, int(PatternMode::Off)));
-                break;
+    for (const ParameterAddress address : kPanelOrder) {
+        const int slot = address.slot();
+        if (!waiting[slot].load(std::memory_order_relaxed)) continue;
+        if (address.isSound()) {
+            const int p = audio::parameterIndex(address.sound());
+            contents.parameters[p] = engineValue(address.sound(), values[slot]);
+            contents.hasParameter[p] = true;
+        } else if (address.isRunSwitch()) {
+            settings.run = values[slot] >= 0.5;
+        } else {
+            settings.pattern = static_cast<PatternMode>(
+                std::clamp(static_cast<int>(values[slot]), 0, int(PatternMode::Off)));
         }
     }
 }

@@ -4,7 +4,7 @@
 
 #include <travesty/base.h>
 
-namespace plugin {
+namespace vst3 {
 
 template <typename Interface>
 struct Vst3Table {
@@ -25,4 +25,4 @@ const v3_funknown* unknownOf(Interface** object) {
     return &reinterpret_cast<const Vst3Table<Interface>*>(*object)->unknown;
 }
 
-}  // namespace plugin
+}  // namespace vst3

@@ -12,9 +12,9 @@
 
 namespace {
 
-using plugin::copyField;
-using plugin::toUtf16;
-using plugin::Vst3Instrument;
+using vst3::copyField;
+using vst3::toUtf16;
+using vst3::Vst3Instrument;
 
 constexpr const char* kName = "Kelo VA";
 constexpr const char* kVendor = "Kelo";
@@ -71,7 +71,7 @@ v3_result V3_API createInstance(void*, const v3_tuid classId, const v3_tuid iid,
     }
     Vst3Instrument* instance = new (std::nothrow) Vst3Instrument();
     if (instance == nullptr) return V3_NOMEM;
-    instance->makeView = plugin::Vst3View::make;
+    instance->makeView = vst3::Vst3View::make;
     const v3_result result = instance->query(iid, object);
     instance->unref();  // the host's reference, if any, keeps it
     return result;

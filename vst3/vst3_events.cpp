@@ -10,8 +10,9 @@
 
 #include "vst3/vst3_calls.h"
 #include "vst3/vst3_instrument.h"
+#include "vst3/vst3_parameter_ids.h"
 
-namespace plugin {
+namespace vst3 {
 
 namespace {
 
@@ -48,8 +49,8 @@ std::int32_t Vst3Instrument::openQueues(v3_param_changes** changes) {
         }
         QueueCursor& cursor = cursors[open];
         cursor.queue = queue;
-        cursor.id = queueMethods->get_param_id(queue);
-        if (listedIndexOf(cursor.id) < 0) continue;  // not one of ours
+        cursor.address = addressOf(queueMethods->get_param_id(queue));
+        if (!cursor.address.known()) continue;  // not one of ours
         cursor.count =
             std::clamp(queueMethods->get_point_count(queue), std::int32_t{0}, kMostPointsPerQueue);
         cursor.next = 0;
@@ -120,12 +121,11 @@ void Vst3Instrument::playBlock(const v3_process_data& data, float* left, float* 
         }
         // The host's normalised value, as the parameter's plain one.
         QueueCursor& cursor = cursors[earliest];
-        const int index = listedIndexOf(cursor.id);
-        ListedParameter listed;
-        listedParameter(index, listed);
-        hostParameters.set(core, cursor.id,
+        plugin::ListedParameter listed;
+        plugin::listedParameter(cursor.address, listed);
+        hostParameters.set(core, cursor.address,
                            listed.minimum + cursor.value * (listed.maximum - listed.minimum));
-        unplayed.played(index);
+        unplayed.played(cursor.address);
         ++cursor.next;
         if (!readPoint(cursor)) cursors[earliest] = cursors[--open];
     }
@@ -136,7 +136,7 @@ void Vst3Instrument::takeEvent(const v3_event& event) {
     if (event.bus_index != 0) return;
     switch (event.type) {
         case V3_EVENT_NOTE_ON:
-            core.noteOn(event.note_on.pitch, hostVelocity(event.note_on.velocity));
+            core.noteOn(event.note_on.pitch, plugin::hostVelocity(event.note_on.velocity));
             break;
         case V3_EVENT_NOTE_OFF:
             core.noteOff(event.note_off.pitch);
@@ -146,4 +146,4 @@ void Vst3Instrument::takeEvent(const v3_event& event) {
     }
 }
 
-}  // namespace plugin
+}  // namespace vst3

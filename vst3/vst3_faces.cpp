@@ -9,9 +9,10 @@
 
 #include "plugin/parameter_list.h"
 #include "vst3/vst3_instrument.h"
+#include "vst3/vst3_parameter_ids.h"
 #include "vst3/vst3_text.h"
 
-namespace plugin {
+namespace vst3 {
 
 namespace {
 
@@ -160,15 +161,15 @@ std::uint32_t V3_API contextRequirements(void*) {
 
 // Edit controller. Normalised values run 0..1 over each parameter's range.
 
-bool listedOf(v3_param_id id, ListedParameter& listed) {
-    return listedParameter(listedIndexOf(id), listed);
+bool listedOf(v3_param_id id, plugin::ListedParameter& listed) {
+    return plugin::listedParameter(addressOf(id), listed);
 }
 
-double plainOf(const ListedParameter& listed, double normalised) {
+double plainOf(const plugin::ListedParameter& listed, double normalised) {
     return listed.minimum + normalised * (listed.maximum - listed.minimum);
 }
 
-double normalisedOf(const ListedParameter& listed, double plain) {
+double normalisedOf(const plugin::ListedParameter& listed, double plain) {
     return (plain - listed.minimum) / (listed.maximum - listed.minimum);
 }
 
@@ -186,13 +187,15 @@ v3_result V3_API controllerGetState(void*, v3_bstream**) {
 }
 
 std::int32_t V3_API parameterCount(void*) {
-    return kListedParameterCount;
+    return std::int32_t(kListedCount);
 }
 
 v3_result V3_API parameterInfo(void*, std::int32_t index, v3_param_info* info) {
-    ListedParameter listed;
-    if (info == nullptr || !listedParameter(index, listed)) return V3_INVALID_ARG;
-    info->param_id = listed.id;
+    plugin::ListedParameter listed;
+    if (info == nullptr || index < 0 ||
+        !plugin::listedParameter(listedAt(std::uint32_t(index)), listed))
+        return V3_INVALID_ARG;
+    info->param_id = idOf(listed.address);
     toUtf16(listed.name, info->title, 128);
     toUtf16(listed.name, info->short_title, 128);
     toUtf16("", info->units, 128);
@@ -206,21 +209,21 @@ v3_result V3_API parameterInfo(void*, std::int32_t index, v3_param_info* info) {
 }
 
 v3_result V3_API stringForValue(void*, v3_param_id id, double normalised, v3_str_128 output) {
-    ListedParameter listed;
+    plugin::ListedParameter listed;
     if (output == nullptr || !listedOf(id, listed) || !std::isfinite(normalised))
         return V3_INVALID_ARG;
     char text[128];
-    if (!valueText(listed, plainOf(listed, normalised), text, sizeof text)) return V3_FALSE;
+    if (!plugin::valueText(listed, plainOf(listed, normalised), text, sizeof text)) return V3_FALSE;
     toUtf16(text, output, 128);
     return V3_OK;
 }
 
 v3_result V3_API valueForString(void*, v3_param_id id, std::int16_t* input, double* output) {
-    ListedParameter listed;
+    plugin::ListedParameter listed;
     if (input == nullptr || output == nullptr || !listedOf(id, listed)) return V3_INVALID_ARG;
     try {
         double plain = 0.0;
-        if (!textValue(listed, fromUtf16(input, 128).c_str(), plain)) return V3_FALSE;
+        if (!plugin::textValue(listed, fromUtf16(input, 128).c_str(), plain)) return V3_FALSE;
         *output = normalisedOf(listed, plain);
         return V3_OK;
     } catch (const std::bad_alloc&) {
@@ -229,12 +232,12 @@ v3_result V3_API valueForString(void*, v3_param_id id, std::int16_t* input, doub
 }
 
 double V3_API normalisedToPlain(void*, v3_param_id id, double normalised) {
-    ListedParameter listed;
+    plugin::ListedParameter listed;
     return listedOf(id, listed) ? plainOf(listed, normalised) : normalised;
 }
 
 double V3_API plainToNormalised(void*, v3_param_id id, double plain) {
-    ListedParameter listed;
+    plugin::ListedParameter listed;
     return listedOf(id, listed) ? normalisedOf(listed, plain) : plain;
 }
 
@@ -283,4 +286,4 @@ const v3_process_context_requirements_cpp kRequirementsTable = {
     {contextRequirements},
 };
 
-}  // namespace plugin
+}  // namespace vst3

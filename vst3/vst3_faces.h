@@ -5,11 +5,11 @@
 #include <travesty/component.h>
 #include <travesty/edit_controller.h>
 
-namespace plugin {
+namespace vst3 {
 
 extern const v3_component_cpp kComponentTable;
 extern const v3_audio_processor_cpp kProcessorTable;
 extern const v3_edit_controller_cpp kControllerTable;
 extern const v3_process_context_requirements_cpp kRequirementsTable;
 
-}  // namespace plugin
+}  // namespace vst3

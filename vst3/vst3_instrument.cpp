@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <thread>
 
 #include "vst3/vst3_calls.h"
 #include "vst3/vst3_faces.h"
+#include "vst3/vst3_parameter_ids.h"
 #include "vst3/vst3_transport.h"
 
-namespace plugin {
+namespace vst3 {
 
 namespace {
 
@@ -34,10 +34,10 @@ Vst3Instrument::Vst3Instrument()
       processor{&kProcessorTable, this},
       controller{&kControllerTable, this},
       requirements{&kRequirementsTable, this} {
-    for (int i = 0; i < kListedParameterCount; ++i) {
-        ListedParameter listed;
-        listedParameter(i, listed);
-        controllerValues[i] = listed.defaultValue;
+    for (const plugin::ParameterAddress address : plugin::kPanelOrder) {
+        plugin::ListedParameter listed;
+        plugin::listedParameter(address, listed);
+        controllerValues[address.slot()] = listed.defaultValue;
     }
 }
 
@@ -77,7 +77,7 @@ std::uint32_t Vst3Instrument::unref() {
 // them up before it activates: refused while active, when a block may be playing.
 bool Vst3Instrument::setup(const v3_process_setup& setup) {
     if (active || setup.symbolic_sample_size != V3_SAMPLE_32 || setup.max_block_size < 1 ||
-        !InstrumentCore::supportsRate(setup.sample_rate)) {
+        !plugin::InstrumentCore::supportsRate(setup.sample_rate)) {
         return false;
     }
     setupRate = setup.sample_rate;
@@ -95,21 +95,15 @@ v3_result Vst3Instrument::setActive(bool on) {
     }
     v3_result result = V3_OK;
     if (setupRate != 0.0) {  // else no setup yet: the provisional rate plays
-        hold();
         try {
+            const plugin::Held<plugin::EngineHold> held(engine);
             result = core.activate(setupRate) ? V3_OK : V3_FALSE;
         } catch (const std::bad_alloc&) {
             result = V3_NOMEM;  // no exception may cross into the host
         }
-        release();
     }
     active = result == V3_OK;
     return result;
-}
-
-void Vst3Instrument::hold() {
-    while (!tryHold())
-        std::this_thread::yield();
 }
 
 v3_result Vst3Instrument::process(v3_process_data& data) {
@@ -121,7 +115,7 @@ v3_result Vst3Instrument::process(v3_process_data& data) {
     float* right = nullptr;
     // A block of no frames only carries parameter changes; any other needs the stereo output.
     if (!stereoOutput(data, left, right) && frames > 0) return V3_INVALID_ARG;
-    if (!tryHold()) {  // a state load is adopting its performance
+    if (!engine.tryHold()) {  // a state load is adopting its performance
         if (frames > 0) {
             std::fill_n(left, frames, 0.0f);
             std::fill_n(right, frames, 0.0f);
@@ -129,34 +123,35 @@ v3_result Vst3Instrument::process(v3_process_data& data) {
         return V3_OK;
     }
     if (data.ctx != nullptr) core.takeTransport(transportReport(*data.ctx));
-    SequenceEdit edit;
-    while (sequenceEdits.pop(edit))
+    plugin::SequenceEdit edit;
+    while (patternEdits.take(edit))
         core.editSequence(edit);
     playBlock(data, frames > 0 ? left : nullptr, right, frames);
     core.endBlock(frames);
-    release();
+    hostParameters.publishPlayed();
+    engine.release();
     if (frames > 0) data.outputs[0].channel_silence_bitset = 0;
     return V3_OK;
 }
 
 double Vst3Instrument::normalisedValue(v3_param_id id) const {
-    const int index = listedIndexOf(id);
-    ListedParameter listed;
-    if (!listedParameter(index, listed)) return 0.0;
-    return (controllerValues[index] - listed.minimum) / (listed.maximum - listed.minimum);
+    const plugin::ParameterAddress address = addressOf(id);
+    plugin::ListedParameter listed;
+    if (!plugin::listedParameter(address, listed)) return 0.0;
+    return (controllerValues[address.slot()] - listed.minimum) / (listed.maximum - listed.minimum);
 }
 
 v3_result Vst3Instrument::setNormalisedValue(v3_param_id id, double normalised) {
-    const int index = listedIndexOf(id);
-    ListedParameter listed;
+    const plugin::ParameterAddress address = addressOf(id);
+    plugin::ListedParameter listed;
     double plain = 0.0;
-    if (!listedParameter(index, listed) ||
-        !boundedValue(listed, listed.minimum + normalised * (listed.maximum - listed.minimum),
-                      plain)) {
+    if (!plugin::listedParameter(address, listed) ||
+        !plugin::boundedValue(
+            listed, listed.minimum + normalised * (listed.maximum - listed.minimum), plain)) {
         return V3_INVALID_ARG;
     }
-    controllerValues[index] = plain;
-    unplayed.set(index, plain);
+    controllerValues[address.slot()] = plain;
+    unplayed.set(address, plain);
     return V3_OK;
 }
 
@@ -182,8 +177,10 @@ void Vst3Instrument::beginEdit(v3_param_id id) {
 
 // The editor's value is the engine's, which for a selector is its position's normalised value;
 // the host is told the controller's value as it stands after the edit, on its step.
-void Vst3Instrument::performEdit(v3_param_id id, double normalised) {
+void Vst3Instrument::performEdit(v3_param_id id, double normalised, std::uint32_t change) {
     if (setNormalisedValue(id, normalised) != V3_OK) return;
+    const plugin::ParameterAddress address = addressOf(id);
+    hostParameters.expect(address, change, controllerValues[address.slot()]);
     if (const v3_component_handler* calls = methodsOf(handler))
         if (calls->perform_edit != nullptr) calls->perform_edit(handler, id, normalisedValue(id));
 }
@@ -207,4 +204,4 @@ void Vst3Instrument::markDirty() {
     unknownOf(second)->unref(second);
 }
 
-}  // namespace plugin
+}  // namespace vst3

@@ -16,6 +16,8 @@
 #include <memory>
 
 #include "plugin/change_notice.h"
+#include "plugin/edit_queue.h"
+#include "plugin/engine_hold.h"
 #include "plugin/host_parameters.h"
 #include "plugin/instrument_core.h"
 #include "plugin/parameter_list.h"
@@ -23,9 +25,8 @@
 #include "plugin/slot_files.h"
 #include "plugin/slot_request.h"
 #include "plugin/unplayed_values.h"
-#include "rt/spsc_ring.h"
 
-namespace plugin {
+namespace vst3 {
 
 class Vst3Instrument;
 
@@ -55,7 +56,7 @@ public:
     v3_result saveState(v3_bstream** stream) const;
     v3_result loadState(v3_bstream** stream);
     // The editor's patch slot request, on the main thread (vst3_state.cpp).
-    SlotResult serveSlot(const SlotRequest& request);
+    plugin::SlotResult serveSlot(const plugin::SlotRequest& request);
 
     // Controller: its own values as normalised ones, which the host keeps in step with the
     // processor's. A value set here that no block has played yet is what a save holds.
@@ -69,19 +70,20 @@ public:
     using ViewMaker = v3_plugin_view** (*)(Vst3Instrument& instrument, const char* name);
     ViewMaker makeView = nullptr;
     v3_plugin_view** createView(const char* name);
-    // For the editor, on the main thread: what plays, and its knob edits told to the host through
-    // the component handler (the controller's own value follows a performed edit).
-    const InstrumentCore& instrumentCore() const { return core; }
+    // For the editor, on the main thread: what plays and which of its changes have played, and
+    // its knob edits told to the host through the component handler (the controller's own value
+    // follows a performed edit, which counts as played once a block takes the host's value of it).
+    const plugin::InstrumentCore& instrumentCore() const { return core; }
+    const plugin::EditsPlayed& editsPlayed() const { return hostParameters.editsPlayed(); }
     void beginEdit(v3_param_id id);
-    void performEdit(v3_param_id id, double normalised);
+    void performEdit(v3_param_id id, double normalised, std::uint32_t change);
     void endEdit(v3_param_id id);
     // Main thread (the editor's ticks, and its closing): tells the host its project changed
     // (IComponentHandler2's set_dirty) when the player changed the performance from inside the
     // plugin since the host last saved or loaded a state.
     void markDirty();
-    // The editor's pattern edit, played from the start of the next block; false while the ring
-    // is full (to be sent again later).
-    bool sendSequenceEdit(const SequenceEdit& edit) { return sequenceEdits.push(edit); }
+    // The editor's pattern edits, played from the start of the next block (plugin/edit_queue.h).
+    plugin::EditQueue<plugin::SequenceEdit>& editorPatternEdits() { return patternEdits; }
 
 private:
     // A host sending more than these in one block is not believed beyond them.
@@ -92,7 +94,7 @@ private:
     // Where a parameter queue's points stand in the merge of a block (vst3_events.cpp).
     struct QueueCursor {
         v3_param_value_queue** queue;
-        v3_param_id id;
+        plugin::ParameterAddress address;
         std::int32_t count;
         std::int32_t next;  // the point read into offset and value
         std::int32_t offset;
@@ -107,23 +109,18 @@ private:
     bool readPoint(QueueCursor& cursor);
     void takeEvent(const v3_event& event);
 
-    // The engine belongs to one thread at a time: `process` takes it for a block only when it is
-    // free and plays silence otherwise; the main thread waits the rest of a block for it.
-    bool tryHold() { return !busy.exchange(true, std::memory_order_acquire); }
-    void hold();
-    void release() { busy.store(false, std::memory_order_release); }
-
     Vst3Face component;
     Vst3Face processor;
     Vst3Face controller;
     Vst3Face requirements;
     std::atomic<std::uint32_t> references{1};
 
-    InstrumentCore core;
-    HostParameters hostParameters;
-    rt::SpscRing<SequenceEdit> sequenceEdits{256};
-    SlotFiles slotFiles;
-    std::atomic<bool> busy{false};
+    plugin::InstrumentCore core;
+    plugin::HostParameters hostParameters;
+    plugin::EditQueue<plugin::SequenceEdit> patternEdits{plugin::kPatternEditRoom};
+    plugin::SlotFiles slotFiles;
+    // `process` takes the engine for a block only when it is free (plugin/engine_hold.h).
+    plugin::EngineHold engine;
     double setupRate = 0.0;
     bool active = false;  // the main thread's
     // The largest block the host said it would send; a block claiming more frames is refused,
@@ -132,11 +129,11 @@ private:
     QueueCursor cursors[kMostQueuesPerBlock] = {};
 
     // The controller's side.
-    double controllerValues[kListedParameterCount];  // plain values
+    double controllerValues[plugin::kControlCount];  // plain values, by slot
     // The controller's values the processor has not taken since the host set them.
-    UnplayedValues unplayed;
+    plugin::UnplayedValues unplayed;
     v3_component_handler** handler = nullptr;
-    mutable ChangeNotice changeNotice;  // set_dirty, on the main thread
+    mutable plugin::ChangeNotice changeNotice;  // set_dirty, on the main thread
 };
 
-}  // namespace plugin
+}  // namespace vst3

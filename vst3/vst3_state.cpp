@@ -13,12 +13,12 @@
 #include "plugin/host_settings.h"
 #include "plugin/saved_performance.h"
 #include "plugin/slot_service.h"
-#include "plugin/state_seal.h"
+#include "plugin/state_keeping.h"
 #include "plugin/state_stream.h"
 #include "vst3/vst3_calls.h"
 #include "vst3/vst3_instrument.h"
 
-namespace plugin {
+namespace vst3 {
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr std::int32_t kMostPerCall = std::numeric_limits<std::int32_t>::max();
 bool writeAll(v3_bstream** stream, const std::string& text) {
     const v3_bstream* methods = methodsOf(stream);
     if (methods == nullptr || methods->write == nullptr) return false;
-    return writeSavedState(
+    return plugin::writeSavedState(
         [stream, methods](const char* bytes, std::uint64_t size) -> std::int64_t {
             const auto asked =
                 static_cast<std::int32_t>(std::min<std::uint64_t>(size, kMostPerCall));
@@ -42,7 +42,7 @@ bool writeAll(v3_bstream** stream, const std::string& text) {
 bool readAll(v3_bstream** stream, std::string& text) {
     const v3_bstream* methods = methodsOf(stream);
     if (methods == nullptr || methods->read == nullptr) return false;
-    return readSavedState(
+    return plugin::readSavedState(
         [stream, methods](char* buffer, std::int64_t size) -> std::int64_t {
             std::int32_t got = 0;
             const v3_result result =
@@ -59,40 +59,30 @@ bool readAll(v3_bstream** stream, std::string& text) {
 // What plays, with the values the host set on the controller that no block has played yet.
 v3_result Vst3Instrument::saveState(v3_bstream** stream) const {
     try {
-        HostSettings settings{core.patternMode(), core.sequencerRunOn()};
-        changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
-        auto contents = std::make_unique<formats::PatchContents>();
-        core.savePerformance(*contents);
-        unplayed.putInto(*contents, settings);
-        const std::string patch = withHostSettings(savedPerformanceText(*contents), settings);
-        return writeAll(stream, sealState(patch)) ? V3_OK : V3_FALSE;
+        const std::string text = plugin::savedState(
+            core, changeNotice, plugin::SettingsInState::Kept,
+            [this](formats::PatchContents& contents, plugin::HostSettings& settings) {
+                unplayed.putInto(contents, settings);
+            });
+        return writeAll(stream, text) ? V3_OK : V3_FALSE;
     } catch (const std::bad_alloc&) {
         return V3_NOMEM;  // no exception may cross into the host
     }
 }
 
 v3_result Vst3Instrument::loadState(v3_bstream** stream) {
-    HostSettings settings{core.patternMode(), core.sequencerRunOn()};
     try {
         std::string text;
-        if (!readAll(stream, text) || !core.stagePerformance(text)) return V3_FALSE;
-        readHostSettings(text, settings);
+        if (!readAll(stream, text) ||
+            !plugin::restoreState(core, changeNotice, text, plugin::SettingsInState::Kept, engine,
+                                  [this] {
+                                      hostParameters.learnAll(core);
+                                      unplayed.clear();
+                                  }))
+            return V3_FALSE;
     } catch (const std::bad_alloc&) {
-        return V3_NOMEM;  // the text is parsed before anything changes
+        return V3_NOMEM;  // no exception may cross into the host
     }
-    hold();
-    try {
-        core.adoptStagedPerformance();
-    } catch (const std::bad_alloc&) {
-        release();
-        return V3_NOMEM;
-    }
-    core.setPatternMode(settings.pattern);
-    core.setSequencerRun(settings.run);
-    hostParameters.learnAll(core);
-    unplayed.clear();
-    changeNotice.hostHoldsWhatPlays();
-    release();
     return V3_OK;
 }
 
@@ -100,24 +90,19 @@ v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
     try {
         std::string text;
         auto contents = std::make_unique<formats::PatchContents>();
-        if (!readAll(stream, text) || !parseSavedPerformance(text, *contents)) return V3_FALSE;
-        HostSettings settings;
-        readHostSettings(text, settings);
-        for (int i = 0; i < kListedParameterCount; ++i) {
-            ListedParameter listed;
-            listedParameter(i, listed);
-            switch (listed.kind) {
-                case ListedKind::Engine: {
-                    const int p = audio::parameterIndex(kParameterPorts[listed.table].parameter);
-                    controllerValues[i] = listedValue(listed.table, contents->parameters[p]);
-                    break;
-                }
-                case ListedKind::SequencerRun:
-                    controllerValues[i] = settings.run ? 1.0 : 0.0;
-                    break;
-                case ListedKind::Pattern:
-                    controllerValues[i] = static_cast<double>(settings.pattern);
-                    break;
+        if (!readAll(stream, text) || !plugin::parseSavedPerformance(text, *contents))
+            return V3_FALSE;
+        plugin::HostSettings settings;
+        plugin::readHostSettings(text, settings);
+        for (const plugin::ParameterAddress address : plugin::kPanelOrder) {
+            double& value = controllerValues[address.slot()];
+            if (address.isSound()) {
+                const int p = audio::parameterIndex(address.sound());
+                value = plugin::listedValue(address.sound(), contents->parameters[p]);
+            } else if (address.isRunSwitch()) {
+                value = settings.run ? 1.0 : 0.0;
+            } else {
+                value = static_cast<double>(settings.pattern);
             }
         }
         unplayed.clear();
@@ -128,19 +113,17 @@ v3_result Vst3Instrument::loadControllerState(v3_bstream** stream) {
 }
 
 // A slot loaded: the controller takes the values it plays, and the host reads them again.
-SlotResult Vst3Instrument::serveSlot(const SlotRequest& request) {
-    const SlotResult result = plugin::serveSlot(
-        slotFiles, core, hostParameters, request, [this] { hold(); }, [this] { release(); });
-    if (result.kind != SlotRequest::Kind::Load || !result.done) return result;
-    for (int i = 0; i < kListedParameterCount; ++i) {
-        ListedParameter listed;
-        if (listedParameter(i, listed)) currentValue(core, listed.id, controllerValues[i]);
-    }
-    unplayed.clear();
-    if (const v3_component_handler* calls = methodsOf(handler))
-        if (calls->restart_component != nullptr)
-            calls->restart_component(handler, V3_RESTART_PARAM_VALUES_CHANGED);
-    return result;
+plugin::SlotResult Vst3Instrument::serveSlot(const plugin::SlotRequest& request) {
+    return plugin::serveSlot(
+        slotFiles, core, request, engine, [this] { hostParameters.learnAll(core); },
+        [this] {
+            for (const plugin::ParameterAddress address : plugin::kPanelOrder)
+                plugin::currentValue(core, address, controllerValues[address.slot()]);
+            unplayed.clear();
+            if (const v3_component_handler* calls = methodsOf(handler))
+                if (calls->restart_component != nullptr)
+                    calls->restart_component(handler, V3_RESTART_PARAM_VALUES_CHANGED);
+        });
 }
 
-}  // namespace plugin
+}  // namespace vst3

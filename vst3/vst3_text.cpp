@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace plugin {
+namespace vst3 {
 
 namespace {
 
@@ -82,4 +82,4 @@ void copyField(char* out, std::size_t size, const char* text) {
     out[count] = '\0';
 }
 
-}  // namespace plugin
+}  // namespace vst3

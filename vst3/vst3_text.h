@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace plugin {
+namespace vst3 {
 
 // Writes at most `size` units with the terminating zero; nothing when size is 0.
 void toUtf16(const char* text, std::int16_t* out, std::size_t size);
@@ -16,4 +16,4 @@ std::string fromUtf16(const std::int16_t* text, std::size_t most);
 // A fixed-size char field from a string, cut at a character's edge, always terminated.
 void copyField(char* out, std::size_t size, const char* text);
 
-}  // namespace plugin
+}  // namespace vst3

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace plugin {
+namespace vst3 {
 
 audio::TransportReport transportReport(const v3_process_context& context) {
     audio::TransportReport report;
@@ -38,4 +38,4 @@ audio::TransportReport transportReport(const v3_process_context& context) {
     return report;
 }
 
-}  // namespace plugin
+}  // namespace vst3

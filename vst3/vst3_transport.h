@@ -5,11 +5,11 @@
 
 #include "audio/transport_follower.h"
 
-namespace plugin {
+namespace vst3 {
 
 // Rolling while the host plays; the tempo, the time signature and the position in beats where
 // the context's flags vouch for them, else the position in frames (which a context always
 // holds). The follower ignores what is no finite number.
 audio::TransportReport transportReport(const v3_process_context& context);
 
-}  // namespace plugin
+}  // namespace vst3

@@ -8,14 +8,12 @@
 #include <new>
 
 #include "editor/played_feed.h"
-#include "plugin/port_table.h"
 #include "vst3/vst3_calls.h"
+#include "vst3/vst3_parameter_ids.h"
 
-namespace plugin {
+namespace vst3 {
 
 namespace {
-
-constexpr auto kKeepTime = std::chrono::milliseconds(500);
 
 // From one side of a host's rectangle to the other, in 64 bits: its sides may lie anywhere in the
 // 32-bit range, in either order.
@@ -118,14 +116,11 @@ v3_plugin_view** Vst3View::make(Vst3Instrument& instrument, const char* name) {
 }
 
 void Vst3View::constrain(v3_view_rect& rect) {
-    const double width = double(std::max<std::int64_t>(0, span(rect.left, rect.right)));
-    const double height = double(std::max<std::int64_t>(0, span(rect.top, rect.bottom)));
-    const double scale =
-        std::clamp(std::min(width / editor::kLogicalWidth, height / editor::kLogicalHeight),
-                   double(editor::kMinimumWidth) / editor::kLogicalWidth,
-                   double(kLargestSide) / editor::kLogicalWidth);
-    const auto w = std::int32_t(std::lround(editor::kLogicalWidth * scale));
-    const auto h = std::int32_t(std::lround(editor::kLogicalHeight * scale));
+    const editor::WindowSize fitted =
+        editor::fittedSize(double(std::max<std::int64_t>(0, span(rect.left, rect.right))),
+                           double(std::max<std::int64_t>(0, span(rect.top, rect.bottom))));
+    const std::int32_t w = fitted.width;
+    const std::int32_t h = fitted.height;
     // A rectangle that would end past the largest coordinate moves back inside the range.
     rect.left = std::min(rect.left, std::numeric_limits<std::int32_t>::max() - w);
     rect.top = std::min(rect.top, std::numeric_limits<std::int32_t>::max() - h);
@@ -175,17 +170,17 @@ v3_result Vst3View::attached(void* parent, const char* platformType) {
     if (loop->register_timer == nullptr || loop->unregister_timer == nullptr) return V3_FALSE;
     core.reset(new (std::nothrow) editor::EditorCore());
     if (core == nullptr) return V3_NOMEM;
-    if (!core->open(reinterpret_cast<unsigned long>(parent), width, height)) {
+    if (!core->open(reinterpret_cast<unsigned long>(parent), windowSize.width, windowSize.height)) {
         core.reset();
         return V3_FALSE;
     }
     if (loop->register_timer(runLoop, reinterpret_cast<v3_timer_handler**>(&timer),
-                             kTickMilliseconds) != V3_OK) {
+                             editor::EditorCore::kTickMilliseconds) != V3_OK) {
         core.reset();
         return V3_FALSE;
     }
     timerRegistered = true;
-    followCore();
+    showPlayed();
     core->draw();
     return V3_OK;
 }
@@ -201,16 +196,15 @@ v3_result Vst3View::removed() {
 }
 
 void Vst3View::size(v3_view_rect& rect) const {
-    rect = {0, 0, width, height};
+    rect = {0, 0, windowSize.width, windowSize.height};
 }
 
 v3_result Vst3View::resize(const v3_view_rect& rect) {
     const std::int64_t w = span(rect.left, rect.right);
     const std::int64_t h = span(rect.top, rect.bottom);
-    if (w <= 0 || h <= 0 || w > kLargestSide || h > kLargestSide) return V3_INVALID_ARG;
-    width = std::int32_t(w);
-    height = std::int32_t(h);
-    if (core != nullptr) core->resize(width, height);
+    if (!editor::takesSize(w, h)) return V3_INVALID_ARG;
+    windowSize = {int(w), int(h)};
+    if (core != nullptr) core->resize(windowSize.width, windowSize.height);
     return V3_OK;
 }
 
@@ -242,57 +236,46 @@ void Vst3View::releaseRunLoop() {
     runLoop = nullptr;
 }
 
-void Vst3View::tick() {
-    if (core == nullptr || core->closed()) return;
-    core->pump();
-    sendEdits();
-    followCore();
-    instrument.markDirty();
-    core->draw();
-}
+struct Vst3View::Link {
+    Vst3View& view;
 
-void Vst3View::sendEdits() {
-    for (const editor::ParameterEdit& edit : core->edits()) {
-        const std::int64_t port = editor::portOfParameter(edit.parameter);
-        if (port < 0) continue;
-        const auto id = v3_param_id(port);
+    void knob(const plugin::KnobEdit& edit) {
+        if (!edit.address.known()) return;
+        const v3_param_id id = idOf(edit.address);
         switch (edit.kind) {
-            case editor::ParameterEdit::Kind::Begin:
-                instrument.beginEdit(id);
+            case plugin::KnobEdit::Kind::Begin:
+                view.instrument.beginEdit(id);
                 break;
-            case editor::ParameterEdit::Kind::Change:
-                instrument.performEdit(id, edit.value);
-                if (edit.parameter < audio::kParameterCount) sent[edit.parameter] = edit.value;
+            case plugin::KnobEdit::Kind::Change:
+                view.instrument.performEdit(id, edit.value, edit.change);
                 break;
-            case editor::ParameterEdit::Kind::End:
-                instrument.endEdit(id);
-                if (edit.parameter < audio::kParameterCount)
-                    keepUntil[edit.parameter] = std::chrono::steady_clock::now() + kKeepTime;
+            case plugin::KnobEdit::Kind::End:
+                view.instrument.endEdit(id);
                 break;
         }
     }
-    core->clearEdits();
-    waitingSequence.addAll(core->sequenceEdits());
-    core->clearSequenceEdits();
-    waitingSequence.sendInOrder(
-        [&](const plugin::SequenceEdit& edit) { return instrument.sendSequenceEdit(edit); });
-    for (const plugin::SlotRequest& request : core->slotRequests())
-        core->answerSlot(instrument.serveSlot(request));
-    core->clearSlotRequests();
-}
-
-// What the core plays. A knob let go keeps the editor's value until the core plays it, or for a
-// short while.
-void Vst3View::followCore() {
-    const InstrumentCore& played = instrument.instrumentCore();
-    const auto now = std::chrono::steady_clock::now();
-    bool keep[audio::kParameterCount];
-    for (int index = 0; index < audio::kParameterCount; ++index) {
-        const int parameter = audio::parameterIndex(kParameterPorts[index].parameter);
-        keep[index] = now < keepUntil[parameter] && played.publishedValue(index) != sent[parameter];
-        if (!keep[index]) keepUntil[parameter] = {};
+    void pattern(const plugin::SequenceEdit& edit) {
+        view.instrument.editorPatternEdits().post(edit);
     }
-    editor::showPlayed(played, keep, *core);
+    bool slot(const plugin::SlotRequest& request, plugin::SlotResult& result) {
+        result = view.instrument.serveSlot(request);
+        return true;
+    }
+    void follow(editor::EditorCore&) {
+        view.instrument.editorPatternEdits().send();
+        view.showPlayed();
+        view.instrument.markDirty();
+    }
+};
+
+void Vst3View::tick() {
+    if (core == nullptr) return;
+    Link link{*this};
+    core->tick(link);
 }
 
-}  // namespace plugin
+void Vst3View::showPlayed() {
+    editor::showPlayed(instrument.instrumentCore(), instrument.editsPlayed(), *core);
+}
+
+}  // namespace vst3

@@ -9,27 +9,21 @@
 #include <travesty/view.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 
 #include "editor/editor_core.h"
-#include "plugin/waiting_edits.h"
+#include "editor/editor_size.h"
 #include "vst3/vst3_instrument.h"
 
-namespace plugin {
+namespace vst3 {
 
 class Vst3View {
 public:
-    // About 30 frames a second, as the CLAP editor.
-    static constexpr std::uint64_t kTickMilliseconds = 33;
-    // The widest and tallest window the view takes, as the CLAP editor.
-    static constexpr std::int32_t kLargestSide = 16384;
-
     // A new view of the instance for the "editor" name, referenced once; null for another name.
     static v3_plugin_view** make(Vst3Instrument& instrument, const char* name);
-    // The nearest size of the panel's shape within that one, no smaller than the least and no
-    // larger than the largest, the rectangle kept inside the 32-bit range.
+    // The size the window suggests for that rectangle (editor/editor_size.h), the rectangle kept
+    // inside the 32-bit range.
     static void constrain(v3_view_rect& rect);
 
     v3_result query(const v3_tuid iid, void** object);
@@ -53,9 +47,13 @@ private:
     explicit Vst3View(Vst3Instrument& instrument);
     ~Vst3View();
 
+    // The editor's tick told in VST3's terms: knob edits to the host through the controller's
+    // component handler, pattern edits to the processor's queue, slots served at once, and what
+    // the core plays shown.
+    struct Link;
+
     void releaseRunLoop();
-    void sendEdits();
-    void followCore();
+    void showPlayed();
 
     Face view;
     Face timer;
@@ -64,15 +62,8 @@ private:
     v3_plugin_frame** frame = nullptr;
     v3_run_loop** runLoop = nullptr;
     bool timerRegistered = false;
-    std::unique_ptr<editor::EditorCore> core;  // while attached
-    std::int32_t width = editor::kDefaultWidth;
-    std::int32_t height = editor::kDefaultHeight;
-    // A knob let go keeps the value the editor sent until the instrument plays it, or a short
-    // while passed (the host hands the value to the processor in its next block).
-    // Pattern edits the playing side had no room for yet.
-    plugin::WaitingEdits<plugin::SequenceEdit> waitingSequence;
-    float sent[audio::kParameterCount] = {};
-    std::chrono::steady_clock::time_point keepUntil[audio::kParameterCount] = {};
+    std::unique_ptr<editor::EditorCore> core;                       // while attached
+    editor::WindowSize windowSize = editor::preferredEditorSize();  // suits the screen
 };
 
-}  // namespace plugin
+}  // namespace vst3

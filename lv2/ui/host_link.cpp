@@ -6,25 +6,37 @@
 
 #include <lv2/atom/forge.h>
 
-#include "editor/editor_state.h"
-#include "plugin/port_table.h"
+#include "lv2/port_numbers.h"
 
-namespace editor {
+namespace lv2 {
 
 HostLink::HostLink(LV2UI_Write_Function write, LV2UI_Controller controller,
                    const LV2UI_Touch* touch, const MessageUrids& urids)
     : write(write), controller(controller), touchFeature(touch), urids(urids) {}
 
-void HostLink::setParameter(int parameter, float value) const {
-    const std::int64_t port = portOfParameter(parameter);
-    if (port < 0 || write == nullptr) return;
-    write(controller, std::uint32_t(port), sizeof value, 0, &value);
+void HostLink::knob(const plugin::KnobEdit& edit) const {
+    switch (edit.kind) {
+        case plugin::KnobEdit::Kind::Begin:
+            touch(edit.address, true);
+            break;
+        case plugin::KnobEdit::Kind::Change:
+            setParameter(edit.address, edit.value);
+            break;
+        case plugin::KnobEdit::Kind::End:
+            touch(edit.address, false);
+            if (edit.address.isSound() && edit.change != 0) sendKnobRelease(edit);
+            break;
+    }
 }
 
-void HostLink::touch(int parameter, bool grabbed) const {
-    const std::int64_t port = portOfParameter(parameter);
-    if (port < 0 || touchFeature == nullptr || touchFeature->touch == nullptr) return;
-    touchFeature->touch(touchFeature->handle, std::uint32_t(port), grabbed);
+void HostLink::setParameter(plugin::ParameterAddress address, float value) const {
+    if (!address.known() || write == nullptr) return;
+    write(controller, portOf(address), sizeof value, 0, &value);
+}
+
+void HostLink::touch(plugin::ParameterAddress address, bool grabbed) const {
+    if (!address.known() || touchFeature == nullptr || touchFeature->touch == nullptr) return;
+    touchFeature->touch(touchFeature->handle, portOf(address), grabbed);
 }
 
 void HostLink::requestReport() const {
@@ -84,11 +96,32 @@ void HostLink::sendSlotRequest(const plugin::SlotRequest& request) const {
     sendObject(buffer);
 }
 
+void HostLink::sendKnobRelease(const plugin::KnobEdit& release) const {
+    if (write == nullptr) return;
+    alignas(8) std::uint8_t buffer[128];
+    LV2_Atom_Forge forge = {};
+    forge.Object = urids.atomObject;
+    forge.Int = urids.atomInt;
+    forge.Float = urids.atomFloat;
+    lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+    LV2_Atom_Forge_Frame frame;
+    if (lv2_atom_forge_object(&forge, &frame, 0, urids.knobRelease) == 0 ||
+        lv2_atom_forge_key(&forge, urids.knobPort) == 0 ||
+        lv2_atom_forge_int(&forge, std::int32_t(portOf(release.address))) == 0 ||
+        lv2_atom_forge_key(&forge, urids.knobValue) == 0 ||
+        lv2_atom_forge_float(&forge, release.value) == 0 ||
+        lv2_atom_forge_key(&forge, urids.knobChange) == 0 ||
+        lv2_atom_forge_int(&forge, std::int32_t(release.change)) == 0)
+        return;
+    lv2_atom_forge_pop(&forge, &frame);
+    sendObject(buffer);
+}
+
 void HostLink::sendObject(const void* buffer) const {
     LV2_Atom header;
     std::memcpy(&header, buffer, sizeof header);
-    write(controller, plugin::kEventsPort, std::uint32_t(sizeof(LV2_Atom) + header.size),
+    write(controller, kEventsPort, std::uint32_t(sizeof(LV2_Atom) + header.size),
           urids.eventTransfer, buffer);
 }
 
-}  // namespace editor
+}  // namespace lv2

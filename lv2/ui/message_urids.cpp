@@ -7,9 +7,9 @@
 #include <lv2/patch/patch.h>
 
 #include "lv2/plugin_uris.h"
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 
-namespace editor {
+namespace lv2 {
 
 MessageUrids::MessageUrids(LV2_URID_Map* map) {
     auto id = [map](const char* uri) { return map->map(map->handle, uri); };
@@ -27,31 +27,36 @@ MessageUrids::MessageUrids(LV2_URID_Map* map) {
     patchValue = id(LV2_PATCH__value);
     patchPut = id(LV2_PATCH__Put);
     patchBody = id(LV2_PATCH__body);
-    for (const plugin::ParameterPort& port : plugin::kParameterPorts) {
-        const std::string uri = plugin::parameterPropertyUri(port.symbol);
+    for (const plugin::ParameterInfo& port : plugin::kSoundParameters) {
+        const std::string uri = parameterPropertyUri(port.symbol);
         properties[audio::parameterIndex(port.parameter)] = id(uri.c_str());
     }
-    running = id(plugin::kRunningUri);
-    playingStep = id(plugin::kPlayingStepUri);
-    sequenceLength = id(plugin::kSequenceLengthUri);
-    sequenceNotes = id(plugin::kSequenceNotesUri);
-    recordStep = id(plugin::kRecordStepUri);
-    stepLocks = id(plugin::kStepLocksUri);
-    motionLanes = id(plugin::kMotionLanesUri);
-    tempo = id(plugin::kTempoUri);
+    running = id(kRunningUri);
+    playingStep = id(kPlayingStepUri);
+    sequenceLength = id(kSequenceLengthUri);
+    sequenceNotes = id(kSequenceNotesUri);
+    recordStep = id(kRecordStepUri);
+    stepLocks = id(kStepLocksUri);
+    motionLanes = id(kMotionLanesUri);
+    tempo = id(kTempoUri);
     atomDouble = id(LV2_ATOM__Double);
-    sequenceEdit = id(plugin::kSequenceEditUri);
-    editFields[0] = id(plugin::kEditKindUri);
-    editFields[1] = id(plugin::kEditStepUri);
-    editFields[2] = id(plugin::kEditNoteUri);
-    editFields[3] = id(plugin::kEditVelocityUri);
-    slotRequest = id(plugin::kSlotRequestUri);
-    slotFields[0] = id(plugin::kSlotActionUri);
-    slotFields[1] = id(plugin::kSlotUri);
-    slotFields[2] = id(plugin::kSlotNameUri);
+    sequenceEdit = id(kSequenceEditUri);
+    editFields[0] = id(kEditKindUri);
+    editFields[1] = id(kEditStepUri);
+    editFields[2] = id(kEditNoteUri);
+    editFields[3] = id(kEditVelocityUri);
+    slotRequest = id(kSlotRequestUri);
+    slotFields[0] = id(kSlotActionUri);
+    slotFields[1] = id(kSlotUri);
+    slotFields[2] = id(kSlotNameUri);
     atomString = id(LV2_ATOM__String);
-    slotResult = id(plugin::kSlotResultUri);
-    performanceName = id(plugin::kPerformanceNameUri);
+    slotResult = id(kSlotResultUri);
+    performanceName = id(kPerformanceNameUri);
+    knobRelease = id(kKnobReleaseUri);
+    knobPort = id(kKnobPortUri);
+    knobValue = id(kKnobValueUri);
+    knobChange = id(kKnobChangeUri);
+    editsPlayed = id(kEditsPlayedUri);
 }
 
-}  // namespace editor
+}  // namespace lv2

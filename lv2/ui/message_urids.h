@@ -5,7 +5,7 @@
 
 #include "audio/va_parameter.h"
 
-namespace editor {
+namespace lv2 {
 
 struct MessageUrids {
     explicit MessageUrids(LV2_URID_Map* map);
@@ -43,6 +43,13 @@ struct MessageUrids {
     LV2_URID atomString = 0;
     LV2_URID slotResult = 0;
     LV2_URID performanceName = 0;
+    // A knob's release, its fields (the port, the value, the change's number), and the
+    // plugin's report of the changes played.
+    LV2_URID knobRelease = 0;
+    LV2_URID knobPort = 0;
+    LV2_URID knobValue = 0;
+    LV2_URID knobChange = 0;
+    LV2_URID editsPlayed = 0;
 };
 
-}  // namespace editor
+}  // namespace lv2

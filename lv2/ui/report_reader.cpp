@@ -8,68 +8,60 @@
 #include <lv2/atom/atom.h>
 
 #include "formats/patch_slots.h"
+#include "plugin/parameter_table.h"
 
-namespace editor {
+namespace lv2 {
 
 namespace {
 
-bool setIfDifferent(int& field, int value) {
-    if (field == value) return false;
-    field = value;
-    return true;
-}
-
-bool applyNumber(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
-                 EditorState& state) {
+// A whole number or a switch of the play state, as told.
+bool readNumber(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                instrument::PlayState& play) {
     if ((value.type != urids.atomInt && value.type != urids.atomBool) ||
         value.size < sizeof(std::int32_t))
         return false;
-    const std::int32_t number = plugin::atomBody<std::int32_t>(value);
+    const std::int32_t number = atomBody<std::int32_t>(value);
     if (property == urids.running) {
-        const bool running = number != 0;
-        if (state.running == running) return false;
-        state.running = running;
-        return true;
+        play.running = number != 0;
+    } else if (property == urids.playingStep) {
+        play.playingStep = number;
+    } else if (property == urids.motionLanes) {
+        play.motionLanes = number;
+    } else if (property == urids.recordStep) {
+        play.recordStep = number;
+    } else if (property == urids.sequenceLength) {
+        play.length = number;
+    } else {
+        return false;
     }
-    if (property == urids.playingStep)
-        return setIfDifferent(state.playingStep,
-                              number >= 0 && number < audio::kSequenceStepCount ? number : -1);
-    if (property == urids.motionLanes)
-        return setIfDifferent(state.motionLanes,
-                              std::clamp<std::int32_t>(number, 0, audio::kParameterCount));
-    if (property == urids.recordStep)
-        return setIfDifferent(state.recordStep,
-                              number >= 0 && number < audio::kSequenceStepCount ? number : -1);
-    if (property == urids.sequenceLength)
-        return setIfDifferent(state.sequenceLength,
-                              std::clamp<std::int32_t>(number, 1, audio::kSequenceStepCount));
-    return false;
+    return true;
 }
 
-// A vector of whole numbers, one per step, each kept within lowest..highest (a note out of range
-// is a rest): its child size and type, then the numbers.
-bool applySteps(const MessageUrids& urids, const plugin::AtomRef& value, std::int32_t lowest,
-                std::int32_t highest, std::int32_t (&steps)[audio::kSequenceStepCount]) {
+// A vector of whole numbers, one per step: its child size and type, then the numbers, as many as
+// the pattern has steps at most.
+bool readSteps(const MessageUrids& urids, const AtomRef& value,
+               instrument::PlayState::Steps& steps) {
     LV2_Atom_Vector_Body body;
     if (value.type != urids.atomVector || value.size < sizeof body) return false;
     std::memcpy(&body, value.body, sizeof body);
     if (body.child_type != urids.atomInt || body.child_size != sizeof(std::int32_t)) return false;
     const std::uint32_t count = std::min<std::uint32_t>(
         (value.size - sizeof body) / sizeof(std::int32_t), audio::kSequenceStepCount);
-    bool changed = false;
-    for (std::uint32_t s = 0; s < count; ++s) {
-        std::int32_t number;
-        std::memcpy(&number, value.body + sizeof body + s * sizeof number, sizeof number);
-        number = number >= lowest && number <= highest ? number : lowest;
-        changed |= steps[s] != number;
-        steps[s] = number;
-    }
-    return changed;
+    for (std::uint32_t s = 0; s < count; ++s)
+        std::memcpy(&steps[s], value.body + sizeof body + s * sizeof(std::int32_t),
+                    sizeof(std::int32_t));
+    return true;
+}
+
+bool readTempo(const MessageUrids& urids, const AtomRef& value, float& tempo) {
+    if (value.type != urids.atomDouble || value.size < sizeof(double)) return false;
+    tempo = float(atomBody<double>(value));
+    return true;
 }
 
 // The object in the buffer when it fits it.
 bool readObject(const MessageUrids& urids, const void* buffer, std::uint32_t size,
-                plugin::AtomRef& object) {
+                AtomRef& object) {
     LV2_Atom header;
     if (buffer == nullptr || size < sizeof header) return false;
     std::memcpy(&header, buffer, sizeof header);
@@ -82,34 +74,34 @@ bool readObject(const MessageUrids& urids, const void* buffer, std::uint32_t siz
 }  // namespace
 
 ReportReader::ReportReader(const MessageUrids& urids, const void* buffer, std::uint32_t size)
-    : body(plugin::AtomRef{}) {
-    plugin::AtomRef atom;
+    : body(AtomRef{}) {
+    AtomRef atom;
     if (!readObject(urids, buffer, size, atom)) return;
-    plugin::ObjectReader object(atom);
+    ObjectReader object(atom);
     if (!object.valid()) return;
     const bool set = object.objectType() == urids.patchSet;
     if (!set && object.objectType() != urids.patchPut) return;
     LV2_URID property = 0;
     bool hasValue = false;
     std::uint32_t key = 0;
-    plugin::AtomRef item;
+    AtomRef item;
     while (object.next(key, item)) {
         if (set && key == urids.patchProperty && item.type == urids.atomUrid &&
             item.size >= sizeof(LV2_URID)) {
-            property = plugin::atomBody<LV2_URID>(item);
+            property = atomBody<LV2_URID>(item);
         } else if (set && key == urids.patchValue) {
             setValue = item;
             hasValue = true;
         } else if (!set && key == urids.patchBody &&
                    (item.type == urids.atomObject || item.type == urids.atomBlank)) {
-            body = plugin::ObjectReader(item);
+            body = ObjectReader(item);
             putting = body.valid();
         }
     }
     if (set && hasValue) setProperty = property;
 }
 
-bool ReportReader::next(LV2_URID& property, plugin::AtomRef& value) {
+bool ReportReader::next(LV2_URID& property, AtomRef& value) {
     if (setProperty != 0) {
         property = setProperty;
         value = setValue;
@@ -122,7 +114,7 @@ bool ReportReader::next(LV2_URID& property, plugin::AtomRef& value) {
     return true;
 }
 
-bool readPerformanceName(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
+bool readPerformanceName(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
                          std::string& name) {
     if (property != urids.performanceName || value.type != urids.atomString) return false;
     const auto* text = reinterpret_cast<const char*>(value.body);
@@ -131,7 +123,7 @@ bool readPerformanceName(const MessageUrids& urids, LV2_URID property, const plu
     return true;
 }
 
-bool readSlotResult(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
+bool readSlotResult(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
                     plugin::SlotResult& result) {
     if (property != urids.slotResult) return false;
     std::int32_t fields[3] = {};
@@ -149,31 +141,48 @@ bool readSlotResult(const MessageUrids& urids, LV2_URID property, const plugin::
     return true;
 }
 
-bool applyProperty(const MessageUrids& urids, LV2_URID property, const plugin::AtomRef& value,
-                   int heldParameter, EditorState& state) {
-    if (property == urids.sequenceNotes) return applySteps(urids, value, -1, 127, state.notes);
-    if (property == urids.stepLocks)
-        return applySteps(urids, value, 0, audio::kParameterCount, state.locks);
-    if (property == urids.tempo) {
-        if (value.type != urids.atomDouble || value.size < sizeof(double)) return false;
-        const double tempo = plugin::atomBody<double>(value);
-        if (!std::isfinite(tempo) || tempo < 1.0 || tempo > 1000.0 || float(tempo) == state.tempo)
-            return false;
-        state.tempo = float(tempo);
-        return true;
-    }
+bool readParameterValue(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                        audio::VaParameter& parameter, float& number) {
     for (int p = 0; p < audio::kParameterCount; ++p) {
         if (urids.properties[p] != property) continue;
-        if (p == heldParameter || value.type != urids.atomFloat || value.size < sizeof(float))
-            return false;
-        const float number = plugin::atomBody<float>(value);
-        if (!std::isfinite(number)) return false;
-        const float clamped = std::clamp(number, 0.0f, 1.0f);
-        if (state.values[p] == clamped) return false;
-        state.values[p] = clamped;
-        return true;
+        if (value.type != urids.atomFloat || value.size < sizeof(float)) return false;
+        number = atomBody<float>(value);
+        parameter = static_cast<audio::VaParameter>(p);
+        return std::isfinite(number);
     }
-    return applyNumber(urids, property, value, state);
+    return false;
 }
 
-}  // namespace editor
+bool readEditsPlayed(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                     std::uint32_t (&changes)[audio::kParameterCount]) {
+    if (property != urids.editsPlayed) return false;
+    LV2_Atom_Vector_Body body;
+    constexpr std::uint32_t kNumbers = audio::kParameterCount;
+    if (value.type != urids.atomVector || value.size != sizeof body + 4 * kNumbers) return false;
+    std::memcpy(&body, value.body, sizeof body);
+    if (body.child_type != urids.atomInt || body.child_size != sizeof(std::int32_t)) return false;
+    // In the order of the ports, which is the panel's.
+    for (const plugin::ParameterInfo& info : plugin::kSoundParameters) {
+        std::int32_t change = 0;
+        std::memcpy(&change, value.body + sizeof body + 4 * plugin::panelPosition(info.parameter),
+                    sizeof change);
+        changes[audio::parameterIndex(info.parameter)] = std::uint32_t(change);
+    }
+    return true;
+}
+
+bool applyProperty(const MessageUrids& urids, LV2_URID property, const AtomRef& value,
+                   editor::EditorState& state) {
+    instrument::PlayState told = state.play;
+    const bool read = property == urids.sequenceNotes ? readSteps(urids, value, told.notes)
+                      : property == urids.stepLocks   ? readSteps(urids, value, told.locks)
+                      : property == urids.tempo       ? readTempo(urids, value, told.tempo)
+                                                      : readNumber(urids, property, value, told);
+    if (!read) return false;
+    const instrument::PlayState bounded = instrument::boundedPlayState(told, state.play.tempo);
+    if (bounded == state.play) return false;
+    state.play = bounded;
+    return true;
+}
+
+}  // namespace lv2

@@ -10,7 +10,7 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
-#include "lv2/ui/kelo_editor.h"
+#include "lv2/ui/lv2_editor.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
                          LV2UI_Write_Function write, LV2UI_Controller controller,
                          LV2UI_Widget* widget, const LV2_Feature* const* features) {
     if (pluginUri == nullptr || std::strcmp(pluginUri, "urn:kelo:va") != 0) return nullptr;
-    editor::HostFeatures found;
+    lv2::HostFeatures found;
     for (int i = 0; features != nullptr && features[i] != nullptr; ++i) {
         const char* uri = features[i]->URI;
         void* data = features[i]->data;
@@ -47,7 +47,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     }
     if (found.parent == nullptr || found.map == nullptr || widget == nullptr) return nullptr;
     found.sampleRate = sampleRate(features, found.map);
-    auto* instance = new editor::KeloEditor(write, controller, found);
+    auto* instance = new lv2::Lv2Editor(write, controller, found);
     if (!instance->open(found)) {
         delete instance;
         return nullptr;
@@ -57,16 +57,16 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
 }
 
 void cleanup(LV2UI_Handle handle) {
-    delete static_cast<editor::KeloEditor*>(handle);
+    delete static_cast<lv2::Lv2Editor*>(handle);
 }
 
 void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format,
                const void* buffer) {
-    static_cast<editor::KeloEditor*>(handle)->portEvent(port, size, format, buffer);
+    static_cast<lv2::Lv2Editor*>(handle)->portEvent(port, size, format, buffer);
 }
 
 int idle(LV2UI_Handle handle) {
-    return static_cast<editor::KeloEditor*>(handle)->idle();
+    return static_cast<lv2::Lv2Editor*>(handle)->idle();
 }
 
 const void* extensionData(const char* uri) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "clap/clap_parameter_ids.h"
 #include "formats/patch_file.h"
 #include "formats/patch_slots.h"
 #include "panel/panel_geometry.h"
-#include "plugin/port_table.h"
 #include "tests/clap/clap_host.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
@@ -36,8 +36,8 @@ using editor_test::savedStepNote;
 using editor_test::xdotool;
 
 constexpr const char* kLv2EditorBinary = KELO_LV2_BUNDLE "/kelo_va_ui.so";
-constexpr clap_id kCutoff = plugin::kFirstParameterPort + 20;
-constexpr clap_id kResonance = plugin::kFirstParameterPort + 21;
+constexpr clap_id kCutoff = clap::kFirstParameterId + 20;
+constexpr clap_id kResonance = clap::kFirstParameterId + 21;
 constexpr panel::KnobSpot kCutoffKnob = panel::kFilterKnobs[0];
 
 // The host's side of an embedded editor: its window, which the plugin's gui is created in,
@@ -143,7 +143,7 @@ TEST_F(ClapEditorTest, DrawsThePanelTheLv2EditorDrawsForTheSameValues) {
     editor_test::EditorHost lv2(kLv2EditorBinary, display.name());
     ASSERT_TRUE(lv2.ready()) << lv2.error();
     const std::pair<clap_id, float> values[] = {
-        {kCutoff, 0.8f}, {kResonance, 0.3f}, {plugin::kFirstParameterPort + 2, 0.1f}};
+        {kCutoff, 0.8f}, {kResonance, 0.3f}, {clap::kFirstParameterId + 2, 0.1f}};
     for (const auto& [id, value] : values) {
         plugin->parameter(0, id, value);
         lv2.setControl(id, value);  // a CLAP parameter's id is its LV2 port
@@ -196,8 +196,9 @@ TEST_F(ClapEditorTest, TheSequencerScreenFollowsTheStepPlaying) {
         idle = now;
         return same;
     }));
-    plugin->parameter(0, plugin::kPatternPort, double(plugin::PatternMode::FreeRun));
-    plugin->parameter(0, plugin::kSequencerRunPort, 1.0);
+    plugin->parameter(0, clap::idOf(plugin::ParameterAddress::patternMode()),
+                      double(plugin::PatternMode::FreeRun));
+    plugin->parameter(0, clap::idOf(plugin::ParameterAddress::runSwitch()), 1.0);
     std::vector<int> marked;  // the columns that looked other than idle, in the order seen
     for (int look = 0; look < 16; ++look) {
         plugin->play(3000);
@@ -388,7 +389,7 @@ TEST_F(ClapEditorTest, EditsThePatternAndTurnsTheRunSwitch) {
         5.0));
     ASSERT_EQ(plugin->outputs.size(), 3u);
     EXPECT_EQ(plugin->outputs[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
-    EXPECT_EQ(plugin->outputs[1].id, plugin::kSequencerRunPort);
+    EXPECT_EQ(plugin->outputs[1].id, clap::idOf(plugin::ParameterAddress::runSwitch()));
     EXPECT_EQ(plugin->outputs[1].value, 1.0);
     EXPECT_EQ(plugin->value("Sequencer Run"), 1.0);
     EXPECT_EQ(plugin->allocationsInProcess(), 0u);

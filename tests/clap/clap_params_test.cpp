@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "plugin/port_table.h"
+#include "clap/clap_parameter_ids.h"
 #include "tests/clap/clap_fixture.h"
 
 namespace {
@@ -127,7 +127,8 @@ TEST(ClapParameters, ASelectorsPositionsAreTheLv2PortsPositions) {
     const std::map<std::uint32_t, PortFacts> ports = lv2Controls();
     int selectors = 0;
     for (const auto& [id, port] : ports) {
-        if (port.positions.empty() || id >= ::plugin::kSequencerRunPort) continue;
+        if (port.positions.empty() || id >= ::clap::idOf(::plugin::ParameterAddress::runSwitch()))
+            continue;
         ++selectors;
         SCOPED_TRACE(port.name);
         for (std::size_t k = 0; k < port.positions.size(); ++k) {
@@ -136,8 +137,7 @@ TEST(ClapParameters, ASelectorsPositionsAreTheLv2PortsPositions) {
             plugin.parameter(0, id, double(k));
             plugin.play(256);
             EXPECT_EQ(plugin.value(port.name), double(k));
-            const auto parameter =
-                ::plugin::kParameterPorts[id - ::plugin::kFirstParameterPort].parameter;
+            const auto parameter = ::clap::addressOf(id).sound();
             EXPECT_EQ(lv2test::savedParameter(plugin.saveState(), parameter),
                       port.positions[k].first);
             char text[64];

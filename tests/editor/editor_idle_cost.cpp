@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "plugin/port_table.h"
+#include "lv2/port_numbers.h"
 #include "tests/editor/editor_host.h"
 
 namespace {
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     const double drawStart = cpuSeconds();
     const auto wallStart = Clock::now();
     for (int i = 0; i < frames; ++i) {
-        host.setControl(plugin::kFirstParameterPort + 20, float(i % 100) / 100.0f);
+        host.setControl(lv2::kFirstControlPort + 20, float(i % 100) / 100.0f);
         host.idle();
     }
     const double drawCpu = cpuSeconds() - drawStart;

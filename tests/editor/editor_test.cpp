@@ -19,9 +19,9 @@
 
 #include "formats/patch_file.h"
 #include "formats/patch_slots.h"
+#include "lv2/port_numbers.h"
 #include "panel/panel_controls.h"
 #include "panel/panel_geometry.h"
-#include "plugin/port_table.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 #include "tests/editor/window_pixels.h"
@@ -34,8 +34,8 @@ namespace {
 using editor_test::EditorHost;
 
 constexpr const char* kEditorBinary = KELO_LV2_BUNDLE "/kelo_va_ui.so";
-constexpr std::uint32_t kCutoffPort = plugin::kFirstParameterPort + 20;
-constexpr std::uint32_t kResonancePort = plugin::kFirstParameterPort + 21;
+constexpr std::uint32_t kCutoffPort = lv2::kFirstControlPort + 20;
+constexpr std::uint32_t kResonancePort = lv2::kFirstControlPort + 21;
 constexpr panel::KnobSpot kCutoff = panel::kFilterKnobs[0];
 constexpr panel::KnobSpot kResonance = panel::kFilterKnobs[1];
 
@@ -130,7 +130,7 @@ TEST_F(EditorTest, TellsItsSizesInItsWindowsHintsAndAsksForEveryParameterOnOpeni
     // One patch:Get of the plugin on the event input, which the plugin answers with a report.
     ASSERT_EQ(host->writes().size(), 1u);
     const editor_test::PortWrite& request = host->writes()[0];
-    EXPECT_EQ(request.port, plugin::kEventsPort);
+    EXPECT_EQ(request.port, lv2::kEventsPort);
     EXPECT_EQ(request.format, host->map(LV2_ATOM__eventTransfer));
     ASSERT_GE(request.bytes.size(), sizeof(LV2_Atom_Object));
     LV2_Atom_Object object;
@@ -200,7 +200,7 @@ private:
     void send() {
         lv2_atom_forge_pop(&forge, &frame);
         const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
-        host.sendAtom(plugin::kNotifyPort, atom, std::uint32_t(sizeof(LV2_Atom) + atom->size));
+        host.sendAtom(lv2::kNotifyPort, atom, std::uint32_t(sizeof(LV2_Atom) + atom->size));
     }
 
     EditorHost& host;
@@ -244,7 +244,7 @@ TEST_F(EditorTest, EveryPropertyOfAReportShows) {
     lv2_atom_forge_pop(&forge, &body);
     lv2_atom_forge_pop(&forge, &put);
     const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
-    host->sendAtom(plugin::kNotifyPort, atom, std::uint32_t(sizeof(LV2_Atom) + atom->size));
+    host->sendAtom(lv2::kNotifyPort, atom, std::uint32_t(sizeof(LV2_Atom) + atom->size));
     EXPECT_TRUE(idleUntil(*host, [&] {
         return differing(resonanceBefore, knobPixels(*host, kResonance)) > 20 &&
                differing(cutoffBefore, knobPixels(*host, kCutoff)) > 20;
@@ -398,7 +398,7 @@ std::vector<std::array<std::int32_t, 4>> patternEdits(EditorHost& host) {
                             "urn:kelo:va#edit_note", "urn:kelo:va#edit_velocity"};
     std::vector<std::array<std::int32_t, 4>> edits;
     for (const editor_test::PortWrite& write : host.writes()) {
-        if (write.port != plugin::kEventsPort || write.bytes.size() < sizeof(LV2_Atom_Object))
+        if (write.port != lv2::kEventsPort || write.bytes.size() < sizeof(LV2_Atom_Object))
             continue;
         const auto* object = reinterpret_cast<const LV2_Atom_Object*>(write.bytes.data());
         if (object->body.otype != host.map("urn:kelo:va#SequenceEdit")) continue;
@@ -510,9 +510,9 @@ TEST_F(EditorTest, TheSequencerScreenAndItsButtonsEditThePattern) {
     pressTransport(*host, panel::PanelButton::Run);
     ASSERT_TRUE(idleUntil(*host, [&] { return host->touches().size() >= 2; }));
     ASSERT_EQ(host->writes().size(), 1u);
-    EXPECT_EQ(host->writes()[0].port, plugin::kSequencerRunPort);
+    EXPECT_EQ(host->writes()[0].port, lv2::kSequencerRunPort);
     EXPECT_EQ(host->writes()[0].value(), 1.0f);
-    EXPECT_EQ(host->touches()[0].port, plugin::kSequencerRunPort);
+    EXPECT_EQ(host->touches()[0].port, lv2::kSequencerRunPort);
     EXPECT_TRUE(host->touches()[0].grabbed);
     EXPECT_FALSE(host->touches()[1].grabbed);
 }
@@ -525,7 +525,7 @@ TEST_F(EditorTest, TheRunButtonShowsWhatPlaysWhateverTheRunSwitchSays) {
     const SDL_Rect& runFace = panel::kTransportButtonFaces[0];
     const panel::KnobSpot caption = {runFace.x + runFace.w / 2, runFace.y + runFace.h / 2,
                                      runFace.w / 3};
-    host->setControl(plugin::kSequencerRunPort, 0.0f);
+    host->setControl(lv2::kSequencerRunPort, 0.0f);
     const std::vector<std::uint32_t> stopped = settledKnob(*host, caption);
     ASSERT_FALSE(stopped.empty());
     Report(*host, "urn:kelo:va#running").sendInt(1);
@@ -535,13 +535,13 @@ TEST_F(EditorTest, TheRunButtonShowsWhatPlaysWhateverTheRunSwitchSays) {
     const std::vector<std::uint32_t> playing = settledKnob(*host, caption);
 
     // The host tells the switch's value, as it does to an editor that opens while the song rolls.
-    host->setControl(plugin::kSequencerRunPort, 0.0f);
+    host->setControl(lv2::kSequencerRunPort, 0.0f);
     EXPECT_EQ(differing(playing, settledKnob(*host, caption)), 0) << "RUN shows the switch";
 
     host->forget();
     pressTransport(*host, panel::PanelButton::Run);
     ASSERT_TRUE(idleUntil(*host, [&] { return !host->writes().empty(); }));
-    EXPECT_EQ(host->writes()[0].port, plugin::kSequencerRunPort);
+    EXPECT_EQ(host->writes()[0].port, lv2::kSequencerRunPort);
     EXPECT_EQ(host->writes()[0].value(), 0.0f) << "a press while the song leads";
 
     Report(*host, "urn:kelo:va#running").sendInt(0);
@@ -570,7 +570,7 @@ void PrintTo(const SlotAsk& ask, std::ostream* out) {
 std::vector<SlotAsk> slotRequests(EditorHost& host) {
     std::vector<SlotAsk> asks;
     for (const editor_test::PortWrite& write : host.writes()) {
-        if (write.port != plugin::kEventsPort || write.bytes.size() < sizeof(LV2_Atom_Object))
+        if (write.port != lv2::kEventsPort || write.bytes.size() < sizeof(LV2_Atom_Object))
             continue;
         const auto* object = reinterpret_cast<const LV2_Atom_Object*>(write.bytes.data());
         if (object->body.otype != host.map("urn:kelo:va#SlotRequest")) continue;
@@ -684,8 +684,9 @@ void PrintTo(const DragCase& size, std::ostream* out) {
 class EditorDragTest : public EditorTest, public ::testing::WithParamInterface<DragCase> {};
 
 // A drag upwards on the cutoff knob: the host hears the grab, rising cutoff values on the
-// cutoff port only, and the release, whatever size the host gave the window (the panel keeps
-// its aspect, with bars where the window is wider or taller).
+// cutoff port only, and the release (a touch, and a message on the event input for the plugin
+// to say when it has played the last value), whatever size the host gave the window (the panel
+// keeps its aspect, with bars where the window is wider or taller).
 TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
     const DragCase size = GetParam();
     host->resizeEditor(size.width, size.height);
@@ -712,14 +713,17 @@ TEST_P(EditorDragTest, DraggingTheCutoffKnobUpRaisesTheCutoffPort) {
     EXPECT_TRUE(host->touches()[0].grabbed);
     EXPECT_EQ(host->touches()[1].port, kCutoffPort);
     EXPECT_FALSE(host->touches()[1].grabbed);
-    ASSERT_FALSE(host->writes().empty());
+    ASSERT_GE(host->writes().size(), 2u);
     float previous = 0.25f;
-    for (const editor_test::PortWrite& write : host->writes()) {
+    for (std::size_t i = 0; i + 1 < host->writes().size(); ++i) {
+        const editor_test::PortWrite& write = host->writes()[i];
         EXPECT_EQ(write.port, kCutoffPort);
         EXPECT_EQ(write.format, 0u);
         EXPECT_GT(write.value(), previous);
         previous = write.value();
     }
+    EXPECT_EQ(host->writes().back().port, lv2::kEventsPort);
+    EXPECT_EQ(host->writes().back().format, host->map(LV2_ATOM__eventTransfer));
     // The cutoff knob turns from end to end over 260 pixels of the panel.
     EXPECT_NEAR(previous, 0.25f + float(travel / at.scale / 260.0), 0.02f);
 }

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         list.lengths.push_back(bytes);
     }
 
-    const clap_plugin_t* clap = (new plugin::ClapInstrument(&host, &descriptor))->clapPlugin();
+    const clap_plugin_t* clap = (new clap::ClapInstrument(&host, &descriptor))->clapPlugin();
     if (!clap->init(clap) || !clap->activate(clap, rate, 1, kMaxFrames)) __builtin_trap();
     for (int b = 0; b < 2; ++b) {
         const clap_input_events_t in = {&lists[b], listSize, listGet};

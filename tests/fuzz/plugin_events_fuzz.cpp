@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "lv2/kelo_plugin.h"
-#include "plugin/port_table.h"
+#include "lv2/lv2_instrument.h"
+#include "lv2/port_numbers.h"
 #include "tests/fuzz/fuzz_host.h"
 
 namespace {
@@ -65,12 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(block.get() + offset + sizeof header, data + kHead, body);
 
     auto instance =
-        std::make_unique<plugin::KeloPlugin>(rate, uris.map(), static_cast<std::uint32_t>(bytes));
-    instance->connectPort(plugin::kEventsPort, block.get() + offset);
-    instance->connectPort(plugin::kLeftOutPort, left.data());
-    instance->connectPort(plugin::kRightOutPort, right.data());
+        std::make_unique<lv2::Lv2Instrument>(rate, uris.map(), static_cast<std::uint32_t>(bytes));
+    instance->connectPort(lv2::kEventsPort, block.get() + offset);
+    instance->connectPort(lv2::kLeftOutPort, left.data());
+    instance->connectPort(lv2::kRightOutPort, right.data());
     auto notify = std::make_unique<std::uint8_t[]>(kNotifyBytes);
-    instance->connectPort(plugin::kNotifyPort, notify.get());
+    instance->connectPort(lv2::kNotifyPort, notify.get());
     // A new instance is as activate() leaves one.
     offerRoom(notify.get());
     instance->run(first);
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The next block has no events: the transport the first one set carries on.
     const LV2_Atom_Sequence empty = {{sizeof(LV2_Atom_Sequence_Body), header.type}, {0, 0}};
-    instance->connectPort(plugin::kEventsPort, const_cast<LV2_Atom_Sequence*>(&empty));
+    instance->connectPort(lv2::kEventsPort, const_cast<LV2_Atom_Sequence*>(&empty));
     offerRoom(notify.get());
     instance->run(second);
     checkFinite(left, second);

@@ -3,6 +3,7 @@
 // MIDI and time:Position objects. Usage: plugin_fuzz_seeds <tests/fuzz/corpus>
 #include <lv2/atom/forge.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +16,7 @@
 
 #include "audio/virtual_analog_synth.h"
 #include "formats/patch_file.h"
-#include "lv2/kelo_plugin.h"
+#include "lv2/lv2_instrument.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
 #include "tests/fuzz/fuzz_host.h"
@@ -45,15 +46,14 @@ std::string songPatch() {
 }
 
 std::string savedState(fuzzhost::UridMap& uris, const std::string& patch) {
-    plugin::KeloPlugin instance(48000.0, uris.map(), 1 << 16);
-    fuzzhost::Property offered{uris.id(plugin::kPatchStateKey), patch + '\0',
+    lv2::Lv2Instrument instance(48000.0, uris.map(), 1 << 16);
+    fuzzhost::Property offered{uris.id(lv2::kPatchStateKey), patch + '\0',
                                uris.id(LV2_ATOM__String)};
     if (!patch.empty()) {
-        plugin::stateInterface()->restore(&instance, fuzzhost::retrieveProperty, &offered, 0,
-                                          nullptr);
+        lv2::stateInterface()->restore(&instance, fuzzhost::retrieveProperty, &offered, 0, nullptr);
     }
     fuzzhost::Property kept;
-    plugin::stateInterface()->save(&instance, fuzzhost::storeProperty, &kept, 0, nullptr);
+    lv2::stateInterface()->save(&instance, fuzzhost::storeProperty, &kept, 0, nullptr);
     kept.value.pop_back();  // the fuzz target adds the C string's zero itself
     return kept.value;
 }
@@ -116,15 +116,30 @@ public:
     void slotRequest(std::int64_t frame, std::int32_t action, std::int32_t slot, const char* name) {
         lv2_atom_forge_frame_time(&forge, frame);
         LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_object(&forge, &object, 0, uris.id(plugin::kSlotRequestUri));
-        lv2_atom_forge_key(&forge, uris.id(plugin::kSlotActionUri));
+        lv2_atom_forge_object(&forge, &object, 0, uris.id(lv2::kSlotRequestUri));
+        lv2_atom_forge_key(&forge, uris.id(lv2::kSlotActionUri));
         lv2_atom_forge_int(&forge, action);
-        lv2_atom_forge_key(&forge, uris.id(plugin::kSlotUri));
+        lv2_atom_forge_key(&forge, uris.id(lv2::kSlotUri));
         lv2_atom_forge_int(&forge, slot);
         if (name != nullptr) {
-            lv2_atom_forge_key(&forge, uris.id(plugin::kSlotNameUri));
+            lv2_atom_forge_key(&forge, uris.id(lv2::kSlotNameUri));
             lv2_atom_forge_string(&forge, name, std::uint32_t(std::strlen(name)));
         }
+        lv2_atom_forge_pop(&forge, &object);
+    }
+
+    // The editor's release of a knob: its port and its change's number as whole numbers, its
+    // last value a float.
+    void knobRelease(std::int64_t frame, std::int32_t port, float value, std::int32_t change) {
+        lv2_atom_forge_frame_time(&forge, frame);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object(&forge, &object, 0, uris.id(lv2::kKnobReleaseUri));
+        lv2_atom_forge_key(&forge, uris.id(lv2::kKnobPortUri));
+        lv2_atom_forge_int(&forge, port);
+        lv2_atom_forge_key(&forge, uris.id(lv2::kKnobValueUri));
+        lv2_atom_forge_float(&forge, value);
+        lv2_atom_forge_key(&forge, uris.id(lv2::kKnobChangeUri));
+        lv2_atom_forge_int(&forge, change);
         lv2_atom_forge_pop(&forge, &object);
     }
 
@@ -217,5 +232,14 @@ int main(int argc, char** argv) {
     slots.slotRequest(5, 1, 3, nullptr);
     slots.slotRequest(6, 2, 15, "BAD\tNAME");
     written = written && writeFile(events / "slot_requests.seq", slots.seed(1, 256, 256, 0));
+
+    // Knob releases: the cutoff's port, a port that is no parameter's, a value that is no number
+    // and a change numbered 0.
+    ForgedSequence releases(uris);
+    releases.knobRelease(0, 23, 0.5f, 7);
+    releases.knobRelease(3, 99, 0.5f, 8);
+    releases.knobRelease(4, 24, std::nanf(""), 9);
+    releases.knobRelease(9, 25, 0.25f, 0);
+    written = written && writeFile(events / "knob_releases.seq", releases.seed(1, 256, 256, 0));
     return written ? 0 : 1;
 }

@@ -6,26 +6,26 @@
 #include <memory>
 #include <string>
 
-#include "lv2/kelo_plugin.h"
+#include "lv2/lv2_instrument.h"
 #include "lv2/plugin_state.h"
 #include "lv2/plugin_uris.h"
-#include "plugin/port_table.h"
+#include "lv2/port_numbers.h"
 #include "tests/fuzz/fuzz_host.h"
 
 namespace {
 
-std::string saved(plugin::KeloPlugin& instance) {
+std::string saved(lv2::Lv2Instrument& instance) {
     fuzzhost::Property kept;
-    if (plugin::stateInterface()->save(&instance, fuzzhost::storeProperty, &kept, 0, nullptr) !=
+    if (lv2::stateInterface()->save(&instance, fuzzhost::storeProperty, &kept, 0, nullptr) !=
         LV2_STATE_SUCCESS) {
         __builtin_trap();
     }
     return kept.value;
 }
 
-LV2_State_Status restore(plugin::KeloPlugin& instance, const fuzzhost::Property& offered) {
-    return plugin::stateInterface()->restore(&instance, fuzzhost::retrieveProperty,
-                                             const_cast<fuzzhost::Property*>(&offered), 0, nullptr);
+LV2_State_Status restore(lv2::Lv2Instrument& instance, const fuzzhost::Property& offered) {
+    return lv2::stateInterface()->restore(&instance, fuzzhost::retrieveProperty,
+                                          const_cast<fuzzhost::Property*>(&offered), 0, nullptr);
 }
 
 }  // namespace
@@ -33,9 +33,9 @@ LV2_State_Status restore(plugin::KeloPlugin& instance, const fuzzhost::Property&
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzhost::UridMap uris;
     static auto instance =
-        std::make_unique<plugin::KeloPlugin>(48000.0, uris.map(), plugin::kEventsMinimumSize);
+        std::make_unique<lv2::Lv2Instrument>(48000.0, uris.map(), lv2::kEventsMinimumSize);
     // The bytes as an atom:String, with the C string's terminating zero a host keeps.
-    fuzzhost::Property offered{uris.id(plugin::kPatchStateKey),
+    fuzzhost::Property offered{uris.id(lv2::kPatchStateKey),
                                std::string(reinterpret_cast<const char*>(data), size) + '\0',
                                uris.id(LV2_ATOM__String)};
     const std::string before = saved(*instance);

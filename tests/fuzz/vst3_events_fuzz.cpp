@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    auto* instrument = new plugin::Vst3Instrument();
+    auto* instrument = new vst3::Vst3Instrument();
     const v3_process_setup setup = {V3_REALTIME, V3_SAMPLE_32, kMaxFrames, rate};
     if (!instrument->setup(setup) || instrument->setActive(true) != V3_OK) __builtin_trap();
     for (int b = 0; b < 2; ++b) {

@@ -55,10 +55,10 @@ private:
 // The editor: its pattern editing on the pattern as the plugin last reported it.
 class EditorFront {
 public:
-    void setLength(int length) { shown.sequenceLength = length; }
+    void setLength(int length) { shown.play.length = length; }
     void play(int step) {
-        shown.running = true;
-        shown.playingStep = step;
+        shown.play.running = true;
+        shown.play.playingStep = step;
     }
     void apply(const Command& made) {
         panel::StatusMessage message;
@@ -67,8 +67,8 @@ public:
     }
     int selected() const { return editing.selectedStep(); }
     int page() const { return editing.page(); }
-    int note(int step) const { return shown.notes[step]; }
-    int length() const { return shown.sequenceLength; }
+    int note(int step) const { return shown.play.notes[step]; }
+    int length() const { return shown.play.length; }
     std::string said() const { return words; }
 
 private:

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <map>
 
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 #include "tests/lv2/plugin_fixture.h"
 
 namespace {
@@ -103,7 +103,7 @@ TEST(PluginPresets, APresetLoadsTheWholePerformanceAndTheControlsThatPlay) {
         EXPECT_TRUE(host.savedText() == fromFile.savedText());
         for (PluginInstance* instance : {&host, &fromFile})
             instance->run(64);
-        for (const plugin::ParameterPort& port : plugin::kParameterPorts) {
+        for (const plugin::ParameterInfo& port : plugin::kSoundParameters) {
             const float saved = lv2test::savedParameter(host.savedText(), port.parameter);
             EXPECT_EQ(host.control(port.symbol), saved) << port.symbol;
             EXPECT_EQ(host.reported(port.symbol), saved) << port.symbol;

@@ -4,7 +4,7 @@
 // loses or overruns them.
 #include <cmath>
 
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 #include "tests/lv2/plugin_fixture.h"
 
 namespace {
@@ -64,7 +64,7 @@ TEST(PluginReport, ASmallOutputBufferSpreadsTheReportOverBlocks) {
         told += plugin.reportsInLastBlock();
     }
     EXPECT_EQ(told, std::size_t(audio::kParameterCount));
-    for (const plugin::ParameterPort& port : plugin::kParameterPorts)
+    for (const plugin::ParameterInfo& port : plugin::kSoundParameters)
         EXPECT_FALSE(std::isnan(plugin.reported(port.symbol))) << port.symbol;
     EXPECT_EQ(plugin.reported("cutoff"), 0.301f);
 

@@ -95,17 +95,17 @@ TEST(TuningInThePerformance, DamagedTuningLinesDamageTheWholeFile) {
         return text.erase(at, line.size());
     };
     const std::string bad[] = {
-        without("SCALE_PITCH 6 579.47057\n"),                      // a pitch of the count missing
-        good + "SCALE_PITCH 3 3/0\n",                              // a pitch that does not parse
-        good + "SCALE_PITCH 3 -5/4\n",                             //
-        good + "SCALE 2000 \"too many\"\n",                        // beyond 1024 pitches
-        good + "SCALE 12 \"a \x01 control\"\n",                    //
-        good + "MAPPING_KEY 9 x\n",                                // the reference key unmapped
-        good + "MAPPING_KEY 3 garbage\n",                          //
-        good + "MAPPING 12 21 108 60 69 0 12\n",                   // no frequency
-        good + "MAPPING 12 100 20 60 69 440 12\n",                 // first key above the last
-        good + "MAPPING 200 0 127 60 69 440 12\n",                 // too large a pattern
-        good + "MAPPING 12 0 127 60 69 440 99999999999\n",         // beyond an int
+        without("SCALE_PITCH 6 579.47057\n"),               // a pitch of the count missing
+        good + "SCALE_PITCH 3 3/0\n",                       // a pitch that does not parse
+        good + "SCALE_PITCH 3 -5/4\n",                      //
+        good + "SCALE 2000 \"too many\"\n",                 // beyond 1024 pitches
+        good + "SCALE 12 \"a \x01 control\"\n",             //
+        good + "MAPPING_KEY 9 x\n",                         // the reference key unmapped
+        good + "MAPPING_KEY 3 garbage\n",                   //
+        good + "MAPPING 12 21 108 60 69 0 12\n",            // no frequency
+        good + "MAPPING 12 100 20 60 69 440 12\n",          // first key above the last
+        good + "MAPPING 200 0 127 60 69 440 12\n",          // too large a pattern
+        good + "MAPPING 12 0 127 60 69 440 99999999999\n",  // beyond an int
     };
     for (const std::string& text : bad) {
         SCOPED_TRACE(text.substr(text.rfind('\n', text.size() - 2)));
@@ -118,6 +118,13 @@ TEST(TuningInThePerformance, DamagedTuningLinesDamageTheWholeFile) {
     }
 }
 
+// The performance as a plugin's state holds it.
+std::string savedText(const plugin::InstrumentCore& core) {
+    auto contents = std::make_unique<formats::PatchContents>();
+    core.savePerformance(*contents);
+    return plugin::savedPerformanceText(*contents);
+}
+
 // A plugin's saved state holds the tuning; restored into another instance, it plays it.
 TEST(TuningInThePerformance, APluginsStateKeepsTheTuning) {
     plugin::InstrumentCore first(48000.0);
@@ -126,13 +133,13 @@ TEST(TuningInThePerformance, APluginsStateKeepsTheTuning) {
     tuned->setTuning(*tuning(nineteenEqualText()));
     ASSERT_TRUE(first.stagePerformance(patchText(*tuned, "NINETEEN")));
     first.adoptStagedPerformance();
-    const std::string state = first.savePerformance();
+    const std::string state = savedText(first);
     EXPECT_NE(state.find("\nSCALE 19 \"19 equal divisions of the octave\"\n"), std::string::npos);
 
     plugin::InstrumentCore second(48000.0);
     ASSERT_TRUE(second.stagePerformance(plugin::sealState(state)));
     second.adoptStagedPerformance();
-    EXPECT_EQ(second.savePerformance(), state);
+    EXPECT_EQ(savedText(second), state);
     std::vector<float> left(probe::kRate);
     std::vector<float> right(probe::kRate);
     second.noteOn(72, 100);

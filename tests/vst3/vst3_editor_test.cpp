@@ -15,14 +15,15 @@
 #include "formats/patch_file.h"
 #include "formats/patch_slots.h"
 #include "panel/panel_geometry.h"
-#include "plugin/port_table.h"
 #include "tests/e2e/harness.h"
 #include "tests/editor/editor_host.h"
 #include "tests/editor/host_window.h"
 #include "tests/editor/saved_steps.h"
 #include "tests/editor/x_error_host.h"
 #include "tests/user_files.h"
+#include "tests/vst3/vst3_editor_host.h"
 #include "tests/vst3/vst3_host.h"
+#include "vst3/vst3_parameter_ids.h"
 
 namespace {
 
@@ -32,153 +33,16 @@ using editor_test::kEditorHeight;
 using editor_test::kEditorWidth;
 using editor_test::savedStepNote;
 using editor_test::xdotool;
+using vst3test::ComponentHandler;
+using vst3test::Edit;
 using vst3test::Instance;
+using vst3test::PlugFrame;
 using vst3test::tableOf;
 
 constexpr const char* kLv2EditorBinary = KELO_LV2_BUNDLE "/kelo_va_ui.so";
-constexpr v3_param_id kCutoff = plugin::kFirstParameterPort + 20;
-constexpr v3_param_id kResonance = plugin::kFirstParameterPort + 21;
+constexpr v3_param_id kCutoff = vst3::kFirstParameterId + 20;
+constexpr v3_param_id kResonance = vst3::kFirstParameterId + 21;
 constexpr panel::KnobSpot kCutoffKnob = panel::kFilterKnobs[0];
-
-// An object of the host's: its table's address first, as the ABI has it, then its owner.
-template <typename Owner>
-struct HostObject {
-    const void* table;
-    Owner* owner;
-};
-
-template <typename Owner>
-Owner& ownerOf(void* self) {
-    return *static_cast<HostObject<Owner>*>(self)->owner;
-}
-
-// The host's component handler: every edit the controller tells it, in order.
-struct Edit {
-    enum class Kind { Begin, Perform, End };
-    Kind kind;
-    v3_param_id id;
-    double value;
-};
-
-class ComponentHandler {
-public:
-    v3_component_handler** pointer() { return reinterpret_cast<v3_component_handler**>(&object); }
-    std::vector<Edit> edits;
-    std::vector<std::int32_t> restarts;  // the flags of each restart asked for
-    int dirtyMarks = 0;                  // IComponentHandler2's set_dirty(true)
-
-private:
-    struct Table {
-        v3_funknown unknown;
-        v3_component_handler handler;
-    };
-    struct SecondTable {
-        v3_funknown unknown;
-        v3_component_handler2 handler;
-    };
-    static v3_result V3_API query(void* self, const v3_tuid iid, void** out) {
-        if (v3_tuid_match(iid, v3_component_handler2_iid)) {
-            *out = &ownerOf<ComponentHandler>(self).second;
-            return V3_OK;
-        }
-        const bool ours =
-            v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_component_handler_iid);
-        *out = ours ? self : nullptr;
-        return ours ? V3_OK : V3_NO_INTERFACE;
-    }
-    static v3_result V3_API setDirty(void* self, v3_bool state) {
-        if (state) ++ownerOf<ComponentHandler>(self).dirtyMarks;
-        return V3_OK;
-    }
-    static v3_result V3_API openEditor(void*, const char*) { return V3_NOT_IMPLEMENTED; }
-    static v3_result V3_API group(void*) { return V3_NOT_IMPLEMENTED; }
-    static std::uint32_t V3_API count(void*) { return 1; }
-    static v3_result V3_API begin(void* self, v3_param_id id) {
-        ownerOf<ComponentHandler>(self).edits.push_back({Edit::Kind::Begin, id, 0.0});
-        return V3_OK;
-    }
-    static v3_result V3_API perform(void* self, v3_param_id id, double value) {
-        ownerOf<ComponentHandler>(self).edits.push_back({Edit::Kind::Perform, id, value});
-        return V3_OK;
-    }
-    static v3_result V3_API end(void* self, v3_param_id id) {
-        ownerOf<ComponentHandler>(self).edits.push_back({Edit::Kind::End, id, 0.0});
-        return V3_OK;
-    }
-    static v3_result V3_API restart(void* self, std::int32_t flags) {
-        ownerOf<ComponentHandler>(self).restarts.push_back(flags);
-        return V3_OK;
-    }
-    static constexpr Table kTable = {{query, count, count}, {begin, perform, end, restart}};
-    static constexpr SecondTable kSecondTable = {{query, count, count},
-                                                 {setDirty, openEditor, group, group}};
-
-    HostObject<ComponentHandler> object = {&kTable, this};
-    HostObject<ComponentHandler> second = {&kSecondTable, this};
-};
-
-// The host's plug frame, which on Linux is also its run loop (when offered): the timers the view
-// registers, ticked as a host's main loop does; the references the view holds are counted.
-class PlugFrame {
-public:
-    explicit PlugFrame(bool offerRunLoop) : offerRunLoop(offerRunLoop) {}
-    v3_plugin_frame** pointer() { return reinterpret_cast<v3_plugin_frame**>(&frame); }
-    void tick() {
-        const std::vector<v3_timer_handler**> now = timers;
-        for (v3_timer_handler** timer : now)
-            tableOf<v3_timer_handler_cpp>(timer).timer.on_timer(timer);
-    }
-
-    std::vector<v3_timer_handler**> timers;
-    std::vector<std::uint64_t> periods;
-    int references = 0;
-
-private:
-    static v3_result V3_API query(void* self, const v3_tuid iid, void** out) {
-        PlugFrame& host = ownerOf<PlugFrame>(self);
-        *out = nullptr;
-        if (v3_tuid_match(iid, v3_funknown_iid) || v3_tuid_match(iid, v3_plugin_frame_iid)) {
-            *out = &host.frame;
-        } else if (v3_tuid_match(iid, v3_run_loop_iid) && host.offerRunLoop) {
-            *out = &host.loop;
-        }
-        if (*out == nullptr) return V3_NO_INTERFACE;
-        ++host.references;
-        return V3_OK;
-    }
-    static std::uint32_t V3_API ref(void* self) {
-        return std::uint32_t(++ownerOf<PlugFrame>(self).references);
-    }
-    static std::uint32_t V3_API unref(void* self) {
-        return std::uint32_t(--ownerOf<PlugFrame>(self).references);
-    }
-    static v3_result V3_API resizeView(void*, v3_plugin_view**, v3_view_rect*) { return V3_OK; }
-    static v3_result V3_API registerHandler(void*, v3_event_handler**, int) { return V3_OK; }
-    static v3_result V3_API unregisterHandler(void*, v3_event_handler**) { return V3_OK; }
-    static v3_result V3_API registerTimer(void* self, v3_timer_handler** timer, std::uint64_t ms) {
-        PlugFrame& host = ownerOf<PlugFrame>(self);
-        host.timers.push_back(timer);
-        host.periods.push_back(ms);
-        return V3_OK;
-    }
-    static v3_result V3_API unregisterTimer(void* self, v3_timer_handler** timer) {
-        PlugFrame& host = ownerOf<PlugFrame>(self);
-        for (std::size_t i = 0; i < host.timers.size(); ++i) {
-            if (host.timers[i] != timer) continue;
-            host.timers.erase(host.timers.begin() + std::ptrdiff_t(i));
-            host.periods.erase(host.periods.begin() + std::ptrdiff_t(i));
-            return V3_OK;
-        }
-        return V3_INVALID_ARG;
-    }
-    static constexpr v3_plugin_frame_cpp kFrameTable = {{query, ref, unref}, {resizeView}};
-    static constexpr v3_run_loop_cpp kLoopTable = {
-        {query, ref, unref}, {registerHandler, unregisterHandler, registerTimer, unregisterTimer}};
-
-    bool offerRunLoop;
-    HostObject<PlugFrame> frame = {&kFrameTable, this};
-    HostObject<PlugFrame> loop = {&kLoopTable, this};
-};
 
 const v3_plugin_view_cpp& viewTable(v3_plugin_view** view) {
     return tableOf<v3_plugin_view_cpp>(view);
@@ -263,7 +127,7 @@ TEST_F(Vst3EditorTest, DrawsThePanelTheLv2EditorDrawsForTheSameValues) {
     editor_test::EditorHost lv2(kLv2EditorBinary, display.name());
     ASSERT_TRUE(lv2.ready()) << lv2.error();
     const std::pair<v3_param_id, float> values[] = {
-        {kCutoff, 0.8f}, {kResonance, 0.3f}, {plugin::kFirstParameterPort + 2, 0.1f}};
+        {kCutoff, 0.8f}, {kResonance, 0.3f}, {vst3::kFirstParameterId + 2, 0.1f}};
     for (const auto& [id, value] : values) {
         plugin->parameter(0, id, value);  // the knobs' parameters run 0..1: normalised is plain
         lv2.setControl(id, value);        // a VST3 parameter's id is its LV2 port

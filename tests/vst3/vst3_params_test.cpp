@@ -2,8 +2,8 @@
 // defaults and steps; values as text both ways; normalised values over each range.
 #include <cmath>
 
-#include "plugin/port_table.h"
 #include "tests/vst3/vst3_fixture.h"
+#include "vst3/vst3_parameter_ids.h"
 
 namespace {
 
@@ -121,12 +121,11 @@ TEST(Vst3Parameters, ASelectorIsAListWhoseStepsAreTheEnginesPositions) {
         clap_param_info_t expected;
         ASSERT_TRUE(params->get_info(clap.plugin(), i, &expected));
         if ((expected.flags & CLAP_PARAM_IS_STEPPED) == 0 ||
-            expected.id >= plugin::kSequencerRunPort)
+            expected.id >= vst3::idOf(plugin::ParameterAddress::runSwitch()))
             continue;
         ++selectors;
         SCOPED_TRACE(expected.name);
-        const auto parameter =
-            plugin::kParameterPorts[expected.id - plugin::kFirstParameterPort].parameter;
+        const auto parameter = vst3::addressOf(expected.id).sound();
         const int last = int(expected.max_value);
         for (int k = 0; k <= last; ++k) {
             SCOPED_TRACE(k);

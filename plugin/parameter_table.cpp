@@ -1,7 +1,7 @@
-// Scale points of the parameter ports, taken from the engine itself so that each named value is
+// Scale points of the sound parameters, taken from the engine itself so that each named value is
 // exactly a position the engine stores: set a selector to its k-th position and read back what it
 // reports; snap each semitone step of the tuning control and name it by what it sounds.
-#include "plugin/port_table.h"
+#include "plugin/parameter_table.h"
 
 #include <cmath>
 #include <memory>
@@ -16,25 +16,25 @@ using audio::VirtualAnalogSynth;
 
 constexpr bool everyParameterOnce() {
     bool seen[audio::kParameterCount] = {};
-    for (const ParameterPort& port : kParameterPorts) {
-        const int id = audio::parameterIndex(port.parameter);
+    for (const ParameterInfo& info : kSoundParameters) {
+        const int id = audio::parameterIndex(info.parameter);
         if (id < 0 || seen[id]) return false;
         seen[id] = true;
     }
     return true;
 }
-static_assert(everyParameterOnce(), "each parameter has exactly one port");
+static_assert(everyParameterOnce(), "the table holds each sound parameter once");
 
-// The groups follow each other without a gap from the first parameter to the pattern's mode.
-constexpr bool groupsTileTheControls() {
-    std::uint32_t next = kFirstParameterPort;
-    for (const PortGroup& group : kPortGroups) {
-        if (group.first != next || group.count == 0) return false;
-        next += group.count;
+// The sections follow each other without a gap from the first control to the last.
+constexpr bool sectionsTileTheControls() {
+    int next = 0;
+    for (const PanelSection& section : kPanelSections) {
+        if (section.first != next || section.count == 0) return false;
+        next += section.count;
     }
-    return next == kPatternPort + 1;
+    return next == kControlCount;
 }
-static_assert(groupsTileTheControls(), "every control port is in one panel section");
+static_assert(sectionsTileTheControls(), "every control is in one panel section");
 
 // The tuning control's outer zone steps through 2..12 semitones from the edge of the fine zone.
 constexpr int kFirstCoarseStep = 2;
@@ -64,7 +64,7 @@ std::vector<ScalePoint> tuningPoints() {
     return points;
 }
 
-std::vector<ScalePoint> selectorPoints(const ParameterPort& port) {
+std::vector<ScalePoint> selectorPoints(const ParameterInfo& port) {
     auto synth = std::make_unique<VirtualAnalogSynth>(48000);
     std::vector<ScalePoint> points;
     const auto last = static_cast<float>(port.positionNames.size() - 1);
@@ -77,7 +77,7 @@ std::vector<ScalePoint> selectorPoints(const ParameterPort& port) {
 
 }  // namespace
 
-std::vector<ScalePoint> scalePoints(const ParameterPort& port) {
+std::vector<ScalePoint> scalePoints(const ParameterInfo& port) {
     switch (port.kind) {
         case ControlKind::Selector:
             return selectorPoints(port);

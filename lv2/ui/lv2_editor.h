@@ -12,7 +12,7 @@
 #include "lv2/ui/host_link.h"
 #include "lv2/ui/message_urids.h"
 
-namespace editor {
+namespace lv2 {
 
 struct HostFeatures {
     void* parent = nullptr;
@@ -21,10 +21,10 @@ struct HostFeatures {
     float sampleRate = 0.0f;  // from the host's options, 0 when it gives none
 };
 
-class KeloEditor {
+class Lv2Editor {
 public:
-    KeloEditor(LV2UI_Write_Function write, LV2UI_Controller controller,
-               const HostFeatures& features);
+    Lv2Editor(LV2UI_Write_Function write, LV2UI_Controller controller,
+              const HostFeatures& features);
 
     // Makes the window in the host's parent; false when it cannot.
     bool open(const HostFeatures& features);
@@ -32,17 +32,14 @@ public:
 
     void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format,
                    const void* buffer);
-    // Reads the window's events and draws when needed; 0 while the editor stays open, 1 once the
-    // host destroyed its window.
+    // The editor's tick (editor/editor_core.h), its edits told to the plugin through the host; 0
+    // while the editor stays open, 1 once the host destroyed its window.
     int idle();
 
 private:
-    // The knob edits of the pointer, to the plugin through the host.
-    void sendEdits();
-
     MessageUrids urids;
     HostLink host;
-    EditorCore core;
+    editor::EditorCore core;
 };
 
-}  // namespace editor
+}  // namespace lv2

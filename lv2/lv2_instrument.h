@@ -14,6 +14,7 @@
 
 #include "lv2/control_ports.h"
 #include "lv2/host_transport.h"
+#include "lv2/knob_release_reader.h"
 #include "lv2/parameter_report.h"
 #include "lv2/sequence_edit_reader.h"
 #include "lv2/slot_request_reader.h"
@@ -21,16 +22,16 @@
 #include "plugin/change_notice.h"
 #include "plugin/instrument_core.h"
 
-namespace plugin {
+namespace lv2 {
 
-class KeloPlugin {
+class Lv2Instrument {
 public:
     // eventCapacity: the bytes of the event port's buffer, as the host announced them or as the
-    // plugin's description requires at least. The rate is one InstrumentCore supports.
+    // plugin's description requires at least. The rate is one plugin::InstrumentCore supports.
     // schedule: the host's worker, which reads and writes the patch slots; null where the host
     // has none (the editor's slot requests are then answered as not done).
-    KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t eventCapacity,
-               const LV2_Worker_Schedule* schedule = nullptr);
+    Lv2Instrument(double sampleRate, LV2_URID_Map* map, std::uint32_t eventCapacity,
+                  const LV2_Worker_Schedule* schedule = nullptr);
 
     // The state's one property and its type, mapped when the instance was made.
     struct StateKeys {
@@ -44,16 +45,17 @@ public:
     void deactivate();
     void run(std::uint32_t frames);
 
-    // The whole performance as patch text (InstrumentCore::savePerformance): host controls and
+    // The state's text: the whole performance, sealed (plugin/state_keeping.h). Host controls and
     // MIDI controllers change its parameters, locks and motion only what plays. While no block
     // runs (before the first after activation, and once deactivated) a control the host moved
     // since the last block counts as the next block will play it; while blocks run, the host
-    // writes the controls on its audio thread and the next block takes them. Safe while `run`
-    // plays on another thread.
-    std::string savePerformance() const;
-    // Loads a saved performance through the patch reader's checked load. A text that is not a
-    // whole saved performance changes nothing and gives false. Never while `run` plays.
-    bool restorePerformance(std::string_view text);
+    // writes the controls on its audio thread and the next block takes them. The pattern's mode
+    // and the run switch are ports, which the host keeps itself. Safe while `run` plays on
+    // another thread.
+    std::string saveState() const;
+    // Loads a saved state through the patch reader's checked load. A text that is not a whole
+    // saved performance changes nothing and gives false. Never while `run` plays.
+    bool restoreState(std::string_view text);
 
     // The worker interface: a slot's file read or written on the host's worker thread, and the
     // answer on the playing thread.
@@ -67,20 +69,21 @@ private:
     void askSlots();
     // What came of a slot request, told to the editor; applies: a load adopted or a save's name
     // taken (SlotWorker::answer). Real-time.
-    void takeSlotResult(const SlotResult& result, bool applies);
+    void takeSlotResult(const plugin::SlotResult& result, bool applies);
 
-    InstrumentCore core;
+    plugin::InstrumentCore core;
     ControlPorts controls;
     HostTransport transport;
     ParameterReport report;
     SequenceEditReader sequenceEdits;
+    KnobReleaseReader knobReleases;
     SlotRequestReader slotRequests;
     SlotWorker slots;
-    SlotRequest blockRequests[kRequestsPerBlock];
+    plugin::SlotRequest blockRequests[kRequestsPerBlock];
     int blockRequestCount = 0;
-    mutable ChangeNotice changeNotice;  // state:StateChanged for the player's changes
+    mutable plugin::ChangeNotice changeNotice;  // state:StateChanged for the player's changes
     // A block ran since the instance was made or last activated or deactivated.
-    std::atomic<bool> running{false};
+    std::atomic<bool> blocksRun{false};
     LV2_URID midiEvent;
     LV2_URID sequenceType;
     std::uint32_t eventCapacity;
@@ -89,4 +92,4 @@ private:
     float* right = nullptr;
 };
 
-}  // namespace plugin
+}  // namespace lv2

@@ -1,6 +1,6 @@
 // One plugin instance: a block of `run` split at its events, which the instrument takes on their
 // frames, and the performance saved and restored as patch text.
-#include "lv2/kelo_plugin.h"
+#include "lv2/lv2_instrument.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,25 +10,27 @@
 
 #include "lv2/atom_reader.h"
 #include "lv2/plugin_uris.h"
-#include "plugin/port_table.h"
-#include "plugin/saved_performance.h"
+#include "lv2/port_numbers.h"
+#include "plugin/slot_service.h"
+#include "plugin/state_keeping.h"
 
-namespace plugin {
+namespace lv2 {
 
-KeloPlugin::KeloPlugin(double sampleRate, LV2_URID_Map* map, std::uint32_t capacity,
-                       const LV2_Worker_Schedule* schedule)
+Lv2Instrument::Lv2Instrument(double sampleRate, LV2_URID_Map* map, std::uint32_t capacity,
+                             const LV2_Worker_Schedule* schedule)
     : stateKeys{map->map(map->handle, kPatchStateKey), map->map(map->handle, LV2_ATOM__String)},
       core(sampleRate),
       transport(map),
       report(map),
       sequenceEdits(map),
+      knobReleases(map),
       slotRequests(map),
       slots(schedule),
       midiEvent(map->map(map->handle, LV2_MIDI__MidiEvent)),
       sequenceType(map->map(map->handle, LV2_ATOM__Sequence)),
       eventCapacity(capacity) {}
 
-void KeloPlugin::connectPort(std::uint32_t port, void* data) {
+void Lv2Instrument::connectPort(std::uint32_t port, void* data) {
     switch (port) {
         case kEventsPort:
             events = data;
@@ -43,27 +45,27 @@ void KeloPlugin::connectPort(std::uint32_t port, void* data) {
             report.connect(data);
             break;
         default:
-            controls.connect(port, static_cast<const float*>(data));
+            controls.connect(addressOfPort(port), static_cast<const float*>(data));
             break;
     }
 }
 
 // A fresh start of the sound; the performance and the host's transport stay as they were.
-void KeloPlugin::activate() {
-    running.store(false, std::memory_order_relaxed);
+void Lv2Instrument::activate() {
+    blocksRun.store(false, std::memory_order_relaxed);
     core.resetSound();
     report.tellAll();
 }
 
-void KeloPlugin::deactivate() {
-    running.store(false, std::memory_order_relaxed);
+void Lv2Instrument::deactivate() {
+    blocksRun.store(false, std::memory_order_relaxed);
 }
 
-void KeloPlugin::run(std::uint32_t frames) {
+void Lv2Instrument::run(std::uint32_t frames) {
     if (left == nullptr || right == nullptr) return;
-    running.store(true, std::memory_order_relaxed);
+    blocksRun.store(true, std::memory_order_relaxed);
     controls.apply(core);
-    SlotResult told;
+    plugin::SlotResult told;
     if (bool applies = false; slots.serve(frames, core.sampleRate(), told, applies))
         takeSlotResult(told, applies);
     std::uint32_t done = 0;
@@ -82,58 +84,62 @@ void KeloPlugin::run(std::uint32_t frames) {
             if (transport.readPosition(atom, position)) core.takeTransport(position);
         } else if (report.isRequest(atom)) {
             report.tellAll();
-        } else if (SequenceEdit edit; sequenceEdits.read(atom, edit)) {
+        } else if (plugin::SequenceEdit edit; sequenceEdits.read(atom, edit)) {
             core.editSequence(edit);
-        } else if (SlotRequest request; slotRequests.read(atom, request)) {
+        } else if (KnobRelease release; knobReleases.read(atom, release)) {
+            controls.expect(release.parameter, release.change, release.value);
+        } else if (plugin::SlotRequest request; slotRequests.read(atom, request)) {
             if (blockRequestCount < kRequestsPerBlock)
                 blockRequests[blockRequestCount++] = request;
             else
-                report.tellSlot(SlotResult::notDone(request));
+                report.tellSlot(plugin::SlotResult::notDone(request));
         }
     }
     core.render(left, right, done, frames);
     core.endBlock(frames);
     askSlots();
     if (changeNotice.due(core.changesByPlayer())) report.tellStateChanged();
-    report.write(core);
+    if (controls.publishPlayed()) report.tellEditsPlayed();
+    report.write(core, controls.editsPlayed());
 }
 
 // After the block's end, which published its parameters and pattern: a save made now holds what
 // the block played, also where the host's worker runs at once.
-void KeloPlugin::askSlots() {
+void Lv2Instrument::askSlots() {
     for (int i = 0; i < blockRequestCount; ++i) {
-        if (SlotRequest notDone; slots.ask(blockRequests[i], notDone))
-            report.tellSlot(SlotResult::notDone(notDone));
+        if (plugin::SlotRequest notDone; slots.ask(blockRequests[i], notDone))
+            report.tellSlot(plugin::SlotResult::notDone(notDone));
     }
     blockRequestCount = 0;
 }
 
-std::string KeloPlugin::savePerformance() const {
-    changeNotice.hostHoldsWhatPlays();  // before the save takes what plays
-    auto contents = std::make_unique<formats::PatchContents>();
-    core.savePerformance(*contents);
-    if (!running.load(std::memory_order_relaxed)) controls.putInto(*contents);
-    return savedPerformanceText(*contents);
+std::string Lv2Instrument::saveState() const {
+    return plugin::savedState(core, changeNotice, plugin::SettingsInState::InPorts,
+                              [this](formats::PatchContents& contents, plugin::HostSettings&) {
+                                  if (!blocksRun.load(std::memory_order_relaxed))
+                                      controls.putInto(contents);
+                              });
 }
 
-bool KeloPlugin::restorePerformance(std::string_view text) {
-    if (!core.stagePerformance(text)) return false;
-    core.adoptStagedPerformance();
-    slots.restored();
-    changeNotice.hostHoldsWhatPlays();
-    controls.adoptNextValues();
-    report.tellAll();
-    return true;
+// A host restores only between blocks: nothing is held.
+bool Lv2Instrument::restoreState(std::string_view text) {
+    plugin::NoHold between;
+    return plugin::restoreState(core, changeNotice, text, plugin::SettingsInState::InPorts, between,
+                                [this] {
+                                    slots.restored();
+                                    controls.adoptNextValues();
+                                    report.tellAll();
+                                });
 }
 
-LV2_Worker_Status KeloPlugin::work(LV2_Worker_Respond_Function respond,
-                                   LV2_Worker_Respond_Handle handle, std::uint32_t size,
-                                   const void* data) {
+LV2_Worker_Status Lv2Instrument::work(LV2_Worker_Respond_Function respond,
+                                      LV2_Worker_Respond_Handle handle, std::uint32_t size,
+                                      const void* data) {
     return slots.work(core, respond, handle, size, data);
 }
 
-LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data) {
-    SlotResult result;
+LV2_Worker_Status Lv2Instrument::workResponse(std::uint32_t size, const void* data) {
+    plugin::SlotResult result;
     bool applies = false;
     if (!slots.answer(size, data, result, applies)) return LV2_WORKER_ERR_UNKNOWN;
     takeSlotResult(result, applies);
@@ -142,19 +148,14 @@ LV2_Worker_Status KeloPlugin::workResponse(std::uint32_t size, const void* data)
 
 // A slot loaded plays from here on, as a restored state does: the host's controls are taken as
 // they are told next, and everything is reported.
-void KeloPlugin::takeSlotResult(const SlotResult& result, bool applies) {
+void Lv2Instrument::takeSlotResult(const plugin::SlotResult& result, bool applies) {
     if (applies) {
-        core.noteChangeByPlayer();
-        if (result.kind == SlotRequest::Kind::Load) {
-            core.adoptPerformance(slots.loaded());
+        plugin::takeSlot(core, result, slots.slotFiles(), slots.answered().name, [this] {
             controls.adoptNextValues();
             report.tellAll();
-        } else {
-            // The performance goes by the name it was saved under, as the program's does.
-            core.rename(slots.answered().name);
-        }
+        });
     }
     report.tellSlot(result);
 }
 
-}  // namespace plugin
+}  // namespace lv2

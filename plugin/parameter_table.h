@@ -1,29 +1,20 @@
-// The plugin's ports in index order: the event input, the two audio outputs, one control for each
-// of the 38 parameters in the order of the panel, the sequencer's run switch, the pattern's mode
-// and the notification output that reports the parameters as they play. The plugin, the generator
-// of its description and a future panel UI read this one table.
+// The instrument's controls in the order of the panel, which is the order every plugin format
+// lists them in: the 38 sound parameters, the sequencer's run switch and the pattern's mode, each
+// with the symbol and the name hosts keep and show, how a host should offer it, and the panel's
+// section it sits in. The plugins, the generator of the LV2 description and the editor read this
+// one table; each format numbers the controls its own way at its boundary.
 #pragma once
 
-#include <cstdint>
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "audio/va_parameter.h"
+#include "plugin/parameter_address.h"
+#include "plugin/pattern_mode.h"
 
 namespace plugin {
-
-inline constexpr std::uint32_t kEventsPort = 0;
-inline constexpr std::uint32_t kLeftOutPort = 1;
-inline constexpr std::uint32_t kRightOutPort = 2;
-inline constexpr std::uint32_t kFirstParameterPort = 3;
-inline constexpr std::uint32_t kSequencerRunPort = kFirstParameterPort + audio::kParameterCount;
-inline constexpr std::uint32_t kPatternPort = kSequencerRunPort + 1;
-inline constexpr std::uint32_t kNotifyPort = kPatternPort + 1;
-inline constexpr std::uint32_t kPortCount = kNotifyPort + 1;
-// The event port's buffer in bytes, at least, as the description asks of every host: the plugin
-// reads no further into it unless the host announces a size of its own.
-inline constexpr std::uint32_t kEventsMinimumSize = 32768;
 
 // How a host should offer a parameter.
 enum class ControlKind {
@@ -32,7 +23,7 @@ enum class ControlKind {
     Tuning,    // continuous, with the semitone steps it snaps to named
 };
 
-struct ParameterPort {
+struct ParameterInfo {
     audio::VaParameter parameter;
     const char* symbol;  // stable forever: hosts keep automation and projects under it
     const char* name;
@@ -55,8 +46,8 @@ constexpr ControlKind kSelector = ControlKind::Selector;
 constexpr ControlKind kTuning = ControlKind::Tuning;
 }  // namespace detail
 
-// The 38 parameter ports in panel order; entry i is port kFirstParameterPort + i.
-inline constexpr ParameterPort kParameterPorts[audio::kParameterCount] = {
+// The 38 sound parameters in the order of the panel.
+inline constexpr ParameterInfo kSoundParameters[audio::kParameterCount] = {
     // clang-format off
     {detail::VaParameter::Lfo1Amount,      "lfo1_amount",      "LFO 1 Amount",      detail::kContinuous, {}},
     {detail::VaParameter::Lfo1Shape,       "lfo1_shape",       "LFO 1 Shape",       detail::kSelector,   kLfoShapeNames},
@@ -101,42 +92,88 @@ inline constexpr ParameterPort kParameterPorts[audio::kParameterCount] = {
 
 inline constexpr const char* kSequencerRunSymbol = "sequencer_run";
 inline constexpr const char* kSequencerRunName = "Sequencer Run";
-
-// Who runs the pattern: the host's transport (or, in a host without one, the run switch), the
-// run switch alone at the performance's own tempo whatever the song does, or nobody.
-enum class PatternMode { FollowHost = 0, FreeRun = 1, Off = 2 };
 inline constexpr const char* kPatternSymbol = "pattern";
 inline constexpr const char* kPatternName = "Pattern";
-inline constexpr const char* kPatternModeNames[] = {"Follow Host", "Free Run", "Off"};
 
-// The notification output: its buffer in bytes, at least, as the description asks of hosts.
-inline constexpr const char* kNotifySymbol = "notify";
-inline constexpr std::uint32_t kNotifyMinimumSize = 8192;
+namespace detail {
 
-// The panel's sections as port groups: a run of consecutive ports from `first`.
-struct PortGroup {
+constexpr std::array<ParameterAddress, kControlCount> panelOrder() {
+    std::array<ParameterAddress, kControlCount> order{};
+    for (int i = 0; i < audio::kParameterCount; ++i)
+        order[std::size_t(i)] = kSoundParameters[i].parameter;
+    order[audio::kParameterCount] = ParameterAddress::runSwitch();
+    order[audio::kParameterCount + 1] = ParameterAddress::patternMode();
+    return order;
+}
+
+}  // namespace detail
+
+// Every control in the order of the panel: the sound parameters as kSoundParameters lists them,
+// then the run switch and the pattern's mode.
+inline constexpr std::array<ParameterAddress, kControlCount> kPanelOrder = detail::panelOrder();
+
+namespace detail {
+
+constexpr std::array<int, kControlCount> panelPositions() {
+    std::array<int, kControlCount> positions{};
+    for (int i = 0; i < kControlCount; ++i)
+        positions[std::size_t(kPanelOrder[std::size_t(i)].slot())] = i;
+    return positions;
+}
+inline constexpr std::array<int, kControlCount> kPanelPositions = panelPositions();
+
+}  // namespace detail
+
+// The control's place in kPanelOrder; −1 for no control.
+constexpr int panelPosition(ParameterAddress address) {
+    return address.known() ? detail::kPanelPositions[std::size_t(address.slot())] : -1;
+}
+
+// The table's entry of a sound parameter; nullptr for any other control.
+constexpr const ParameterInfo* soundInfo(ParameterAddress address) {
+    return address.isSound() ? &kSoundParameters[panelPosition(address)] : nullptr;
+}
+
+// The control's symbol and name, as hosts keep and show them; empty for no control.
+constexpr const char* symbolOf(ParameterAddress address) {
+    if (const ParameterInfo* info = soundInfo(address)) return info->symbol;
+    if (address.isRunSwitch()) return kSequencerRunSymbol;
+    if (address.isPatternMode()) return kPatternSymbol;
+    return "";
+}
+
+constexpr const char* nameOf(ParameterAddress address) {
+    if (const ParameterInfo* info = soundInfo(address)) return info->name;
+    if (address.isRunSwitch()) return kSequencerRunName;
+    if (address.isPatternMode()) return kPatternName;
+    return "";
+}
+
+// The panel's sections: each a run of `count` controls of kPanelOrder from position `first`.
+struct PanelSection {
     const char* symbol;
     const char* name;
-    std::uint32_t first;
-    std::uint32_t count;
+    int first;
+    int count;
 };
 
-inline constexpr PortGroup kPortGroups[] = {
-    {"lfo1", "LFO 1", kFirstParameterPort + 0, 4},
-    {"lfo2", "LFO 2", kFirstParameterPort + 4, 4},
-    {"oscillators", "Oscillators", kFirstParameterPort + 8, 8},
-    {"mixer", "Mixer", kFirstParameterPort + 16, 4},
-    {"filter", "Filter", kFirstParameterPort + 20, 5},
-    {"amp_envelope", "Amp Envelope", kFirstParameterPort + 25, 4},
-    {"filter_envelope", "Filter Envelope", kFirstParameterPort + 29, 4},
-    {"delay", "Delay", kFirstParameterPort + 33, 5},
-    {"sequencer", "Sequencer", kSequencerRunPort, 2},
+inline constexpr PanelSection kPanelSections[] = {
+    {"lfo1", "LFO 1", 0, 4},
+    {"lfo2", "LFO 2", 4, 4},
+    {"oscillators", "Oscillators", 8, 8},
+    {"mixer", "Mixer", 16, 4},
+    {"filter", "Filter", 20, 5},
+    {"amp_envelope", "Amp Envelope", 25, 4},
+    {"filter_envelope", "Filter Envelope", 29, 4},
+    {"delay", "Delay", 33, 5},
+    {"sequencer", "Sequencer", audio::kParameterCount, 2},
 };
 
-// The group a port belongs to, or nullptr.
-constexpr const PortGroup* portGroup(std::uint32_t port) {
-    for (const PortGroup& group : kPortGroups) {
-        if (port >= group.first && port < group.first + group.count) return &group;
+// The section a control sits in, or nullptr.
+constexpr const PanelSection* sectionOf(ParameterAddress address) {
+    const int position = panelPosition(address);
+    for (const PanelSection& section : kPanelSections) {
+        if (position >= section.first && position < section.first + section.count) return &section;
     }
     return nullptr;
 }
@@ -146,8 +183,9 @@ struct ScalePoint {
     std::string label;
 };
 
-// The named values of a port, exactly where the engine stores them: a selector's positions as the
-// engine reports them back, a tuning control's snapped semitone steps. Empty for other kinds.
-std::vector<ScalePoint> scalePoints(const ParameterPort& port);
+// The named values of a sound parameter, exactly where the engine stores them: a selector's
+// positions as the engine reports them back, a tuning control's snapped semitone steps. Empty for
+// other kinds.
+std::vector<ScalePoint> scalePoints(const ParameterInfo& parameter);
 
 }  // namespace plugin
