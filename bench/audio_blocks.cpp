@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     }
     std::printf("largest patch: %ju bytes\n",
                 std::uintmax_t(fs::file_size(app->patches.patchPath(0))));
-    app->engine.setLive(true);
+    app->engineLink.setLive(true);
     auto audio = std::make_unique<AudioStandIn>(*app);
     if (!audio->realTimePriority()) {
         std::printf("(no real-time priority for the stand-in: blocks may be overestimated)\n");
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     report(jack > 0 ? "next MIDI input (F1, JACK)" : "next MIDI input (F1, no MIDI system)", midi);
 
     audio.reset();
-    app->engine.setLive(false);
+    app->engineLink.setLive(false);
     if (jack > 0) {
         ::kill(jack, SIGTERM);
         ::waitpid(jack, nullptr, 0);

@@ -23,7 +23,7 @@ using Section = app::VaApp::Section;
 class PlayingAudio {
 public:
     explicit PlayingAudio(app::VaApp& app) : app(app) {
-        app.engine.setLive(true);
+        app.engineLink.setLive(true);
         thread = std::thread([this] {
             std::vector<float> buffer(2 * 256);
             while (!stop.load(std::memory_order_acquire)) {
@@ -36,7 +36,7 @@ public:
     ~PlayingAudio() {
         stop.store(true, std::memory_order_release);
         thread.join();
-        app.engine.setLive(false);
+        app.engineLink.setLive(false);
     }
     // Whether the audio thread renders n more blocks within two seconds.
     bool renders(int n) {
@@ -66,7 +66,7 @@ TEST(EngineLink, TheAudioThreadRendersWhileTheUiHoldsTheAppMutex) {
         app->controls.setControlValue(Section::Filter, 0, 0, 0.2f, false);
         app->noteOn(57, 100);
         EXPECT_TRUE(audio.renders(3));
-        EXPECT_FLOAT_EQ(0.2f, app->engine.view().parameters[int(VaParameter::FilterCutoff)]);
+        EXPECT_FLOAT_EQ(0.2f, app->engineLink.view().parameters[int(VaParameter::FilterCutoff)]);
     }
     // A turn recorded while stopped lands as a lock on the selected step, read back as stored.
     app->sequencer.toggleRecord();
@@ -74,7 +74,7 @@ TEST(EngineLink, TheAudioThreadRendersWhileTheUiHoldsTheAppMutex) {
     app->controls.setControlValue(Section::Lfo, 0, 1, 0.6f,
                                   true);  // a selector: stored as a position
     EXPECT_TRUE(audio.renders(3));
-    const audio::VaSequenceStep step = app->engine.view().steps[5];
+    const audio::VaSequenceStep step = app->engineLink.view().steps[5];
     EXPECT_FLOAT_EQ(0.5f, step.locks[int(VaParameter::Lfo1Shape)]);
 }
 
@@ -101,7 +101,7 @@ TEST(EngineLink, SlotsSaveAndLoadWholePerformancesWhilePlaying) {
     EXPECT_TRUE(audio.renders(3));
     app->armPatchAction(app::VaApp::PendingAction::Load);
     app->armPatchAction(app::VaApp::PendingAction::Load);
-    const host::EngineSnapshot shown = app->engine.view();  // loading waits for the audio thread
+    const host::EngineSnapshot shown = app->engineLink.view();  // loading waits for the audio thread
     EXPECT_EQ(48, shown.sequenceLength);
     EXPECT_EQ(85, shown.steps[45].note);
     EXPECT_FLOAT_EQ(0.77f, shown.ownParameters[int(VaParameter::FilterResonance)]);

@@ -76,7 +76,7 @@ panel::PanelView panelViewReadingSlot(VaApp& app) {
 
 panel::PanelView livePanelView(const VaApp& app) {
     panel::PanelView shown = panelView(app);
-    const host::EngineSnapshot engine = app.engine.view();
+    const host::EngineSnapshot engine = app.engineLink.view();
     for (int id = 0; id < audio::kParameterCount; ++id)
         shown.parameters[id] = engine.parameters[id];
     shown.tempo = engine.tempo;

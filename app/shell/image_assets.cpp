@@ -2,6 +2,7 @@
 // leaves its texture absent; drawing then draws a procedural replacement.
 #include "app/shell/image_assets.h"
 
+#include <SDL.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -10,7 +11,6 @@
 #include <system_error>
 
 #include "app/files/program_files.h"
-#include "app/shell/va_app.h"
 
 namespace app {
 
@@ -123,8 +123,6 @@ fs::path findSkinFile(const std::string& fileName) {
     return {};
 }
 
-namespace {
-
 bool loadSkinTexture(SDL_Renderer* renderer, const char* fileName, SDL_Texture*& texture) {
     const fs::path path = findSkinFile(fileName);
     if (path.empty()) return false;
@@ -138,20 +136,6 @@ bool loadSkinTexture(SDL_Renderer* renderer, const char* fileName, SDL_Texture*&
     if (SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4) != 0) return false;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     return true;
-}
-
-}  // namespace
-
-bool VaApp::loadPanel() {
-    return loadSkinTexture(renderer, "kelo-va-panel-v3.png", panelTexture);
-}
-
-bool VaApp::loadKnobTexture() {
-    return loadSkinTexture(renderer, "kelo-va-knob-v1.png", knobTexture);
-}
-
-bool VaApp::loadButtonTexture() {
-    return loadSkinTexture(renderer, "kelo-va-button-cap-v1.png", buttonTexture);
 }
 
 }  // namespace app

@@ -2,6 +2,8 @@
 // are looked for.
 #pragma once
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,5 +20,9 @@ std::vector<std::filesystem::path> skinCandidates(const std::string& fileName);
 
 // The first candidate that is a regular file, or an empty path.
 std::filesystem::path findSkinFile(const std::string& fileName);
+
+// The skin image of that name into a new texture of the renderer; false when it is missing or
+// does not decode (the drawing then draws a procedural replacement).
+bool loadSkinTexture(SDL_Renderer* renderer, const char* fileName, SDL_Texture*& texture);
 
 }  // namespace app

@@ -69,7 +69,7 @@ public:
     void lightInput(panel::InputLight arrived);
 
     // Pointer input goes through the panel's gestures, whose commands are applied here
-    // (panel_input.cpp).
+    // (va_app_pointer.cpp).
     void handlePointer(const panel::PointerEvent& event);
     void applyPanelCommand(const panel::PanelCommand& command);
 
@@ -171,7 +171,7 @@ public:
 
     // The engine, and the UI thread's only way to it once the audio plays (engine_link.h).
     audio::VirtualAnalogSynth synth{48000};
-    EngineLink engine{synth};
+    EngineLink engineLink{synth};
     StatusLine status;  // the status screen's message line
     std::int32_t keyboardNotes[kKeyboardScancodes];
     panel::ScreenDialog screenDialog = panel::ScreenDialog::Home;
@@ -179,17 +179,17 @@ public:
     panel::InputLight inputLightFor = panel::InputLight::Off;
 
     // The parts, each with its own job, in the order they depend on one another.
-    EditHistory history{engine, status};  // undo and redo of the player's edits
-    SequencerEditor sequencer{engine, status, history};
+    EditHistory history{engineLink, status};  // undo and redo of the player's edits
+    SequencerEditor sequencer{engineLink, status, history};
     panel::PanelGestures gestures;  // follows a pointer's drag
-    ControlSurface controls{engine, gestures, sequencer, history};
-    PatchMemory patches{engine, status, history, appLock};
+    ControlSurface controls{engineLink, gestures, sequencer, history};
+    PatchMemory patches{engineLink, status, history, appLock};
     MidiLearn midiLearn;  // the learned controllers' mappings
     SessionKeeper session{patches, status, appMutex, midiLearn, window};
-    ControllerInput controllers{engine, controls, status, midiLearn, history, appLock};
+    ControllerInput controllers{engineLink, controls, status, midiLearn, history, appLock};
     MidiPorts midiPorts{status, appLock};
     MidiClock midiClock{midiPorts, synth, status, appLock};  // stops before the ports close
-    AudioExport audioExport{engine, status, preferences, appMutex};
+    AudioExport audioExport{engineLink, status, preferences, appMutex};
     JackAudioOutput jackAudio;  // the output instead of audioDevice when JACK plays
     JackRecovery jackRecovery{midiPorts, midiClock, status, appMutex};
 

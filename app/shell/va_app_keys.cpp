@@ -1,6 +1,6 @@
 // Every key and typed text reach their commands here: the panel's own keys (sequencer editing and
 // the modal patch-name entry) through its key commands, then the program's key table and the header
-// buttons' actions. (Presses on the panel go through its gestures: panel_input.cpp.)
+// buttons' actions. (Presses on the panel go through its gestures: va_app_pointer.cpp.)
 #include <algorithm>
 #include <string>
 

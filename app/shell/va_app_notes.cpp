@@ -39,8 +39,8 @@ struct ProgramMidiPlayer {
     void silenceAll() { app.controllers.silenceAll(); }
     void releaseAll() { app.controllers.releaseAll(); }
     void sustain(bool down) { app.controllers.sustain(down); }
-    void pitchBend(float semitones) { app.engine.pitchBend(semitones); }
-    void pressure(float level) { app.engine.pressure(level); }
+    void pitchBend(float semitones) { app.engineLink.pitchBend(semitones); }
+    void pressure(float level) { app.engineLink.pressure(level); }
     bool learned(int controller, int value) { return app.controllers.learned(controller, value); }
     void turn(VaParameter parameter, float value) { app.controllers.turn(parameter, value); }
 };
@@ -66,16 +66,16 @@ void VaApp::noteOn(int note, int velocity) {
     lightInput(panel::InputLight::Note);
     const int n = std::clamp(note, 0, 127);
     sequencer.recordPlayedNote(n, velocity);
-    engine.noteOn(n, velocity);
+    engineLink.noteOn(n, velocity);
 }
 
 void VaApp::noteOff(int note) {
-    engine.noteOff(std::clamp(note, 0, 127));
+    engineLink.noteOff(std::clamp(note, 0, 127));
 }
 
 void VaApp::allNotesOff() {
     std::fill(std::begin(keyboardNotes), std::end(keyboardNotes), -1);
-    engine.allNotesOff();
+    engineLink.allNotesOff();
 }
 
 void VaApp::handleKeyUp(const SDL_KeyboardEvent& event) {

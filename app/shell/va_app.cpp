@@ -94,7 +94,7 @@ JackAudioHooks jackHooks(VaApp& app) {
 
 }  // namespace
 
-VaApp::VaApp() : jackAudio(synth, engine, jackHooks(*this)) {
+VaApp::VaApp() : jackAudio(synth, engineLink, jackHooks(*this)) {
     controls.onGrab = [this](const KnobAddress& knob) { controllers.learnKnob(knob); };
     history.name = &patches.pages.patchName;
     std::fill(std::begin(keyboardNotes), std::end(keyboardNotes), -1);
@@ -105,7 +105,7 @@ VaApp::~VaApp() {
     if (audioDevice != 0) SDL_CloseAudioDevice(audioDevice);
     jackAudio.stop();
     // No callback runs from here on: the engine is the UI thread's again.
-    engine.setLive(false);
+    engineLink.setLive(false);
     audioExport.saveAsDialog.close();
     if ((audioExport.exportRecording || audioExport.exportHeld) &&
         audioExport.exportRecorder.holdsAudio())
@@ -260,7 +260,7 @@ bool VaApp::initializeAudio(const AudioChoice& choice) {
         SDL_OpenAudioDevice(nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audioDevice == 0) return false;
     adoptSampleRate(*this, obtained.freq);
-    engine.setLive(true);
+    engineLink.setLive(true);
     SDL_PauseAudioDevice(audioDevice, 0);
     return true;
 }
@@ -274,7 +274,7 @@ void VaApp::audioCallback(void* userdata, Uint8* stream, int length) {
 }
 
 void VaApp::renderAudio(float* out, std::uint64_t frames, audio::TransportFollower* transport) {
-    engine.beforeRender();
+    engineLink.beforeRender();
     midiClock.beforeRender(frames);
     if (transport == nullptr) {
         synth.render(out, frames);
@@ -289,7 +289,7 @@ void VaApp::renderAudio(float* out, std::uint64_t frames, audio::TransportFollow
         }
     }
     midiClock.afterRender(frames);
-    engine.afterRender();
+    engineLink.afterRender();
     if (audioExport.exportRecording.load(std::memory_order_acquire) && frames > 0) {
         audioExport.exportRecorder.capture(out, frames);
     }

@@ -89,7 +89,8 @@ void VaApp::handleMouseDown(const SDL_MouseButtonEvent& event) {
     panel::PanelButton button = panel::PanelButton::Patch;
     const bool onClear = panel::transportButtonAt(pointer.x, pointer.y, button) &&
                          button == panel::PanelButton::Clear;
-    if (sequencer.screen.clearArmed && (!onClear || SDL_GetTicks() >= sequencer.screen.clearDeadline))
+    if (sequencer.screen.clearArmed &&
+        (!onClear || SDL_GetTicks() >= sequencer.screen.clearDeadline))
         sequencer.screen.clearArmed = false;
     handlePointer(pointer);
 }

@@ -20,7 +20,7 @@ bool windowHidden(SDL_Window* window) {
 void VaApp::readEngineView() {
     sequencer.applyPageFollow();
     view.tick = SDL_GetTicks();
-    const host::EngineSnapshot shown = engine.view();
+    const host::EngineSnapshot shown = engineLink.view();
     for (int id = 0; id < audio::kParameterCount; ++id)
         view.parameters[id] = shown.parameters[id];
     view.tempo = shown.tempo;
