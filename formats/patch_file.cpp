@@ -329,25 +329,6 @@ void applyPatch(const PatchContents& contents, VirtualAnalogSynth& synth, std::s
     applyPerformance(contents, synth);
 }
 
-void applyPerformance(const PatchContents& contents, VirtualAnalogSynth& synth) {
-    synth.setSequencerRunning(false);
-    synth.clearSequence();
-    synth.setParameterValue(VaParameter::FilterEnvAmount, 1.0f);
-    if (contents.hasTempo) synth.setSequenceTempo(contents.tempo);
-    if (contents.hasLength) synth.setSequenceLength(contents.length);
-    for (int id = 0; id < audio::kParameterCount; ++id) {
-        if (contents.hasParameter[id]) {
-            synth.setParameterValue(VaParameter(id), contents.parameters[id]);
-        }
-    }
-    for (int index = 0; index < audio::kSequenceStepCount; ++index)
-        synth.sequenceStep(index) = contents.steps[index];
-    for (int id = 0; id < audio::kParameterCount; ++id) {
-        if (contents.hasMotion[id]) synth.setMotionLane(VaParameter(id), contents.motion[id]);
-    }
-    synth.setTuning(contents.tuning);
-}
-
 void restorePerformance(const PatchContents& contents, VirtualAnalogSynth& synth) {
     if (contents.hasTempo) synth.setSequenceTempo(contents.tempo);
     if (contents.hasLength) synth.setSequenceLength(contents.length);
@@ -366,6 +347,15 @@ void restorePerformance(const PatchContents& contents, VirtualAnalogSynth& synth
         }
     }
     synth.setTuning(contents.tuning);
+}
+
+// A load starts from an empty, stopped sequence; a file without an envelope amount has the full
+// amount older files were made with.
+void applyPerformance(const PatchContents& contents, VirtualAnalogSynth& synth) {
+    synth.setSequencerRunning(false);
+    synth.clearSequence();
+    synth.setParameterValue(VaParameter::FilterEnvAmount, 1.0f);
+    restorePerformance(contents, synth);
 }
 
 void capturePatch(const VirtualAnalogSynth& synth, const std::string& name,
